@@ -1,0 +1,18 @@
+#include "engine/core/rng.h"
+
+namespace zint {
+
+std::int64_t Rng::range_int(std::int64_t lo, std::int64_t hi) {
+  if (hi <= lo) return lo;
+  const std::uint64_t span = static_cast<std::uint64_t>(hi - lo) + 1;
+  if (span == 0) return static_cast<std::int64_t>(_eng());  // the whole 64-bit range
+  // Rejection keeps every value equally likely.
+  const std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
+  std::uint64_t v;
+  do {
+    v = _eng();
+  } while (v >= limit);
+  return lo + static_cast<std::int64_t>(v % span);
+}
+
+}  // namespace zint
