@@ -114,13 +114,12 @@ class Canvas {
   void text(const BitmapFont& font, std::string_view s, Vec2 pos, int size, Color c);
 
  private:
-  struct Quad;
   void fill_irect(IRect r, std::uint32_t px);  // image pixels, clipped here
   void fill_span(int y, int x0, int x1, std::uint32_t px);
   void fill_poly_device(std::span<const Vec2> pts, std::uint32_t px);
-  void thin_line_device(Vec2 a, Vec2 b, std::uint32_t px);
-  void draw_image(const Image& img, IRect src, Rect local, bool mirror, Color modulate, bool wrap,
-                  Vec2 offset);
+  void thin_line_device(Vec2 a, Vec2 b, std::uint32_t px, bool skip_first, bool skip_last);
+  void draw_texture(const Texture& t, IRect src, Rect local, bool mirror, Color modulate, bool wrap,
+                    Vec2 offset);
 
   Image* _img;
   Transform _xf;
@@ -130,6 +129,7 @@ class Canvas {
   std::vector<IRect> _clip_stack;
   std::vector<Vec2> _scratch;      // device points for shapes
   std::vector<double> _xs;         // polygon span crossings
+  std::vector<int> _cols, _rows;   // source column / row per destination pixel
 };
 
 }  // namespace zint

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "engine/gfx/image.h"
 
@@ -28,14 +29,14 @@ class Texture {
   const Image& flash_white() const;
   // Flipped left to right.
   const Image& mirrored() const;
-  // The same texture drawn as its white silhouette (shares the cached variant).
+  // The white silhouette as a texture of its own (shares the cached variant).
   Texture white_texture() const;
 
  private:
   struct Data {
     Image image;
-    mutable std::unique_ptr<Image> white;
-    mutable std::unique_ptr<Image> mirror;
+    mutable std::shared_ptr<const Data> white;
+    mutable std::shared_ptr<const Data> mirror;
   };
   explicit Texture(std::shared_ptr<const Data> d) : _d(std::move(d)) {}
   std::shared_ptr<const Data> _d;

@@ -1,0 +1,125 @@
+#pragma once
+// Row kernels shared by the canvas: premultiplied source-over and saturating
+// add, optionally modulated by a premultiplied colour. Exact /255 rounding
+// everywhere, so the SIMD and scalar paths give the same bytes.
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/gfx/image.h"
+
+namespace zint::blend {
+
+// Each byte of p times k (0..255) / 255, rounded.
+inline std::uint32_t scale_px(std::uint32_t p, std::uint32_t k) {
+  std::uint32_t rb = (p & 0x00FF00FFu) * k + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  std::uint32_t ga = ((p >> 8) & 0x00FF00FFu) * k + 0x00800080u;
+  ga = (ga + ((ga >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return rb | ga;
+}
+
+// Byte-wise product of two pixels / 255, rounded.
+inline std::uint32_t mul_px(std::uint32_t p, std::uint32_t m) {
+  return pack_px(div255(px_r(p) * px_r(m)), div255(px_g(p) * px_g(m)), div255(px_b(p) * px_b(m)),
+                 div255(px_a(p) * px_a(m)));
+}
+
+// Byte-wise saturating sum.
+inline std::uint32_t add_sat(std::uint32_t s, std::uint32_t d) {
+  std::uint32_t rb = (s & 0x00FF00FFu) + (d & 0x00FF00FFu);
+  rb = (rb | (0x01000100u - ((rb >> 8) & 0x00010001u))) & 0x00FF00FFu;
+  std::uint32_t ga = ((s >> 8) & 0x00FF00FFu) + ((d >> 8) & 0x00FF00FFu);
+  ga = (ga | (0x01000100u - ((ga >> 8) & 0x00010001u))) & 0x00FF00FFu;
+  return rb | (ga << 8);
+}
+
+inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
+  const std::uint32_t sa = px_a(s);
+  if (sa == 255u) return s;
+  if (sa == 0u) return d;
+  // Valid premultiplied input cannot overflow; saturate anyway so bad pixels stay local.
+  return add_sat(s, scale_px(d, 255u - sa));
+}
+
+#if defined(__SSE2__)
+namespace detail {
+inline __m128i div255_epu16(__m128i x) {
+  return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+inline __m128i alpha_epu16(__m128i x) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+// Four pixels: modulate (optional) and blend onto d.
+template <bool MOD, bool ADD>
+inline __m128i blend4(__m128i s, __m128i d, __m128i m16) {
+  const __m128i zero = _mm_setzero_si128();
+  if (MOD) {
+    __m128i lo = _mm_unpacklo_epi8(s, zero), hi = _mm_unpackhi_epi8(s, zero);
+    lo = div255_epu16(_mm_mullo_epi16(lo, m16));
+    hi = div255_epu16(_mm_mullo_epi16(hi, m16));
+    s = _mm_packus_epi16(lo, hi);
+  }
+  if (ADD) return _mm_adds_epu8(s, d);
+  const __m128i ff = _mm_set1_epi16(255);
+  const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+  const __m128i ialo = _mm_sub_epi16(ff, alpha_epu16(slo)), iahi = _mm_sub_epi16(ff, alpha_epu16(shi));
+  __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
+  dlo = div255_epu16(_mm_mullo_epi16(dlo, ialo));
+  dhi = div255_epu16(_mm_mullo_epi16(dhi, iahi));
+  return _mm_adds_epu8(s, _mm_packus_epi16(dlo, dhi));
+}
+}  // namespace detail
+#endif
+
+// dst[i] = blend(src[i] (* m), dst[i]) for n pixels.
+template <bool MOD, bool ADD>
+inline void row(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t m) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i m16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(m)), _mm_setzero_si128());
+  const __m128i m16x2 = _mm_unpacklo_epi64(m16, m16);
+  const __m128i amask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i sa = _mm_and_si128(s, amask);
+    // Skip clear groups; copy opaque ones (the common cases in sprites).
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, _mm_setzero_si128())) == 0xFFFF) continue;
+    __m128i* dp = reinterpret_cast<__m128i*>(dst + i);
+    if (!MOD && !ADD && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, amask)) == 0xFFFF) {
+      _mm_storeu_si128(dp, s);
+      continue;
+    }
+    _mm_storeu_si128(dp, detail::blend4<MOD, ADD>(s, _mm_loadu_si128(dp), m16x2));
+  }
+#endif
+  for (; i < n; ++i) {
+    std::uint32_t s = src[i];
+    if (MOD) s = mul_px(s, m);
+    dst[i] = ADD ? add_sat(s, dst[i]) : over(s, dst[i]);
+  }
+}
+
+// n pixels of one solid premultiplied colour.
+template <bool ADD>
+inline void solid(std::uint32_t* dst, int n, std::uint32_t s) {
+  if (!ADD && px_a(s) == 255u) {
+    for (int i = 0; i < n; ++i) dst[i] = s;
+    return;
+  }
+  if (s == 0u) return;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i sv = _mm_set1_epi32(static_cast<int>(s));
+  const __m128i none = _mm_setzero_si128();
+  for (; i + 4 <= n; i += 4) {
+    __m128i* dp = reinterpret_cast<__m128i*>(dst + i);
+    _mm_storeu_si128(dp, detail::blend4<false, ADD>(sv, _mm_loadu_si128(dp), none));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = ADD ? add_sat(s, dst[i]) : over(s, dst[i]);
+}
+
+}  // namespace zint::blend

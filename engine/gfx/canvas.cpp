@@ -1,0 +1,563 @@
+#include "engine/gfx/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/gfx/bitmap_font.h"
+#include "engine/gfx/blend.h"
+#include "engine/gfx/texture.h"
+
+namespace zint {
+
+namespace {
+
+// Far beyond any view; keeps int arithmetic on rounded coordinates safe.
+constexpr double COORD_LIMIT = 1.0e7;
+constexpr double PI = 3.14159265358979323846;
+constexpr int MAX_ARC_SEGMENTS = 512;
+constexpr int SAMPLE_CHUNK = 128;
+
+bool finite(double v) { return std::isfinite(v); }
+bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+int px(double v) { return round_px(std::clamp(v, -COORD_LIMIT, COORD_LIMIT)); }
+
+IRect bounds_of(const Image& img) { return IRect{0, 0, img.width(), img.height()}; }
+
+// Position and size rounded separately (a moving box keeps its size), except
+// for sizes beyond any view, whose far edge is rounded instead.
+IRect round_box(double x, double y, double w, double h) {
+  const int x0 = px(x), y0 = px(y);
+  const int wi = w >= COORD_LIMIT ? px(x + w) - x0 : px(w);
+  const int hi = h >= COORD_LIMIT ? px(y + h) - y0 : px(h);
+  return IRect{x0, y0, wi, hi};
+}
+
+int pos_mod(int a, int m) {
+  const int r = a % m;
+  return r < 0 ? r + m : r;
+}
+
+}  // namespace
+
+Transform Transform::operator*(const Transform& m) const {
+  Transform r;
+  r.a = a * m.a + c * m.b;
+  r.b = b * m.a + d * m.b;
+  r.c = a * m.c + c * m.d;
+  r.d = b * m.c + d * m.d;
+  r.tx = a * m.tx + c * m.ty + tx;
+  r.ty = b * m.tx + d * m.ty + ty;
+  return r;
+}
+
+Canvas::Canvas(Image& target) : _img(&target), _clip(bounds_of(target)) {
+  _xf_stack.reserve(16);
+  _clip_stack.reserve(16);
+  _scratch.reserve(64);
+  _xs.reserve(64);
+}
+
+void Canvas::clear(Color c) { _img->fill(premultiply(c)); }
+
+// ---- State
+
+void Canvas::push_transform() { _xf_stack.push_back(_xf); }
+
+void Canvas::pop_transform() {
+  if (_xf_stack.empty()) {
+    _xf = Transform{};
+    return;
+  }
+  _xf = _xf_stack.back();
+  _xf_stack.pop_back();
+}
+
+void Canvas::translate(Vec2 d) {
+  if (!finite(d)) return;
+  Transform t;
+  t.tx = d.x;
+  t.ty = d.y;
+  _xf = _xf * t;
+}
+
+void Canvas::rotate(double radians) {
+  if (!finite(radians)) return;
+  Transform t;
+  t.a = std::cos(radians);
+  t.b = std::sin(radians);
+  t.c = -t.b;
+  t.d = t.a;
+  _xf = _xf * t;
+}
+
+void Canvas::scale(Vec2 s) {
+  if (!finite(s)) return;
+  Transform t;
+  t.a = s.x;
+  t.d = s.y;
+  _xf = _xf * t;
+}
+
+void Canvas::push_clip(IRect r) {
+  _clip_stack.push_back(_clip);
+  if (r.w < 0) r.w = 0;
+  if (r.h < 0) r.h = 0;
+  _clip = _clip.intersect(r);
+}
+
+void Canvas::pop_clip() {
+  if (_clip_stack.empty()) {
+    _clip = bounds_of(*_img);
+    return;
+  }
+  _clip = _clip_stack.back();
+  _clip_stack.pop_back();
+}
+
+// ---- Device-space primitives. Every write goes through the effective clip:
+// the clip stack intersected with the image as it is now.
+
+void Canvas::fill_span(int y, int x0, int x1, std::uint32_t p) {
+  const IRect c = _clip.intersect(bounds_of(*_img));
+  if (y < c.y || y >= c.y + c.h) return;
+  x0 = std::max(x0, c.x);
+  x1 = std::min(x1, c.x + c.w);
+  if (x0 >= x1) return;
+  std::uint32_t* d = _img->row(y) + x0;
+  if (_blend == BlendMode::Additive)
+    blend::solid<true>(d, x1 - x0, p);
+  else
+    blend::solid<false>(d, x1 - x0, p);
+}
+
+void Canvas::fill_irect(IRect r, std::uint32_t p) {
+  if (r.w <= 0 || r.h <= 0) return;
+  const IRect c = _clip.intersect(bounds_of(*_img)).intersect(r);
+  if (c.empty()) return;
+  const bool add = _blend == BlendMode::Additive;
+  for (int y = c.y; y < c.y + c.h; ++y) {
+    std::uint32_t* d = _img->row(y) + c.x;
+    if (add)
+      blend::solid<true>(d, c.w, p);
+    else
+      blend::solid<false>(d, c.w, p);
+  }
+}
+
+// Even-odd scanline fill; a pixel is in when its centre is.
+void Canvas::fill_poly_device(std::span<const Vec2> pts, std::uint32_t p) {
+  const std::size_t n = pts.size();
+  if (n < 3) return;
+  const IRect c = _clip.intersect(bounds_of(*_img));
+  if (c.empty()) return;
+  double ymin = pts[0].y, ymax = pts[0].y;
+  for (const Vec2& v : pts) {
+    ymin = std::min(ymin, v.y);
+    ymax = std::max(ymax, v.y);
+  }
+  const int y0 = std::max(c.y, static_cast<int>(std::floor(std::max(ymin, -COORD_LIMIT))));
+  const int y1 = std::min(c.y + c.h - 1, static_cast<int>(std::ceil(std::min(ymax, COORD_LIMIT))));
+  for (int y = y0; y <= y1; ++y) {
+    const double yc = y + 0.5;
+    _xs.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      const Vec2 a = pts[i], b = pts[(i + 1) % n];
+      if ((a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y)) {
+        _xs.push_back(a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y));
+      }
+    }
+    std::sort(_xs.begin(), _xs.end());
+    for (std::size_t i = 0; i + 1 < _xs.size(); i += 2) {
+      // Centres x + 0.5 in [xa, xb).
+      const double xa = std::clamp(_xs[i], -COORD_LIMIT, COORD_LIMIT);
+      const double xb = std::clamp(_xs[i + 1], -COORD_LIMIT, COORD_LIMIT);
+      fill_span(y, static_cast<int>(std::ceil(xa - 0.5)), static_cast<int>(std::ceil(xb - 0.5)), p);
+    }
+  }
+}
+
+// Integer Bresenham between rounded points; each pixel once.
+void Canvas::thin_line_device(Vec2 a, Vec2 b, std::uint32_t p, bool skip_first, bool skip_last) {
+  int x0 = px(a.x), y0 = px(a.y);
+  const int x1 = px(b.x), y1 = px(b.y);
+  const IRect c = _clip.intersect(bounds_of(*_img));
+  if (c.empty()) return;
+  // Entirely outside on one side: nothing to walk.
+  if ((x0 < c.x && x1 < c.x) || (y0 < c.y && y1 < c.y) || (x0 >= c.x + c.w && x1 >= c.x + c.w) ||
+      (y0 >= c.y + c.h && y1 >= c.y + c.h))
+    return;
+  const long long dx = std::abs(static_cast<long long>(x1) - x0);
+  const long long dy = -std::abs(static_cast<long long>(y1) - y0);
+  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  long long err = dx + dy;
+  const bool add = _blend == BlendMode::Additive;
+  for (bool first = true;; first = false) {
+    const bool last = x0 == x1 && y0 == y1;
+    if (c.contains(x0, y0) && !(first && skip_first) && !(last && skip_last && !first)) {
+      std::uint32_t& d = _img->at(x0, y0);
+      d = add ? blend::add_sat(p, d) : blend::over(p, d);
+    }
+    if (last) break;
+    const long long e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
+  }
+}
+
+// ---- Shapes
+
+void Canvas::fill_rect(Rect r, Color col) {
+  if (!finite(r.x) || !finite(r.y) || !finite(r.w) || !finite(r.h) || r.w <= 0 || r.h <= 0) return;
+  const std::uint32_t p = premultiply(col);
+  if (p == 0) return;
+  if (_xf.is_axis_aligned()) {
+    const Vec2 o = _xf.apply({r.x, r.y});
+    double w = _xf.a * r.w, h = _xf.d * r.h;
+    double x = o.x, y = o.y;
+    if (w < 0) {
+      x += w;
+      w = -w;
+    }
+    if (h < 0) {
+      y += h;
+      h = -h;
+    }
+    fill_irect(round_box(x, y, w, h), p);
+    return;
+  }
+  const Vec2 q[4] = {_xf.apply({r.x, r.y}), _xf.apply({r.x + r.w, r.y}), _xf.apply({r.x + r.w, r.y + r.h}),
+                     _xf.apply({r.x, r.y + r.h})};
+  _scratch.clear();
+  for (const Vec2& v : q) _scratch.push_back(Vec2{static_cast<double>(px(v.x)), static_cast<double>(px(v.y))});
+  fill_poly_device(_scratch, p);
+}
+
+void Canvas::pixel(Vec2 at, Color col) {
+  if (!finite(at)) return;
+  const Vec2 d = _xf.apply(at);
+  fill_irect(IRect{px(d.x), px(d.y), 1, 1}, premultiply(col));
+}
+
+void Canvas::line(Vec2 a, Vec2 b, Color col, double width) {
+  if (!finite(a) || !finite(b) || !finite(width) || width <= 0) return;
+  const std::uint32_t p = premultiply(col);
+  if (p == 0) return;
+  const Vec2 da = _xf.apply(a), db = _xf.apply(b);
+  const double w = width * std::sqrt(std::abs(_xf.a * _xf.d - _xf.b * _xf.c));
+  if (w <= 1.0) {
+    thin_line_device(da, db, p, false, false);
+    return;
+  }
+  // A filled quad around the pixel centres, reaching half a pixel past each end.
+  const Vec2 ca{px(da.x) + 0.5, px(da.y) + 0.5}, cb{px(db.x) + 0.5, px(db.y) + 0.5};
+  Vec2 dir = cb - ca;
+  const double len = dir.length();
+  dir = len > 0 ? dir / len : Vec2{1, 0};
+  const Vec2 n{-dir.y * w * 0.5, dir.x * w * 0.5};
+  const Vec2 e = dir * 0.5;
+  _scratch.clear();
+  _scratch.push_back(ca - e + n);
+  _scratch.push_back(cb + e + n);
+  _scratch.push_back(cb + e - n);
+  _scratch.push_back(ca - e - n);
+  fill_poly_device(_scratch, p);
+}
+
+void Canvas::polyline(std::span<const Vec2> points, Color col, double width, bool closed) {
+  const std::size_t n = points.size();
+  if (n == 0) return;
+  if (n == 1) {
+    line(points[0], points[0], col, width);
+    return;
+  }
+  const double w = width * std::sqrt(std::abs(_xf.a * _xf.d - _xf.b * _xf.c));
+  if (finite(w) && w > 0 && w <= 1.0) {
+    // Thin: shared corners are lit once, so translucent outlines stay even.
+    const std::uint32_t p = premultiply(col);
+    for (const Vec2& v : points)
+      if (!finite(v)) return;
+    for (std::size_t i = 0; i + 1 < n; ++i)
+      thin_line_device(_xf.apply(points[i]), _xf.apply(points[i + 1]), p, i > 0, false);
+    if (closed && n > 2) thin_line_device(_xf.apply(points[n - 1]), _xf.apply(points[0]), p, true, true);
+    return;
+  }
+  for (std::size_t i = 0; i + 1 < n; ++i) line(points[i], points[i + 1], col, width);
+  if (closed && n > 2) line(points[n - 1], points[0], col, width);
+}
+
+void Canvas::arc(Vec2 center, double radius, double start, double end, Color col, double width,
+                 int segments) {
+  if (!finite(center) || !finite(radius) || !finite(start) || !finite(end) || radius < 0) return;
+  double sweep = end - start;
+  const bool full = std::abs(sweep) >= 2 * PI - 1e-9;
+  if (full) sweep = sweep < 0 ? -2 * PI : 2 * PI;
+  if (segments <= 0) segments = static_cast<int>(std::ceil(std::abs(sweep) * std::max(radius, 1.0) / 3.0));
+  segments = std::clamp(segments, 1, MAX_ARC_SEGMENTS);
+  // Points in local space: the polyline transforms them.
+  Vec2 pts[MAX_ARC_SEGMENTS + 1];
+  for (int i = 0; i <= segments; ++i) {
+    const double t = start + sweep * i / segments;
+    pts[i] = center + Vec2{std::cos(t), std::sin(t)} * radius;
+  }
+  const std::size_t count = static_cast<std::size_t>(full ? segments : segments + 1);
+  polyline(std::span<const Vec2>(pts, count), col, width, full);
+}
+
+void Canvas::polygon(std::span<const Vec2> points, Color col) {
+  if (points.size() < 3) return;
+  for (const Vec2& v : points)
+    if (!finite(v)) return;
+  const std::uint32_t p = premultiply(col);
+  if (p == 0) return;
+  _scratch.clear();
+  for (const Vec2& v : points) {
+    const Vec2 d = _xf.apply(v);
+    _scratch.push_back(Vec2{static_cast<double>(px(d.x)), static_cast<double>(px(d.y))});
+  }
+  fill_poly_device(_scratch, p);
+}
+
+// ---- Textures
+
+namespace {
+
+template <bool MOD, bool ADD>
+void blit_rows(Image& dst, IRect d, const Image& src, int sx, int sy, std::uint32_t m) {
+  for (int j = 0; j < d.h; ++j) {
+    blend::row<MOD, ADD>(dst.row(d.y + j) + d.x, src.row(sy + j) + sx, d.w, m);
+  }
+}
+
+void blend_row(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m, bool mod, bool add) {
+  if (mod) {
+    if (add)
+      blend::row<true, true>(d, s, n, m);
+    else
+      blend::row<true, false>(d, s, n, m);
+  } else {
+    if (add)
+      blend::row<false, true>(d, s, n, m);
+    else
+      blend::row<false, false>(d, s, n, m);
+  }
+}
+
+}  // namespace
+
+// `local` is the drawn box in local units; `src` the texture pixels mapped onto
+// it, or repeated over it at one texture pixel per local unit when `wrap`,
+// starting at `offset`.
+void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, Color modulate, bool wrap,
+                          Vec2 offset) {
+  if (!finite(local.x) || !finite(local.y) || !finite(local.w) || !finite(local.h) || !finite(offset)) return;
+  if (local.w <= 0 || local.h <= 0) return;
+  src = src.intersect(bounds_of(t.image()));
+  if (src.empty()) return;
+  const std::uint32_t m = premultiply(modulate);
+  if (px_a(m) == 0) return;
+  const bool mod = m != 0xFFFFFFFFu;
+  const bool add = _blend == BlendMode::Additive;
+  const IRect clip = _clip.intersect(bounds_of(*_img));
+  if (clip.empty()) return;
+  const int ox = wrap ? static_cast<int>(std::floor(std::clamp(offset.x, -COORD_LIMIT, COORD_LIMIT))) : 0;
+  const int oy = wrap ? static_cast<int>(std::floor(std::clamp(offset.y, -COORD_LIMIT, COORD_LIMIT))) : 0;
+  std::uint32_t buf[SAMPLE_CHUNK];
+
+  if (_xf.is_axis_aligned()) {
+    const Vec2 o = _xf.apply(local.pos());
+    double w = _xf.a * local.w, h = _xf.d * local.h, x = o.x, y = o.y;
+    bool tflip = false, vflip = false;
+    if (w < 0) {
+      x += w;
+      w = -w;
+      tflip = true;
+    }
+    if (h < 0) {
+      y += h;
+      h = -h;
+      vflip = true;
+    }
+    const IRect box = round_box(x, y, w, h);
+    const IRect d = box.intersect(clip);
+    if (d.empty()) return;
+    // Mirrored drawing reads the cached mirror image forwards.
+    const Image& img = mirror ? t.mirrored() : t.image();
+    const int sx0 = mirror ? img.width() - (src.x + src.w) : src.x;
+
+    // Sprite fast path: one texture pixel per image pixel, no repeat.
+    if (!wrap && !tflip && !vflip && box.w == src.w && box.h == src.h) {
+      const int sx = sx0 + (d.x - box.x), sy = src.y + (d.y - box.y);
+      if (mod) {
+        if (add)
+          blit_rows<true, true>(*_img, d, img, sx, sy, m);
+        else
+          blit_rows<true, false>(*_img, d, img, sx, sy, m);
+      } else {
+        if (add)
+          blit_rows<false, true>(*_img, d, img, sx, sy, m);
+        else
+          blit_rows<false, false>(*_img, d, img, sx, sy, m);
+      }
+      return;
+    }
+
+    // Nearest sampling: a source column per destination column, a source row per row.
+    auto map = [&](int k, int box_n, int src_n, double local_n, int off) -> int {
+      if (wrap) {
+        const double l = (k + 0.5) * local_n / box_n;
+        return pos_mod(static_cast<int>(std::floor(l)) + off, src_n);
+      }
+      const long long u = ((2LL * k + 1) * src_n) / (2LL * box_n);
+      return static_cast<int>(std::min<long long>(u, src_n - 1));
+    };
+    // The mirror image already flips the source; a flipping transform walks the box backwards.
+    _cols.resize(static_cast<std::size_t>(d.w));
+    for (int i = 0; i < d.w; ++i) {
+      int k = d.x + i - box.x;
+      if (tflip) k = box.w - 1 - k;
+      _cols[static_cast<std::size_t>(i)] = sx0 + map(k, box.w, src.w, local.w, ox);
+    }
+    _rows.resize(static_cast<std::size_t>(d.h));
+    for (int j = 0; j < d.h; ++j) {
+      int k = d.y + j - box.y;
+      if (vflip) k = box.h - 1 - k;
+      _rows[static_cast<std::size_t>(j)] = src.y + map(k, box.h, src.h, local.h, oy);
+    }
+    for (int j = 0; j < d.h; ++j) {
+      const std::uint32_t* srow = img.row(_rows[static_cast<std::size_t>(j)]);
+      std::uint32_t* drow = _img->row(d.y + j) + d.x;
+      for (int i = 0; i < d.w;) {
+        // Contiguous source runs (repeats at scale 1) blend straight from the row.
+        const int c0 = _cols[static_cast<std::size_t>(i)];
+        int n = 1;
+        while (i + n < d.w && _cols[static_cast<std::size_t>(i + n)] == c0 + n) ++n;
+        if (n >= 8) {
+          blend_row(drow + i, srow + c0, n, m, mod, add);
+          i += n;
+          continue;
+        }
+        // Otherwise gather a chunk.
+        const int cn = std::min(SAMPLE_CHUNK, d.w - i);
+        for (int q = 0; q < cn; ++q) buf[q] = srow[_cols[static_cast<std::size_t>(i + q)]];
+        blend_row(drow + i, buf, cn, m, mod, add);
+        i += cn;
+      }
+    }
+    return;
+  }
+
+  // Rotated or sheared: inverse-map each destination pixel centre.
+  const Transform& f = _xf;
+  const double det = f.a * f.d - f.b * f.c;
+  if (!finite(det) || std::abs(det) < 1e-12) return;
+  const Vec2 o0 = f.apply(local.pos());
+  const Vec2 o{static_cast<double>(px(o0.x)), static_cast<double>(px(o0.y))};
+  const double ia = f.d / det, ib = -f.b / det, ic = -f.c / det, id = f.a / det;
+  const Vec2 c1 = o + f.apply_linear({local.w, 0}), c2 = o + f.apply_linear({local.w, local.h}),
+             c3 = o + f.apply_linear({0, local.h});
+  const double minx = std::min({o.x, c1.x, c2.x, c3.x}), maxx = std::max({o.x, c1.x, c2.x, c3.x});
+  const double miny = std::min({o.y, c1.y, c2.y, c3.y}), maxy = std::max({o.y, c1.y, c2.y, c3.y});
+  const int bx0 = std::max(clip.x, static_cast<int>(std::floor(std::max(minx, -COORD_LIMIT))));
+  const int bx1 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(std::min(maxx, COORD_LIMIT))));
+  const int by0 = std::max(clip.y, static_cast<int>(std::floor(std::max(miny, -COORD_LIMIT))));
+  const int by1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(std::min(maxy, COORD_LIMIT))));
+  if (bx0 >= bx1 || by0 >= by1) return;
+  const Image& img = t.image();
+  const double su = src.w / local.w, sv = src.h / local.h;
+  for (int y = by0; y < by1; ++y) {
+    std::uint32_t* drow = _img->row(y);
+    for (int x = bx0; x < bx1; x += SAMPLE_CHUNK) {
+      const int cn = std::min(SAMPLE_CHUNK, bx1 - x);
+      const double dx = x + 0.5 - o.x, dy = y + 0.5 - o.y;
+      double lx = ia * dx + ic * dy, ly = ib * dx + id * dy;
+      for (int q = 0; q < cn; ++q, lx += ia, ly += ib) {
+        if (!(lx >= 0 && lx < local.w && ly >= 0 && ly < local.h)) {
+          buf[q] = 0;
+          continue;
+        }
+        int u, v;
+        if (wrap) {
+          u = pos_mod(static_cast<int>(std::floor(lx)) + ox, src.w);
+          v = pos_mod(static_cast<int>(std::floor(ly)) + oy, src.h);
+        } else {
+          u = std::min(static_cast<int>(lx * su), src.w - 1);
+          v = std::min(static_cast<int>(ly * sv), src.h - 1);
+        }
+        if (mirror) u = src.w - 1 - u;
+        buf[q] = img.at(src.x + u, src.y + v);
+      }
+      blend_row(drow + x, buf, cn, m, mod, add);
+    }
+  }
+}
+
+void Canvas::texture(const Texture& t, Vec2 pos, bool mirror, Color modulate, double scale) {
+  if (!finite(scale) || scale <= 0) return;
+  draw_texture(t, IRect{0, 0, t.width(), t.height()}, Rect{pos.x, pos.y, t.width() * scale, t.height() * scale},
+               mirror, modulate, false, {});
+}
+
+void Canvas::texture_region(const Texture& t, IRect src, Vec2 pos, bool mirror, Color modulate, double scale) {
+  if (!finite(scale) || scale <= 0 || src.w <= 0 || src.h <= 0) return;
+  // Parts of the region outside the texture are clear: keep the rest in place.
+  const IRect in = src.intersect(IRect{0, 0, t.width(), t.height()});
+  if (in.empty()) return;
+  const double left = (in.x - src.x) * scale, right = (src.x + src.w - in.x - in.w) * scale;
+  const double dx = mirror ? right : left;
+  pos += Vec2{dx, (in.y - src.y) * scale};
+  draw_texture(t, in, Rect{pos.x, pos.y, in.w * scale, in.h * scale}, mirror, modulate, false, {});
+}
+
+void Canvas::texture_rect(const Texture& t, Rect dst, bool mirror, Color modulate) {
+  draw_texture(t, IRect{0, 0, t.width(), t.height()}, dst, mirror, modulate, false, {});
+}
+
+void Canvas::texture_rect_region(const Texture& t, IRect src, Rect dst, bool mirror, Color modulate) {
+  if (src.w <= 0 || src.h <= 0) return;
+  draw_texture(t, src, dst, mirror, modulate, false, {});
+}
+
+void Canvas::tiled(const Texture& t, Rect dst, Vec2 offset, bool mirror, Color modulate) {
+  draw_texture(t, IRect{0, 0, t.width(), t.height()}, dst, mirror, modulate, true, offset);
+}
+
+// ---- Text
+
+void Canvas::text(const BitmapFont& font, std::string_view s, Vec2 pos, int size, Color c) {
+  if (font.empty() || !finite(pos) || c.a == 0) return;
+  const int k = font.scale_for(size);
+  const double x0 = round_px(std::clamp(pos.x, -COORD_LIMIT, COORD_LIMIT));
+  double pen_x = x0;
+  double top = round_px(std::clamp(pos.y, -COORD_LIMIT, COORD_LIMIT)) - font.baseline() * k;
+  for (char ch : s) {
+    if (ch == '\n') {
+      pen_x = x0;
+      top += font.line_height() * k;
+      continue;
+    }
+    const BitmapFont::Glyph* g = font.glyph(static_cast<unsigned char>(ch));
+    if (!g) continue;
+    for (int y = 0; y < g->rows; ++y) {
+      for (int x = 0; x < g->width;) {
+        if (!font.lit(*g, x, y)) {
+          ++x;
+          continue;
+        }
+        int n = 1;
+        while (x + n < g->width && font.lit(*g, x + n, y)) ++n;
+        fill_rect(Rect{pen_x + x * k, top + y * k, static_cast<double>(n * k), static_cast<double>(k)}, c);
+        x += n;
+      }
+    }
+    pen_x += g->advance * k;
+  }
+}
+
+}  // namespace zint

@@ -1,0 +1,61 @@
+#include "engine/gfx/texture.h"
+
+#include <algorithm>
+
+#include "engine/gfx/png.h"
+
+namespace zint {
+
+Texture::Texture() : _d(std::make_shared<const Data>()) {}
+
+Texture::Texture(Image image) {
+  const std::size_t n = image.pixel_count();
+  std::uint32_t* p = image.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t a = px_a(p[i]);
+    p[i] = pack_px(std::min(px_r(p[i]), a), std::min(px_g(p[i]), a), std::min(px_b(p[i]), a), a);
+  }
+  auto d = std::make_shared<Data>();
+  d->image = std::move(image);
+  _d = std::move(d);
+}
+
+std::optional<Texture> Texture::load_package(std::string_view rel) {
+  std::optional<Image> img = load_png_package(rel);
+  if (!img) return std::nullopt;
+  return Texture(std::move(*img));
+}
+
+const Image& Texture::flash_white() const {
+  if (!_d->white) {
+    auto w = std::make_shared<Data>();
+    w->image = _d->image;
+    const std::size_t n = w->image.pixel_count();
+    std::uint32_t* p = w->image.data();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (px_a(p[i]) > 0) p[i] = 0xFFFFFFFFu;
+    }
+    _d->white = std::move(w);
+  }
+  return _d->white->image;
+}
+
+const Image& Texture::mirrored() const {
+  if (!_d->mirror) {
+    auto m = std::make_shared<Data>();
+    m->image = _d->image;
+    for (int y = 0; y < m->image.height(); ++y) {
+      std::uint32_t* r = m->image.row(y);
+      std::reverse(r, r + m->image.width());
+    }
+    _d->mirror = std::move(m);
+  }
+  return _d->mirror->image;
+}
+
+Texture Texture::white_texture() const {
+  flash_white();
+  return Texture(_d->white);
+}
+
+}  // namespace zint
