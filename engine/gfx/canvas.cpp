@@ -544,6 +544,11 @@ void Canvas::text(const BitmapFont& font, std::string_view s, Vec2 pos, int size
     }
     const BitmapFont::Glyph* g = font.glyph(static_cast<unsigned char>(ch));
     if (!g) continue;
+    if (!_xf.is_axis_aligned()) {
+      text_glyph_turned(font, *g, pen_x, top, k, c);
+      pen_x += g->advance * k;
+      continue;
+    }
     for (int y = 0; y < g->rows; ++y) {
       for (int x = 0; x < g->width;) {
         if (!font.lit(*g, x, y)) {
@@ -557,6 +562,40 @@ void Canvas::text(const BitmapFont& font, std::string_view s, Vec2 pos, int size
       }
     }
     pen_x += g->advance * k;
+  }
+}
+
+// Under rotation a glyph is sampled like a texture: each image pixel whose
+// centre maps back onto a lit glyph pixel is painted, so strokes stay whole.
+void Canvas::text_glyph_turned(const BitmapFont& font, const BitmapFont::Glyph& g, double x, double y, int k,
+                               Color col) {
+  const Transform& f = _xf;
+  const double det = f.a * f.d - f.b * f.c;
+  if (g.width == 0 || g.rows == 0 || !finite(det) || std::abs(det) < 1e-12) return;
+  const double w = g.width * k, h = g.rows * k;
+  const Vec2 q[4] = {f.apply({x, y}), f.apply({x + w, y}), f.apply({x + w, y + h}), f.apply({x, y + h})};
+  double minx = q[0].x, maxx = q[0].x, miny = q[0].y, maxy = q[0].y;
+  for (const Vec2& v : q) {
+    minx = std::min(minx, v.x), maxx = std::max(maxx, v.x);
+    miny = std::min(miny, v.y), maxy = std::max(maxy, v.y);
+  }
+  const IRect clip = _clip.intersect(bounds_of(*_img));
+  const int x0 = std::max(clip.x, static_cast<int>(std::floor(std::max(minx, -COORD_LIMIT))));
+  const int x1 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(std::min(maxx, COORD_LIMIT))));
+  const int y0 = std::max(clip.y, static_cast<int>(std::floor(std::max(miny, -COORD_LIMIT))));
+  const int y1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(std::min(maxy, COORD_LIMIT))));
+  const std::uint32_t p = premultiply(col);
+  const bool add = _blend == BlendMode::Additive;
+  const double ia = f.d / det, ib = -f.b / det, ic = -f.c / det, id = f.a / det;
+  for (int py = y0; py < y1; ++py) {
+    for (int px_ = x0; px_ < x1; ++px_) {
+      const double dx = px_ + 0.5 - f.tx, dy = py + 0.5 - f.ty;
+      const double lx = (ia * dx + ic * dy - x) / k, ly = (ib * dx + id * dy - y) / k;
+      if (!(lx >= 0 && ly >= 0 && lx < g.width && ly < g.rows)) continue;
+      if (!font.lit(g, static_cast<int>(lx), static_cast<int>(ly))) continue;
+      std::uint32_t& d = _img->at(px_, py);
+      d = add ? blend::add_sat(p, d) : blend::over(p, d);
+    }
   }
 }
 

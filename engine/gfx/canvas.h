@@ -7,12 +7,12 @@
 #include "engine/core/color.h"
 #include "engine/core/rect.h"
 #include "engine/core/vec2.h"
+#include "engine/gfx/bitmap_font.h"
 #include "engine/gfx/image.h"
 
 namespace zint {
 
 class Texture;
-class BitmapFont;
 
 enum class BlendMode : std::uint8_t {
   Normal,    // source-over, premultiplied
@@ -120,6 +120,9 @@ class Canvas {
   void thin_line_device(Vec2 a, Vec2 b, std::uint32_t px, bool skip_first, bool skip_last);
   void draw_texture(const Texture& t, IRect src, Rect local, bool mirror, Color modulate, bool wrap,
                     Vec2 offset);
+
+  void text_glyph_turned(const BitmapFont& font, const BitmapFont::Glyph& g, double x, double y, int k,
+                         Color col);
 
   Image* _img;
   Transform _xf;
