@@ -1,9 +1,19 @@
 #include "engine/core/rng.h"
 
+#include <cstdlib>
+
+#include "engine/core/log.h"
+
 namespace zint {
+
+void Rng::locked_draw() {
+  log::error("a locked random generator was drawn from (drawing code must not use the gameplay generator)");
+  std::abort();
+}
 
 std::int64_t Rng::range_int(std::int64_t lo, std::int64_t hi) {
   if (hi <= lo) return lo;
+  check_unlocked();
   const std::uint64_t span = static_cast<std::uint64_t>(hi - lo) + 1;
   if (span == 0) return static_cast<std::int64_t>(_eng());  // the whole 64-bit range
   // Rejection keeps every value equally likely.

@@ -1,0 +1,146 @@
+#include "data/game_database.h"
+
+#include <algorithm>
+
+#include "engine/core/banned.h"
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+
+namespace zint {
+
+StarDef StarDef::from_json(const Json& row) {
+  StarDef s;
+  s.kind = jr::str(row, "kind", "");
+  s.goal = jr::integer(row, "goal", 1);
+  s.name = jr::str(row, "name", "");
+  s.short_text = jr::str(row, "short", "");
+  return s;
+}
+
+LegDef LegDef::from_json(const Json& row) {
+  LegDef l;
+  if (!jr::get(row, "kills").is_number()) log::warn_once("leg-kills", "data: a stage leg has no \"kills\"; using 1");
+  // A leg ends on its kill count: fewer than one would call the boss at once.
+  l.kills = std::max(1, jr::integer(row, "kills", 1));
+  l.boss = jr::str(row, "boss", "");
+  return l;
+}
+
+StageBoss StageBoss::from_json(const Json& row) {
+  StageBoss b;
+  b.sprite = jr::str(row, "sprite", "");
+  const Json& crop = jr::array(row, "crop");
+  if (crop.size() >= 2) b.crop = {jr::as_num(crop[0], 0.0), jr::as_num(crop[1], 0.0)};
+  b.room = jr::integer(row, "room", 0);
+  b.secret = jr::boolean(row, "secret", false);
+  return b;
+}
+
+StageDef StageDef::from_json(const Json& row) {
+  StageDef s;
+  if (!row.is_object()) return s;
+  s.row = row;
+  s.id = jr::str(row, "id", "level1");
+  s.kind = jr::str(row, "kind", "");
+  s.name = jr::str(row, "name", "");
+  s.title = jr::str(row, "title", "");
+  s.clear_bonus = jr::integer(row, "clear_bonus", 0);
+  s.three_star_bonus = jr::integer(row, "three_star_bonus", 0);
+  s.unlock_stars = jr::integer(row, "unlock_stars", 2);
+  for (const Json& st : jr::array(row, "stars")) {
+    if (s.stars.size() == MAX_STARS) {
+      log::warn_once("stage-stars:" + s.id, "data: stage \"{}\" has more than {} stars; the rest are ignored", s.id,
+                     MAX_STARS);
+      break;
+    }
+    s.stars.push_back(StarDef::from_json(st));
+  }
+  for (const Json& l : jr::array(row, "legs")) s.legs.push_back(LegDef::from_json(l));
+  for (const Json& b : jr::array(row, "bosses")) s.bosses.push_back(StageBoss::from_json(b));
+  const Json& curve = jr::object(row, "xp_curve");
+  s.has_xp_curve = !curve.empty();
+  s.xp_base = jr::num(curve, "base", 3.0);
+  s.xp_linear = jr::num(curve, "linear", 2.0);
+  s.xp_square = jr::num(curve, "square", 0.0);
+  for (const Json& u : jr::array(row, "no_upgrades"))
+    if (u.is_string()) s.no_upgrades.push_back(u.get<std::string>());
+  s.boss_health = jr::num(row, "boss_health", 1.0);
+  s.checkpoint = jr::integer(row, "checkpoint", -1);
+  s.foes = jr::object(row, "foes");
+  if (!s.foes.is_object()) s.foes = Json::object();
+  return s;
+}
+
+ChestItem ChestItem::from_json(const Json& row) {
+  ChestItem c;
+  c.rarity = jr::str(row, "rarity", "common");
+  const Json& effect = jr::object(row, "effect");
+  c.effect = jr::str(effect, "type", "");
+  c.amount = jr::num(effect, "amount", c.effect == "paw_coins" ? 15.0 : 30.0);
+  c.speed = jr::num(effect, "speed", 320.0);
+  c.icon = jr::str(row, "icon", "");
+  c.name = jr::str(row, "name", "");
+  c.description = jr::str(row, "description", "");
+  return c;
+}
+
+Json GameDatabase::parse_table(std::string_view bytes, std::string_view path) {
+  Json out;
+  if (jr::parse_object(bytes, out)) return out;
+  log::error("Data file did not contain a JSON object: {}", path);
+  return Json::object();
+}
+
+void GameDatabase::load_all() {
+  tables = Json::object();
+  for (const DataFile& f : DATA_FILES) {
+    const std::string path = io::package_path(f.path).string();
+    const io::ReadResult r = io::read_package(f.path);
+    switch (r.status) {
+      case io::ReadStatus::Ok:
+        tables[f.name] = parse_table(r.bytes, path);
+        break;
+      case io::ReadStatus::Missing:
+        log::error("Missing data file: {}", path);
+        tables[f.name] = Json::object();
+        break;
+      case io::ReadStatus::Unreadable:
+      case io::ReadStatus::Refused:
+        log::error("Could not open data file: {}", path);
+        tables[f.name] = Json::object();
+        break;
+    }
+  }
+}
+
+const Json& GameDatabase::get_table(std::string_view name) const {
+  const Json& t = jr::get(tables, name);
+  return t.is_object() ? t : jr::empty_object();
+}
+
+Json* GameDatabase::table(std::string_view name) {
+  auto it = tables.find(name);
+  if (it == tables.end() || !it->is_object()) return nullptr;
+  return &*it;
+}
+
+const Json& GameDatabase::get_items(std::string_view name, std::string_view key) const {
+  const Json& v = jr::get(get_table(name), key);
+  return v.is_array() ? v : jr::empty_array();
+}
+
+const Json& GameDatabase::find_in(const Json& list, std::string_view id) {
+  if (!list.is_array()) return jr::empty_object();
+  for (const Json& e : list) {
+    if (!e.is_object()) continue;
+    const Json& v = jr::get(e, "id");
+    if (v.is_string() && v.get_ref<const std::string&>() == id) return e;
+  }
+  return jr::empty_object();
+}
+
+const Json& GameDatabase::find_by_id(std::string_view name, std::string_view key, std::string_view id) const {
+  return find_in(get_items(name, key), id);
+}
+
+}  // namespace zint

@@ -1,0 +1,127 @@
+#pragma once
+// The packaged rule tables. They are loaded once at start-up and stay live:
+// Game keeps pointers to the same dictionaries and remote tuning edits values
+// in place, so nothing here may add or remove entries after load_all.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/json_read.h"
+#include "engine/core/vec2.h"
+#include "engine/scene/node.h"
+
+namespace zint {
+
+// A star goal of a stage.
+struct StarDef {
+  std::string kind;  // "level", "candles", "chests", "room", "unhurt", "bless"; "" is never reached
+  int goal = 1;
+  std::string name;
+  std::string short_text;  // the row's "short" caption
+
+  static StarDef from_json(const Json& row);
+};
+
+// One leg of an open-crypt stage: the kills that call its boss.
+struct LegDef {
+  int kills = 1;
+  std::string boss;
+
+  static LegDef from_json(const Json& row);
+};
+
+// A room boss as the briefing shows it.
+struct StageBoss {
+  std::string sprite;
+  Vec2 crop;
+  int room = 0;
+  bool secret = false;
+
+  static StageBoss from_json(const Json& row);
+};
+
+struct StageDef {
+  // The most stars a stage keeps: the run has three star flags.
+  static constexpr std::size_t MAX_STARS = 3;
+
+  std::string id = "level1";
+  std::string kind;   // "rooms", or anything else for an open crypt
+  std::string name;   // "" when absent: each reader has its own fallback
+  std::string title;  // title picture; "" when absent
+  int clear_bonus = 0;
+  int three_star_bonus = 0;
+  int unlock_stars = 2;
+  std::vector<StarDef> stars;
+  std::vector<LegDef> legs;
+  std::vector<StageBoss> bosses;
+  bool has_xp_curve = false;
+  double xp_base = 3.0;
+  double xp_linear = 2.0;
+  double xp_square = 0.0;
+  std::vector<std::string> no_upgrades;
+  double boss_health = 1.0;
+  int checkpoint = -1;
+  Json foes = Json::object();
+  Json row = Json::object();  // the entry as written, for keys read elsewhere
+
+  bool rooms() const { return kind == "rooms"; }
+  static StageDef from_json(const Json& row);
+};
+
+struct ChestItem {
+  std::string rarity = "common";
+  std::string effect;  // "heal", "paw_coins", "magnet_all"; "" does nothing
+  double amount = 0.0;  // heal 30, paw_coins 15 by default
+  double speed = 320.0;  // magnet_all
+  std::string icon;
+  std::string name;
+  std::string description;
+
+  bool rare() const { return rarity == "rare"; }
+  static ChestItem from_json(const Json& row);
+};
+
+class GameDatabase : public Node {
+ public:
+  struct DataFile {
+    const char* name;
+    const char* path;
+  };
+  static constexpr std::array<DataFile, 11> DATA_FILES = {{
+      {"heroes", "data/heroes.json"},
+      {"weapons", "data/weapons.json"},
+      {"enemies", "data/enemies.json"},
+      {"upgrades", "data/upgrades.json"},
+      {"waves", "data/waves.json"},
+      {"economy", "data/economy.json"},
+      {"progression", "data/progression.json"},
+      {"chests", "data/chests.json"},
+      {"skills", "data/skills.json"},
+      {"stages", "data/stages.json"},
+      {"bosses", "data/bosses.json"},
+  }};
+
+  GameDatabase() : Node("GameDatabase") {}
+
+  // Table name -> its top-level dictionary; a table that failed to load is an
+  // empty dictionary. Every name of DATA_FILES is present after load_all.
+  Json tables = Json::object();
+
+  void load_all();
+
+  // The file's bytes as a table: the object, or an empty one (and the log
+  // line) when the text is not a JSON object. `path` is only for the log.
+  static Json parse_table(std::string_view bytes, std::string_view path);
+
+  const Json& get_table(std::string_view name) const;
+  // The same, writable; null for a name that is not a table.
+  Json* table(std::string_view name);
+  const Json& get_items(std::string_view name, std::string_view key) const;
+  const Json& find_by_id(std::string_view name, std::string_view key, std::string_view id) const;
+
+  // find_by_id on a list value itself.
+  static const Json& find_in(const Json& list, std::string_view id);
+};
+
+}  // namespace zint

@@ -1,0 +1,17 @@
+#pragma once
+#include "engine/scene/node.h"
+
+namespace zint {
+
+class Game;
+
+// The darkness over the world, with the frame's light holes cut out.
+class DarknessLayer : public Node {
+ public:
+  explicit DarknessLayer(Game& game);
+  Game& game;
+
+  void draw(Canvas& canvas) override;
+};
+
+}  // namespace zint

@@ -1,0 +1,696 @@
+#include "game/game.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "engine/audio/audio.h"
+#include "catacombs/catacombs.h"
+#include "catacombs/catacombs_view.h"
+#include "engine/core/banned.h"
+#include "engine/core/env.h"
+#include "engine/core/log.h"
+#include "engine/os/window.h"
+#include "engine/scene/scene_tree.h"
+#include "game/bosses.h"
+#include "game/darkness_layer.h"
+#include "game/glow_view.h"
+#include "game/pixel_art.h"
+#include "game/save_data.h"
+#include "game/sound.h"
+#include "game/top_view.h"
+#include "game/weapons.h"
+#include "game/world_view.h"
+#include "hud/hud.h"
+#include "online/account.h"
+#include "online/tuning.h"
+
+namespace zint {
+
+// The last node in draw order: the gameplay generator is locked from the
+// game node's own draw (the first) until here, so a layer that draws from
+// it fails in debug builds.
+class Game::DrawEnd : public Node {
+ public:
+  explicit DrawEnd(Game& g) : Node("DrawEnd"), _game(g) {}
+  void draw(Canvas&) override { _game.rng.set_locked(false); }
+
+ private:
+  Game& _game;
+};
+
+namespace {
+
+const Color DUST_COLOR{0x8f, 0x84, 0x73};
+
+// Fields of the absent-table stand-ins.
+enum Absent { A_HERO, A_PROGRESSION, A_WAVES, A_SKILLS, A_STAGES, A_CHESTS, A_PAW, A_SNACK, A_COUNT };
+
+}  // namespace
+
+const char* state_name(Game::State s) {
+  switch (s) {
+    case Game::State::TITLE: return "TITLE";
+    case Game::State::BRIEF: return "BRIEF";
+    case Game::State::PLAY: return "PLAY";
+    case Game::State::LEVEL: return "LEVEL";
+    case Game::State::PAUSE: return "PAUSE";
+    case Game::State::DYING: return "DYING";
+    case Game::State::OVER: return "OVER";
+    case Game::State::CHEST: return "CHEST";
+  }
+  return "?";
+}
+
+Game::Game(std::uint64_t seed) : Node("Game"), rng(seed) {
+  static_assert(A_COUNT <= std::tuple_size<decltype(_absent)>::value);
+  for (Json& j : _absent) j = Json::object();
+  hero = &_absent[A_HERO];
+  progression = &_absent[A_PROGRESSION];
+  waves = &_absent[A_WAVES];
+  skills_cfg = &_absent[A_SKILLS];
+  stages_cfg = &_absent[A_STAGES];
+  chest_cfg = &_absent[A_CHESTS];
+  paw_cfg = &_absent[A_PAW];
+  snack_def = &_absent[A_SNACK];
+}
+
+Game::~Game() = default;
+
+const Json& Game::row(const RowIndex& index, std::string_view id) {
+  auto it = index.find(id);
+  return it == index.end() ? jr::empty_object() : *it->second;
+}
+
+void Game::ready() { start_up(); }
+
+void Game::index_rows(RowIndex& index, const char* table, const char* list) {
+  index.clear();
+  Json* t = db->table(table);
+  if (!t) return;
+  auto it = t->find(list);
+  if (it == t->end() || !it->is_array()) return;
+  for (Json& r : *it) {
+    if (!r.is_object()) continue;
+    const Json& id = jr::get(r, "id");
+    // The first row wins when ids repeat, as find_by_id does.
+    if (id.is_string()) index.emplace(id.get<std::string>(), &r);
+  }
+}
+
+void Game::start_up() {
+  os::set_window_title("Zintwold");
+
+  db = add_child(std::make_unique<GameDatabase>());
+  db->load_all();
+
+  auto table_or = [&](const char* name, int absent) -> Json* {
+    Json* t = db->table(name);
+    return t ? t : &_absent[absent];
+  };
+  auto member_object = [&](Json* obj, const char* key, int absent) -> Json* {
+    auto it = obj->find(key);
+    return it != obj->end() && it->is_object() ? &*it : &_absent[absent];
+  };
+
+  hero = &_absent[A_HERO];
+  if (Json* heroes = db->table("heroes")) {
+    auto list = heroes->find("heroes");
+    if (list != heroes->end() && list->is_array())
+      for (Json& r : *list)
+        if (r.is_object() && jr::str(r, "id", "") == "pip") {
+          hero = &r;
+          break;
+        }
+  }
+  if (hero == &_absent[A_HERO]) log::error("data: the heroes table has no hero \"pip\"; using defaults");
+  progression = table_or("progression", A_PROGRESSION);
+  waves = table_or("waves", A_WAVES);
+  chest_cfg = table_or("chests", A_CHESTS);
+  paw_cfg = member_object(table_or("economy", A_PAW), "paw_coins", A_PAW);
+  skills_cfg = table_or("skills", A_SKILLS);
+  stages_cfg = table_or("stages", A_STAGES);
+
+  const Json& stage_list = jr::array(*stages_cfg, "stages");
+  stage = StageDef::from_json(stage_list.empty() ? jr::empty_object() : stage_list[0]);
+  if (stage_list.empty()) log::error("data: the stages table holds no stage");
+  if (auto want = env::get("ZINT_STAGE"); want && !want->empty()) {
+    const Json* found = nullptr;
+    for (const Json& s : stage_list)  // the last entry with that id wins
+      if (s.is_object() && jr::str(s, "id", "") == *want) found = &s;
+    if (found)
+      stage = StageDef::from_json(*found);
+    else
+      log::warn("ZINT_STAGE: no stage \"{}\"; keeping \"{}\"", *want, stage.id);
+  }
+
+  index_rows(boss_defs, "bosses", "bosses");
+  save = SaveData::load_save();
+  account = add_child(std::make_unique<Account>(*this));
+
+  index_rows(weapon_defs, "weapons", "weapons");
+  index_rows(upgrade_defs, "upgrades", "upgrades");
+  index_rows(enemy_defs, "enemies", "enemies");
+  Json* upgrades = table_or("upgrades", A_SNACK);
+  snack_def = upgrades == &_absent[A_SNACK] ? upgrades : member_object(upgrades, "fallback", A_SNACK);
+  max_weapon_level = jr::integer(db->get_table("weapons"), "max_level", 5);
+  max_upgrade_level = jr::integer(db->get_table("upgrades"), "max_level", 5);
+
+  tuning = add_child(std::make_unique<Tuning>(*this));
+  add_child(std::make_unique<Sound>(audio::main_mixer()));
+
+  art = std::make_unique<PixelArt>();
+  weapons = std::make_unique<Weapons>(*this);
+  bosses = std::make_unique<Bosses>(*this);
+
+  cat = std::make_unique<Catacombs>(*this);
+  cat_view = add_child(std::make_unique<CatacombsView>(*this, *cat));
+  _world_view = add_child(std::make_unique<WorldView>(*this));
+  cat_over = add_child(cat_view->make_over());
+  _darkness = add_child(std::make_unique<DarknessLayer>(*this));
+  _glow_view = add_child(std::make_unique<GlowView>(*this));
+  _top_view = add_child(std::make_unique<TopView>(*this));
+
+  hud = add_child(std::make_unique<Hud>(*this));
+  // The rooms renderer borrows the HUD's font once the fonts exist.
+
+  hud->start_pressed.connect([this] { start_run(); });
+  hud->pause_pressed.connect([this] { set_paused(true); });
+  hud->resume_pressed.connect([this] { set_paused(false); });
+  hud->choice_picked.connect([this](int i) { pick(i); });
+  hud->menu_pressed.connect([this] { back_to_title(); });
+
+  add_child(std::make_unique<DrawEnd>(*this));
+
+  _holes.assign(MAX_HOLES, {0.f, 0.f, 0.f, 0.f});
+  _hole_count = 0;
+  reset();
+  state = State::TITLE;
+  hud->show_title();
+}
+
+// ---------------------------------------------------------------- operations
+
+void Game::reset() {
+  p = Player{};
+  equip = Json::object();
+  equip[jr::str(*hero, "starting_weapon_id", "bell")] = 1;
+  passives = Json::object();
+  timers = Json::object();
+
+  enemies.clear();
+  coins.clear();
+  proj.clear();
+  rings.clear();
+  nums.clear();
+  parts.clear();
+  swipes.clear();
+  pouches.clear();
+  clouds.clear();
+  dots.clear();
+  booms.clear();
+  toys.clear();
+  chests.clear();
+  prints.clear();
+  paws.clear();
+  drops.clear();
+  zaps.clear();
+
+  orb_ang = 0.0;
+  elapsed = 0.0;
+  kills = 0;
+  xp = 0;
+  lv = 1;
+  pending = 0;
+  coin_total = 0;
+  run_paws = 0;
+  spawn_acc = 0.0;
+  catch_acc = 0.0;
+  next_wave = jr::num(jr::object(*waves, "events"), "every_seconds", 75.0);
+  event_i = 0;
+  elite_leg = -1;
+  chest_timer = fresh_chest_interval();
+  opening.reset();
+  joy.reset();
+  leg = 0;
+  leg_kills = 0;
+  leg_t = 0.0;
+  phase = "hunt";
+  phase_t = 0.0;
+  bosses_down = 0;
+  stars_now.fill(false);
+  candles_lit.clear();
+  chests_opened = 0;
+  drop_paws = 0;
+  arena = Rect{};
+  p.hp = max_hp();
+
+  if (bosses) {
+    bosses->state.clear();
+    bosses->clear();
+  }
+
+  const bool is_rooms = rooms();
+  if (cat_view) cat_view->set_visible(is_rooms);
+  if (cat_over) cat_over->set_visible(is_rooms);
+
+  if (is_rooms) {
+    phase = "rooms";
+    int room = 1;
+    if (auto text = env::get("ZINT_ROOM"); text && !text->empty()) {
+      int v = 0;
+      const char* b = text->data();
+      const char* e = b + text->size();
+      auto [end, ec] = std::from_chars(b, e, v);
+      if (ec != std::errc{} || end != e) {
+        log::warn("ZINT_ROOM: \"{}\" is not a room number; starting in room 1", *text);
+      } else if (v < 1) {
+        log::warn("ZINT_ROOM: room {} does not exist; starting in room 1", v);
+      } else {
+        room = v;
+      }
+    }
+    if (cat) cat->start(room);
+  }
+
+  if (hud) {
+    hud->render_slots();
+    hud->reset_run();
+  }
+}
+
+void Game::start_run() {
+  checkpoint = Json::object();
+  reset();
+  state = State::BRIEF;
+  hud->show_brief();
+}
+
+void Game::begin_run() {
+  if (state != State::BRIEF) return;
+  state = State::PLAY;
+  hud->show_play();
+  Sound::bed(false);
+  Sound::music("bgm_run");
+}
+
+void Game::set_paused(bool on) {
+  if (on && state == State::PLAY) {
+    state = State::PAUSE;
+    joy.reset();
+    Sound::paused(true);
+    Sound::bed(true);
+    hud->show_pause();
+  } else if (!on && state == State::PAUSE) {
+    state = State::PLAY;
+    Sound::paused(false);
+    Sound::bed(false);
+    hud->show_play();
+  }
+}
+
+void Game::back_to_title() {
+  // Leaving a paused run must lift the pause from the music too, or the
+  // menu and the next run would play on at the paused level.
+  if (state == State::PAUSE) Sound::paused(false);
+  reset();
+  state = State::TITLE;
+  hud->show_title();
+}
+
+void Game::game_over(bool won) {
+  state = State::OVER;
+  joy.reset();
+  Sound::paused(false);
+  Sound::bed(false);
+  Sound::music("");
+  Sound::stinger(won ? "stinger_victory" : "stinger_game_over");
+  const Json result = finish_run(won);
+  hud->show_over(won, result);
+}
+
+bool Game::final_leg() const { return leg >= static_cast<int>(legs().size()) - 1; }
+
+bool Game::pip_down() const { return state == State::DYING || (state == State::OVER && p.hp <= 0); }
+
+double Game::len1(Vec2 v) {
+  const double l = v.length();
+  return l == 0.0 ? 1.0 : l;
+}
+
+double Game::hash2(double x, double y) {
+  const double s = std::sin(127.1 * x + 311.7 * y) * 43758.5453;
+  const double f = s - std::floor(s);
+  // A tiny negative s rounds to exactly 1: keep the promise of [0, 1).
+  return f < 1.0 ? f : std::nextafter(1.0, 0.0);
+}
+
+Vec2 Game::move_input() const {
+  Vec2 a;
+  if (const SceneTree* t = tree()) {
+    const KeyState& k = t->keys();
+    a.x = (k.held(Key::D) || k.held(Key::Right) ? 1.0 : 0.0) - (k.held(Key::A) || k.held(Key::Left) ? 1.0 : 0.0);
+    a.y = (k.held(Key::S) || k.held(Key::Down) ? 1.0 : 0.0) - (k.held(Key::W) || k.held(Key::Up) ? 1.0 : 0.0);
+    a = a.normalized();
+  }
+  if (joy) {
+    const Vec2 d = joy->cur - joy->start;
+    const double l = d.length();
+    if (l > JOY_DEAD) a = d / l * std::min(1.0, l / JOY_MAX);
+  }
+  return a;
+}
+
+// ------------------------------------------------ operations of other systems
+
+void Game::add_ring(Vec2 at, double radius, double life, Color color) {
+  auto r = std::make_shared<Ring>();
+  r->pos = at;
+  r->max_r = radius;
+  r->life = life;
+  r->color = color;
+  rings.push_back(std::move(r));
+}
+
+void Game::add_num(Vec2 at, double value, double life, Color color) {
+  auto n = std::make_shared<Num>();
+  n->pos = at;
+  n->value = value;
+  n->t = life;
+  n->color = color;
+  nums.push_back(std::move(n));
+}
+
+void Game::add_part(Vec2 at, Vec2 velocity, double life, Color color) {
+  auto q = std::make_shared<Particle>();
+  q->pos = at;
+  q->vel = velocity;
+  q->t = life;
+  q->color = color;
+  parts.push_back(std::move(q));
+}
+
+double Game::bonus(std::string_view stat) const {
+  double sum = 0.0;
+  for (auto it = passives.begin(); it != passives.end(); ++it) {
+    const int level = jr::as_int(it.value(), 0);
+    for (const Json& e : jr::array(row(upgrade_defs, it.key()), "effects"))
+      if (jr::str(e, "stat", "") == stat) sum += jr::num(e, "per_level", 0.0) * level;
+  }
+  const Json& levels = jr::object(save, "upgrades");
+  for (const Json& s : jr::array(*skills_cfg, "skills")) {
+    if (jr::str(s, "stat", "") != stat) continue;
+    sum += jr::num(s, "per_level", 0.0) * jr::integer(levels, jr::str(s, "id", ""), 0);
+  }
+  return sum;
+}
+
+double Game::max_hp() const {
+  return jr::num(jr::object(*hero, "base_stats"), "max_health", 100.0) + bonus("max_health");
+}
+
+// The level-up system draws the offer and builds the cards; until then the
+// offer is empty and the state change is what happens.
+void Game::open_level() {
+  state = State::LEVEL;
+  Sound::bed(true);
+  joy.reset();
+  offered.clear();
+  hud->play_level_up(lv - pending + 1, Json::array());
+}
+
+// Applying the picked card comes with the level-up system; the state flow is here.
+void Game::pick(int i) {
+  if (state != State::LEVEL || hud->is_level_animating()) return;
+  if (i < 0 || static_cast<std::size_t>(i) >= offered.size()) return;
+  hud->render_slots();
+  pending -= 1;
+  if (pending > 0) {
+    open_level();
+  } else {
+    state = State::PLAY;
+    Sound::bed(false);
+    hud->show_play();
+  }
+}
+
+// Banking the run into the save comes with stars and results.
+Json Game::finish_run(bool) { return Json::object(); }
+
+// Applying the chest's contents comes with the chests; the reveal's end returns to play.
+void Game::finish_chest() {
+  if (state != State::CHEST) return;
+  opening.reset();
+  state = State::PLAY;
+  Sound::bed(false);
+}
+
+// Restoring the rooms checkpoint comes with the rooms stage.
+void Game::restart_checkpoint() {}
+
+double Game::fresh_chest_interval() {
+  const Json& span = jr::array(*chest_cfg, "spawn_every_seconds");
+  double lo = span.size() >= 2 ? jr::as_num(span[0], 40.0) : 40.0;
+  double hi = span.size() >= 2 ? jr::as_num(span[1], 70.0) : 70.0;
+  if (hi < lo) std::swap(lo, hi);
+  return rng.range(lo, hi);
+}
+
+// ------------------------------------------------------------------ the frame
+
+void Game::process(double raw_dt) {
+  // A host clock that stalls, runs backwards or is not a number moves nothing.
+  const double dt = raw_dt > 0.0 ? std::min(MAX_STEP, raw_dt) : 0.0;
+  clock += dt;
+  if (state == State::PLAY && !dev_hold)
+    play_update(dt);
+  else if (state == State::DYING)
+    dying_step(dt);
+  prepare_frame();
+  if (state != State::TITLE) hud->update_hud();
+}
+
+void Game::play_update(double dt) {
+  elapsed += dt;
+  move_hero(dt);
+  update_hero_timers(dt);
+  update_spawning(dt);
+  if (rooms())
+    cat->update(dt);
+  else
+    update_legs(dt);
+  arena_t += dt;
+  bosses->update(dt);
+  if (rooms() && cat->ending_on()) {
+    dots.clear();
+    clouds.clear();
+  } else {
+    weapons->update(dt);
+  }
+  update_foes(dt);
+  update_projectiles(dt);
+  update_gems(dt);
+  update_paws(dt);
+  update_drops(dt);
+  if (!rooms()) update_wicks(dt);
+  level_ups();
+  step_effects(dt);
+  prune_lists();
+
+  if (p.hp <= 0) {
+    p.hp = 0;
+    p.die_t = 0;
+    state = State::DYING;
+    joy.reset();
+    Sound::music("");
+    Sound::play("pip_death");
+    return;
+  }
+  if (phase == "down" && final_leg() && phase_t >= jr::num(*stages_cfg, "boss_defeated_seconds", 2.2)) {
+    game_over(true);
+    return;
+  }
+  check_stars();
+  if (pending > 0) {
+    open_level();
+    return;
+  }
+  if (!rooms()) update_chests(dt);
+}
+
+void Game::dying_step(double dt) {
+  p.die_t += dt;
+  for (std::size_t i = 0; i < enemies.size(); ++i) {
+    Enemy& e = *enemies[i];
+    const Vec2 away = e.pos - p.pos;
+    e.pos += away / len1(away) * (0.8 * e.spd * dt);
+    e.flash -= dt;
+  }
+  swipes.clear();
+  proj.clear();
+  booms.clear();
+  toys.clear();
+  pouches.clear();
+  dots.clear();
+  step_effects(dt);
+  if (p.die_t >= 0.46 && !p.dust) {
+    p.dust = true;
+    for (int i = 0; i < 10; ++i) {
+      const double s = i < 5 ? -1.0 : 1.0;
+      const double ox = s * rng.range(4, 14) + p.face * 8;
+      const double vx = s * rng.range(20, 50);
+      const double vy = rng.range(-25, -10);
+      add_part(p.pos + Vec2{ox, 12}, {vx, vy}, 0.4, DUST_COLOR);
+    }
+  }
+  if (p.die_t >= 2.0) game_over(false);
+}
+
+void Game::prepare_frame() {
+  if (const SceneTree* t = tree()) view_size = t->view_size();
+  cam = {static_cast<double>(round_px(p.pos.x)) - std::floor(view_size.x / 2),
+         static_cast<double>(round_px(p.pos.y)) - std::floor(view_size.y / 2)};
+  if (rooms()) cam = cat->game_cam();
+  if (!rooms()) rebuild_props();
+  place_orbs();
+  pack_holes();
+  // The layers draw immediately from these fields every frame: nothing to ask.
+}
+
+void Game::draw(Canvas&) { rng.set_locked(true); }
+
+// The steps below belong to the run's systems and do nothing yet.
+void Game::move_hero(double) {}
+void Game::update_hero_timers(double) {}
+void Game::update_spawning(double) {}
+void Game::update_legs(double) {}
+void Game::update_foes(double) {}
+void Game::update_projectiles(double) {}
+void Game::update_gems(double) {}
+void Game::update_paws(double) {}
+void Game::update_drops(double) {}
+void Game::update_wicks(double) {}
+void Game::level_ups() {}
+void Game::step_effects(double) {}
+void Game::prune_lists() {}
+void Game::check_stars() {}
+void Game::update_chests(double) {}
+void Game::rebuild_props() {}
+void Game::place_orbs() {}
+void Game::pack_holes() {}
+
+// ---------------------------------------------------------------------- input
+
+bool Game::unhandled_input(const InputEvent& e) {
+  switch (e.type) {
+    case EventType::KeyDown: {
+      if (e.repeat) return false;
+      if (state == State::CHEST) {
+        hud->skip_chest();
+        return true;
+      }
+      if (e.key == Key::Escape || e.key == Key::P) {
+        if (state == State::PLAY || state == State::PAUSE) {
+          set_paused(state == State::PLAY);
+          return true;
+        }
+        return false;
+      }
+      if (state == State::LEVEL && (e.key == Key::Num1 || e.key == Key::Num2 || e.key == Key::Num3)) {
+        hud->pick_card(static_cast<int>(e.key) - static_cast<int>(Key::Num1));
+        return true;
+      }
+      return false;
+    }
+    case EventType::MouseDown:
+    case EventType::TouchDown: {
+      if (state == State::CHEST) {
+        hud->skip_chest();
+        return true;
+      }
+      const bool touch = e.type == EventType::TouchDown;
+      if (!touch && e.button != MOUSE_LEFT) return false;
+      if (touch && e.index < 0) return false;  // -1 is the mouse's stick id
+      if (state == State::PLAY && !joy) {
+        joy = Joy{touch ? e.index : -1, e.pos, e.pos};
+        return true;
+      }
+      return false;
+    }
+    case EventType::MouseUp:
+    case EventType::TouchUp: {
+      const bool touch = e.type == EventType::TouchUp;
+      if (!touch && e.button != MOUSE_LEFT) return false;
+      if (joy && joy->id == (touch ? e.index : -1)) {
+        joy.reset();
+        return true;
+      }
+      return false;
+    }
+    case EventType::MouseMotion:
+    case EventType::TouchDrag: {
+      const bool touch = e.type == EventType::TouchDrag;
+      if (joy && joy->id == (touch ? e.index : -1)) {
+        joy->cur = e.pos;
+        return true;
+      }
+      return false;
+    }
+    case EventType::KeyUp:
+    case EventType::FocusLost:
+    case EventType::FocusGained:
+      return false;
+  }
+  return false;
+}
+
+void Game::focus_changed(bool focused) {
+  if (focused) return;
+  joy.reset();
+  set_paused(true);
+}
+
+// ------------------------------------------------------------------- checksum
+
+namespace {
+
+struct Fnv {
+  std::uint64_t h = 1469598103934665603ULL;
+  void bytes(const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) {
+      h ^= b[i];
+      h *= 1099511628211ULL;
+    }
+  }
+  void u64(std::uint64_t v) { bytes(&v, sizeof v); }
+  void i64(std::int64_t v) { u64(static_cast<std::uint64_t>(v)); }
+  void real(double d) {
+    std::uint64_t v;
+    std::memcpy(&v, &d, sizeof v);
+    u64(v);
+  }
+};
+
+}  // namespace
+
+std::uint64_t Game::checksum() const {
+  Fnv f;
+  f.i64(static_cast<int>(state));
+  f.real(elapsed);
+  f.real(clock);
+  f.real(p.pos.x);
+  f.real(p.pos.y);
+  f.real(p.hp);
+  for (int v : {kills, xp, lv, pending, coin_total, run_paws, bosses_down, chests_opened, leg, leg_kills, event_i})
+    f.i64(v);
+  for (std::size_t n : {enemies.size(), coins.size(), paws.size(), drops.size(), chests.size(), proj.size(),
+                        rings.size(), nums.size(), parts.size(), swipes.size(), pouches.size(), clouds.size(),
+                        dots.size(), booms.size(), toys.size(), prints.size(), zaps.size()})
+    f.u64(n);
+  f.u64(rng.peek_u64());
+  return f.h;
+}
+
+}  // namespace zint

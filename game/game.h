@@ -1,0 +1,279 @@
+#pragma once
+// The game node: builds every component once, owns the run's state machine,
+// steps the run each frame in a fixed order, prepares the frame for the
+// drawing layers and turns input into the touch stick, pause and card picks.
+// Components keep a reference to it and read and write its fields directly.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "data/game_database.h"
+#include "engine/core/json_read.h"
+#include "engine/core/rect.h"
+#include "engine/core/rng.h"
+#include "engine/core/vec2.h"
+#include "engine/scene/node.h"
+#include "game/run_records.h"
+
+namespace zint {
+
+class Account;
+class Tuning;
+class PixelArt;
+class Weapons;
+class Bosses;
+class Catacombs;
+class CatacombsView;
+class Hud;
+class WorldView;
+class DarknessLayer;
+class GlowView;
+class TopView;
+
+// Rows of a table by their id. The pointers are into GameDatabase's tables,
+// which never gain or lose entries after start-up.
+using RowIndex = std::map<std::string, Json*, std::less<>>;
+
+// Frame data rebuilt every frame for the drawing layers.
+struct Prop {
+  std::string kind;  // "skull" or "bones"
+  Vec2 pos;
+  bool flip = false;
+};
+struct Candle {
+  Vec2 pos;
+  double ph = 0.0;
+};
+using PropCell = std::pair<int, int>;
+struct Wick {
+  PropCell key;
+  Vec2 pos;
+};
+
+class Game : public Node {
+ public:
+  static constexpr int MAX_HOLES = 128;
+  static constexpr double JOY_MAX = 26.0;   // stick drag that gives full speed
+  static constexpr double JOY_DEAD = 4.0;   // stick dead zone
+  static constexpr int PROP_CELL = 40;      // px per prop cell
+  static constexpr double MAX_STEP = 0.05;  // the run never moves more than this a frame
+
+  enum class State { TITLE, BRIEF, PLAY, LEVEL, PAUSE, DYING, OVER, CHEST };
+
+  // The touch stick: `id` is the touch index, -1 for the mouse.
+  struct Joy {
+    int id = -1;
+    Vec2 start;
+    Vec2 cur;
+  };
+
+  explicit Game(std::uint64_t seed = 0x5eed'2026ULL);
+  ~Game() override;
+
+  // ---- components (set once at start-up)
+  GameDatabase* db = nullptr;
+  Account* account = nullptr;
+  Tuning* tuning = nullptr;
+  std::unique_ptr<PixelArt> art;
+  std::unique_ptr<Weapons> weapons;
+  std::unique_ptr<Bosses> bosses;
+  std::unique_ptr<Catacombs> cat;
+  CatacombsView* cat_view = nullptr;
+  Node* cat_over = nullptr;
+  Hud* hud = nullptr;
+
+  // The gameplay generator. Drawing, sound and art use their own.
+  Rng rng;
+
+  // ---- tables, shared with the loader (never null; an absent table or row
+  // points at an empty dictionary of this node)
+  Json* hero;
+  Json* progression;
+  Json* waves;
+  Json* skills_cfg;
+  Json* stages_cfg;
+  Json* chest_cfg;
+  Json* paw_cfg;
+  StageDef stage;
+  RowIndex boss_defs;
+  RowIndex weapon_defs;
+  RowIndex upgrade_defs;
+  RowIndex enemy_defs;
+  Json* snack_def;
+  int max_weapon_level = 5;
+  int max_upgrade_level = 5;
+  // The row of `id` in an index, or an empty dictionary.
+  static const Json& row(const RowIndex& index, std::string_view id);
+
+  // ---- the save (the account client may replace it whole between frames)
+  Json save = Json::object();
+
+  // ---- flow
+  State state = State::TITLE;
+  bool dev_hold = false;
+  double clock = 0.0;
+  std::vector<Json> offered;
+  std::optional<Joy> joy;
+
+  // ---- hero and equipment
+  Player p;
+  Json equip = Json::object();     // weapon id -> level, in slot order
+  Json passives = Json::object();  // upgrade id -> level, in slot order
+  Json timers = Json::object();    // weapon id -> seconds
+  double orb_ang = 0.0;
+  Vec2 paw_last;
+  int paw_side = 1;
+
+  // ---- lists of records
+  RecordList<Enemy> enemies;
+  RecordList<Coin> coins;
+  RecordList<Paw> paws;
+  RecordList<Drop> drops;
+  RecordList<Chest> chests;
+  RecordList<Projectile> proj;
+  RecordList<Ring> rings;
+  RecordList<Num> nums;
+  RecordList<Particle> parts;
+  RecordList<Swipe> swipes;
+  RecordList<Pouch> pouches;
+  RecordList<Cloud> clouds;
+  RecordList<Dot> dots;
+  RecordList<Boom> booms;
+  RecordList<Toy> toys;
+  RecordList<Print> prints;
+  RecordList<Zap> zaps;
+
+  // ---- run counters
+  double elapsed = 0.0;
+  int kills = 0;
+  int xp = 0;
+  int lv = 1;
+  int pending = 0;
+  int coin_total = 0;
+  int run_paws = 0;
+  int bosses_down = 0;
+  std::array<bool, StageDef::MAX_STARS> stars_now{};
+  int chests_opened = 0;
+  std::set<PropCell> candles_lit;
+  Json checkpoint = Json::object();
+
+  // ---- open-crypt mission
+  int leg = 0;
+  int leg_kills = 0;
+  double leg_t = 0.0;
+  std::string phase = "hunt";
+  double phase_t = 0.0;
+  Rect arena;  // empty when there is none
+  double arena_t = 0.0;
+  double spawn_acc = 0.0;
+  double catch_acc = 0.0;
+  double next_wave = 75.0;
+  int event_i = 0;
+  int elite_leg = -1;
+  double chest_timer = 0.0;
+  std::shared_ptr<Chest> opening;
+  int drop_paws = 0;
+  std::vector<Wick> wicks;
+  std::vector<Wick> far_wicks;
+  double _wick_scan = 0.0;
+
+  // ---- frame
+  Vec2 view_size{360, 780};
+  Vec2 cam;
+  std::vector<Prop> props;
+  std::vector<Candle> candles;
+  std::vector<Vec2> orbs;
+
+  // ---- operations
+  void reset();
+  void start_run();
+  void begin_run();
+  void set_paused(bool on);
+  void game_over(bool won);
+  bool rooms() const { return stage.rooms(); }
+  const std::vector<LegDef>& legs() const { return stage.legs; }
+  bool final_leg() const;
+  bool pip_down() const;
+  static double len1(Vec2 v);
+  static double hash2(double x, double y);
+
+  // The move input for this frame: keys (W/A/S/D, arrows) scaled to length 1,
+  // replaced by the stick once it is dragged past its dead zone.
+  Vec2 move_input() const;
+
+  // ---- operations of other systems that this node calls
+  void add_ring(Vec2 at, double radius, double life, Color color);
+  void add_num(Vec2 at, double value, double life, Color color);
+  void add_part(Vec2 at, Vec2 velocity, double life, Color color);
+  double bonus(std::string_view stat) const;
+  double max_hp() const;
+  void open_level();
+  void pick(int i);
+  Json finish_run(bool won);
+  void finish_chest();
+  void restart_checkpoint();
+  double fresh_chest_interval();
+
+  // A hash of the run state, compared by replays to find where a run drifts.
+  std::uint64_t checksum() const;
+
+  // ---- Node
+  void ready() override;
+  void process(double dt) override;
+  void draw(Canvas& canvas) override;
+  bool unhandled_input(const InputEvent& e) override;
+  void focus_changed(bool focused) override;
+
+ private:
+  class DrawEnd;
+  friend class DrawEnd;
+
+  void start_up();
+  void index_rows(RowIndex& index, const char* table, const char* list);
+  void back_to_title();
+
+  void play_update(double dt);
+  void dying_step(double dt);
+  void prepare_frame();
+
+  // Steps that the run's systems fill in; each does nothing yet.
+  void move_hero(double dt);          // speed, rooms or free movement, arena clamp
+  void update_hero_timers(double dt); // facing, walk/idle, blink, invulnerability, regeneration
+  void update_spawning(double dt);    // spawning, catch-up, crypt events, the elite
+  void update_legs(double dt);        // the open-crypt mission legs and boss calls
+  void update_foes(double dt);        // foe steering, separation, contact
+  void update_projectiles(double dt); // projectile hits, piercing, bounces
+  void update_gems(double dt);        // gem magnet and pickup
+  void update_paws(double dt);        // paw coin magnet and pickup
+  void update_drops(double dt);       // boss loot flight and pickup
+  void update_wicks(double dt);       // light nearby wicks, far-wick scan
+  void level_ups();                   // experience to levels, queued level-ups, heal
+  void step_effects(double dt);       // rings, swipes, numbers, particles
+  void prune_lists();                 // drop dead foes, spent projectiles, taken gems
+  void check_stars();                 // star goals of the stage
+  void update_chests(double dt);      // chest timer, spawning, opening
+  void rebuild_props();               // props, lit candles, wicks in view
+  void place_orbs();                  // candle orb positions
+  void pack_holes();                  // light holes and darkness parameters
+
+  WorldView* _world_view = nullptr;
+  DarknessLayer* _darkness = nullptr;
+  GlowView* _glow_view = nullptr;
+  TopView* _top_view = nullptr;
+  std::vector<std::array<float, 4>> _holes;
+  int _hole_count = 0;
+
+  // Stand-ins for absent tables and rows, so the table fields are never null.
+  std::array<Json, 9> _absent;
+};
+
+const char* state_name(Game::State s);
+
+}  // namespace zint

@@ -1,0 +1,3 @@
+#include "game/pixel_art.h"
+
+#include "engine/core/banned.h"

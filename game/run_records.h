@@ -1,0 +1,220 @@
+#pragma once
+// The plain records of a run. Each lives in a list of shared pointers on
+// Game; whoever steps a record changes its fields directly. Nothing keeps an
+// index or a raw pointer into those lists: they grow while being walked and
+// are emptied at every reset and floor clear.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/game_database.h"
+#include "engine/core/color.h"
+#include "engine/core/json_read.h"
+#include "engine/core/vec2.h"
+
+namespace zint {
+
+struct Player {
+  Vec2 pos{0, 0};
+  double hp = 100.0;
+  double inv = 0.0;
+  int face = 1;
+  Vec2 dir{1, 0};
+  double anim = 0.0;
+  double idle = 0.0;
+  double blink = 3.0;
+  bool moving = false;
+  double die_t = 0.0;
+  bool dust = false;
+};
+
+struct Enemy {
+  Enemy();
+  // Unique for the life of the program, never reused: hit sets keep it, so a
+  // new foe can never be mistaken for one that was pruned.
+  const std::uint64_t id;
+
+  Json def = Json::object();
+  std::string type;
+  Vec2 pos;
+  double hp = 0.0;
+  double spd = 0.0;
+  double dmg = 0.0;
+  double r = 0.0;
+  int xp = 0;
+  double scale = 1.0;
+  Vec2 knock{0, 0};
+  double flash = 0.0;
+  double orb_cd = 0.0;
+  double slow = 0.0;
+  double freeze = 0.0;
+  bool chest = false;
+  double phase = 0.0;
+  bool dead = false;
+  bool boss = false;
+  bool custom = false;
+  Json cs = Json::object();
+};
+
+// The bodies a projectile or boomerang has already hit, by identity. Ids stay
+// meaningful after the body is pruned or the floor is cleared.
+class HitSet {
+ public:
+  bool contains(const Enemy& e) const;
+  // False when it was already in.
+  bool insert(const Enemy& e);
+  void clear() { _ids.clear(); }
+  std::size_t size() const { return _ids.size(); }
+  bool empty() const { return _ids.empty(); }
+
+ private:
+  std::vector<std::uint64_t> _ids;  // sorted
+};
+
+struct Coin {
+  Vec2 pos;
+  int value = 0;
+  bool pull = false;
+  double phase = 0.0;
+  double hop = 0.25;
+  bool got = false;
+  double rush = 0.0;
+};
+
+struct Paw {
+  Vec2 pos;
+  int value = 0;
+  double phase = 0.0;
+  double hop = 0.3;
+  bool pull = false;
+  bool got = false;
+};
+
+struct Drop {
+  std::string kind;  // "heart", "moonbell" or "paw"
+  Vec2 from;
+  Vec2 land;
+  Vec2 pos;
+  double up = 12.0;
+  double t = 0.0;
+  double pull = 1.0;
+  bool got = false;
+};
+
+struct Chest {
+  Vec2 pos;
+  bool rare = false;
+  ChestItem item;
+  double phase = 0.0;
+};
+
+struct Projectile {
+  std::string kind;  // "yarn", "needle" or "hair"
+  Vec2 pos;
+  Vec2 vel;
+  double dmg = 0.0;
+  int hits = 0;
+  double t = 0.0;
+  HitSet hit;
+};
+
+struct Ring {
+  Vec2 pos;
+  double max_r = 0.0;
+  double t = 0.0;
+  double life = 0.0;
+  Color color;
+};
+
+struct Num {
+  Vec2 pos;
+  double value = 0.0;
+  double t = 0.0;
+  Color color;
+};
+
+struct Particle {
+  Vec2 pos;
+  Vec2 vel;
+  double t = 0.0;
+  Color color;
+};
+
+struct Swipe {
+  Vec2 pos;
+  double ang = 0.0;
+  double r = 0.0;
+  double t = 0.0;
+};
+
+struct Pouch {
+  Vec2 from;
+  Vec2 to;
+  double t = 0.0;
+  double r = 0.0;
+  double dur = 0.0;
+  double dmg = 0.0;
+  bool done = false;
+};
+
+struct Cloud {
+  Vec2 pos;
+  double r = 0.0;
+  double t = 0.0;
+  double dur = 0.0;
+  double tk = 0.0;
+  double dmg = 0.0;
+};
+
+struct Dot {
+  Vec2 pos;
+  Vec2 target;
+  double re = 0.0;
+  double tk = 0.0;
+};
+
+struct Boom {
+  Vec2 pos;
+  double a = 0.0;
+  double v = 0.0;
+  bool back = false;
+  double t = 0.0;
+  double spin = 0.0;
+  HitSet hit;
+  double dmg = 0.0;
+  bool done = false;
+};
+
+struct Toy {
+  Vec2 pos;
+  Vec2 target;
+  double t = 0.0;
+  double re = 0.0;
+  int face = 1;
+  double dmg = 0.0;
+  double r = 0.0;
+  bool done = false;
+};
+
+struct Print {
+  Vec2 pos;
+  double t = 0.0;
+  double dur = 0.0;
+  double tk = 0.0;
+  double dmg = 0.0;
+  double r = 0.0;
+};
+
+// One strike of the static weapon.
+struct Zap {
+  Vec2 from;
+  Vec2 to;
+  double t = 0.0;
+  double life = 0.0;
+};
+
+template <class T>
+using RecordList = std::vector<std::shared_ptr<T>>;
+
+}  // namespace zint
