@@ -27,7 +27,13 @@ double clip_length_seconds(const Clip& clip);
 class Mixer;
 
 class Player {
+  class Key {  // only the mixer makes players
+    friend class Mixer;
+    Key() = default;
+  };
+
  public:
+  Player(Key, Mixer& mixer, ClipPtr clip, int slot) : Player(mixer, std::move(clip), slot) {}
   ~Player();  // the voice is freed
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
@@ -57,16 +63,24 @@ class Player {
   Player(Mixer& mixer, ClipPtr clip, int slot);
   Mixer* _mixer;
   ClipPtr _clip;
-  int _slot;
+  int _slot;  // the mixer voice while one is held, else -1
   bool _loop = false;
   double _db = 0.0;
   double _pitch = 1.0;
   bool _paused = false;
+  // Kept on the game thread from the mixer's reports.
+  std::uint32_t _serial = 0;  // which start of the voice the reports belong to
+  bool _playing = false;
+  double _pos_frames = 0.0;
 };
 
-// Mixes every live player into interleaved stereo float frames.
+// Mixes every live player into interleaved stereo float frames. Players hold a
+// voice only while they play; there are VOICES of them.
 class Mixer {
  public:
+  static constexpr int VOICES = 64;
+  static constexpr int BLOCK = 512;  // frames a gain ramp spans
+
   explicit Mixer(int rate = 48000);
   ~Mixer();
   Mixer(const Mixer&) = delete;
@@ -77,7 +91,9 @@ class Mixer {
   // Game thread.
   std::unique_ptr<Player> create_player(ClipPtr clip);  // null for a null clip
   // Starts both from their first sample on the same mixed frame, so a track and
-  // its bed stay sample-aligned through loops and pauses.
+  // its bed stay sample-aligned through loops and pauses. The two then pause as
+  // one: while either is paused, neither advances (pausing them one call after
+  // the other can fall between two mixed buffers).
   void play_together(Player& a, Player& b);
 
   // Device thread (or a test): fills `frames` stereo frames (2 floats each).

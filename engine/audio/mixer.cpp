@@ -1,0 +1,572 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <mutex>
+
+#include "engine/audio/audio.h"
+#include "engine/audio/clip.h"
+#include "engine/audio/vorbis.h"
+#include "engine/core/log.h"
+
+namespace zint::audio {
+namespace {
+
+constexpr int VOICES = Mixer::VOICES;
+constexpr double SILENT_DB = -60.0;
+constexpr double MAX_DB = 24.0;
+constexpr double MIN_PITCH = 1.0 / 16.0;
+constexpr double MAX_PITCH = 16.0;
+
+float linear_gain(double db) {
+  if (!(db > SILENT_DB)) return 0.0f;  // also NaN
+  return static_cast<float>(std::pow(10.0, std::min(db, MAX_DB) / 20.0));
+}
+
+// What a voice reads. The game thread keeps the clip and the decoder alive
+// until the mixer has let go of them.
+struct Source {
+  const float* samples = nullptr;
+  std::int64_t frames = 0;
+  int channels = 1;
+  int rate = 48000;
+  stb_vorbis* decoder = nullptr;
+};
+
+struct Params {
+  float gain = 1.0f;
+  double pitch = 1.0;
+  bool loop = false;
+  bool paused = false;
+};
+
+// The command list: at most one pending command per voice, the latest state
+// winning, so it stays small and bounded however long nobody mixes.
+struct Command {
+  enum : std::uint32_t { START = 1, KILL = 2, PARAMS = 4 };
+  std::uint32_t flags = 0;
+  Source src;
+  std::uint32_t serial = 0;
+  int partner = -1;
+  std::uint32_t partner_serial = 0;
+  Params params;
+};
+
+struct Report {
+  std::uint32_t serial = 0;
+  double pos = 0.0;  // source frames
+  bool ended = false;
+};
+
+// Mixer-thread state of one voice.
+struct Voice {
+  bool active = false;
+  std::uint32_t serial = 0;
+  Source src;
+  float gain = 0.0f;  // reached at the end of the last block
+  float target = 0.0f;
+  double step = 1.0;  // source frames per output frame
+  bool loop = false;
+  bool paused = false;
+  int partner = -1;
+  std::uint32_t partner_serial = 0;
+  // Linear interpolation between cur (source frame `pos`) and nxt.
+  double frac = 0.0;
+  float cur[2] = {0, 0};
+  float nxt[2] = {0, 0};
+  bool nxt_valid = false;
+  std::int64_t pos = 0;
+  std::int64_t nxt_idx = 0;
+  std::int64_t rd = 0;  // source index of the next frame read
+  // The decoder's current packet (its own buffers: nothing is copied).
+  float** chans = nullptr;
+  int chan_count = 0;
+  int have = 0;
+  int used = 0;
+  bool report = false;
+  bool ended = false;
+};
+
+bool decode_more(Voice& v) {
+  v.used = 0;
+  v.have = stb_vorbis_get_frame_float(v.src.decoder, &v.chan_count, &v.chans);
+  if (v.chan_count < 1 || !v.chans) v.have = 0;
+  return v.have > 0;
+}
+
+// The source frame after the last one read; the first again after the last
+// when looping.
+bool read_frame(Voice& v, float* f, std::int64_t& idx) {
+  if (v.src.decoder) {
+    if (v.used >= v.have && !decode_more(v)) {
+      if (!v.loop) return false;
+      stb_vorbis_seek_start(v.src.decoder);
+      v.rd = 0;
+      if (!decode_more(v)) return false;  // nothing decodes even from the start: end, never spin
+    }
+    f[0] = v.chans[0][v.used];
+    f[1] = v.chan_count > 1 ? v.chans[1][v.used] : f[0];
+    ++v.used;
+  } else {
+    if (v.rd >= v.src.frames) {
+      if (!v.loop) return false;
+      v.rd = 0;
+    }
+    const float* s = v.src.samples + v.rd * v.src.channels;
+    f[0] = s[0];
+    f[1] = v.src.channels > 1 ? s[1] : s[0];
+  }
+  idx = v.rd++;
+  return true;
+}
+
+bool advance(Voice& v) {
+  if (!v.nxt_valid) return false;
+  v.cur[0] = v.nxt[0];
+  v.cur[1] = v.nxt[1];
+  v.pos = v.nxt_idx;
+  v.nxt_valid = read_frame(v, v.nxt, v.nxt_idx);
+  if (!v.nxt_valid) v.nxt[0] = v.nxt[1] = 0.0f;
+  return true;
+}
+
+void finish(Voice& v) {
+  v.active = false;
+  v.ended = true;
+  v.report = true;
+  v.pos = v.src.frames;
+  v.frac = 0.0;
+}
+
+}  // namespace
+
+struct Mixer::Impl {
+  struct Rec {  // game-thread bookkeeping of a voice
+    enum class State { Free, Busy, Draining };
+    State state = State::Free;
+    Player* owner = nullptr;
+    ClipPtr clip;
+    stb_vorbis* decoder = nullptr;
+    std::uint32_t serial = 0;
+    std::uint64_t drain_stamp = 0;
+  };
+  struct Garbage {  // released after the lock is dropped
+    std::array<ClipPtr, VOICES> clips;
+    std::array<stb_vorbis*, VOICES> decoders{};
+    int n = 0;
+    ~Garbage() {
+      for (int i = 0; i < n; ++i) close_decoder(decoders[i]);
+    }
+  };
+
+  explicit Impl(int r) : rate(r) {}
+  ~Impl() {
+    for (Rec& r : recs) {
+      if (r.owner) {
+        r.owner->_slot = -1;
+        r.owner->_playing = false;
+      }
+      close_decoder(r.decoder);
+    }
+  }
+
+  const int rate;
+  std::mutex mutex;
+  // Shared, under the mutex.
+  std::array<Command, VOICES> commands;
+  std::array<Report, VOICES> reports;
+  std::uint64_t takes = 0;
+  bool in_render = false;
+  // Mixer thread.
+  std::array<Command, VOICES> taken;
+  std::array<Voice, VOICES> voices;
+  // Game thread.
+  std::array<Rec, VOICES> recs;
+  std::uint32_t next_serial = 1;
+  bool exhausted_logged = false;
+
+  // ---- Game thread; every *_locked call holds the mutex.
+
+  void drop_locked(int v, Garbage& g) {
+    Rec& r = recs[v];
+    g.clips[g.n] = std::move(r.clip);
+    g.decoders[g.n] = r.decoder;
+    ++g.n;
+    r.clip.reset();
+    r.decoder = nullptr;
+    r.state = Rec::State::Free;
+  }
+
+  // The voice goes back to the pool once the mixer cannot be reading it.
+  void release_locked(int v, bool kill) {
+    Rec& r = recs[v];
+    if (r.owner) r.owner->_slot = -1;
+    r.owner = nullptr;
+    r.state = Rec::State::Draining;
+    r.drain_stamp = takes;
+    if (kill) {
+      commands[v] = Command{};
+      commands[v].flags = Command::KILL;
+    }
+  }
+
+  void sync_locked(Garbage& g) {
+    for (int v = 0; v < VOICES; ++v) {
+      Rec& r = recs[v];
+      if (r.state == Rec::State::Busy) {
+        const Report& rep = reports[v];
+        if (rep.serial != r.serial) continue;
+        r.owner->_pos_frames = rep.pos;
+        if (rep.ended) {
+          r.owner->_playing = false;
+          release_locked(v, false);
+        }
+      }
+      // Between two renders, or once a later render took the kill, nothing
+      // on the mixer side points at this voice's clip or decoder.
+      if (r.state == Rec::State::Draining && (!in_render || takes > r.drain_stamp)) drop_locked(v, g);
+    }
+  }
+
+  Params params_of(const Player& p) const { return Params{linear_gain(p._db), p._pitch, p._loop, p._paused}; }
+
+  void send_params_locked(const Player& p) {
+    if (p._slot < 0) return;
+    Command& c = commands[p._slot];
+    c.flags |= Command::PARAMS;
+    c.params = params_of(p);
+  }
+
+  // `fresh` is a decoder opened for a stream clip before taking the lock; it
+  // is used when a new voice is needed and set to null when taken.
+  bool start_locked(Player& p, stb_vorbis*& fresh, Garbage& g) {
+    const Clip& clip = *p._clip;
+    int v = p._slot;
+    if (v < 0) {
+      for (int i = 0; i < VOICES && v < 0; ++i) {
+        if (recs[i].state == Rec::State::Free) v = i;
+      }
+      if (v < 0) {
+        if (!exhausted_logged) log::warn("audio: all {} voices are playing; new sounds are dropped", VOICES);
+        exhausted_logged = true;
+        p._playing = false;
+        p._pos_frames = 0.0;
+        return false;
+      }
+      exhausted_logged = false;
+      Rec& r = recs[v];
+      if (clip.kind == Clip::Kind::Stream) {
+        if (!fresh) {
+          p._playing = false;
+          return false;
+        }
+        r.decoder = fresh;
+        fresh = nullptr;
+      }
+      r.state = Rec::State::Busy;
+      r.owner = &p;
+      r.clip = p._clip;
+      p._slot = v;
+    }
+    (void)g;
+    Rec& r = recs[v];
+    r.serial = next_serial++;
+    if (next_serial == 0) next_serial = 1;
+    Command& c = commands[v];
+    c = Command{};
+    c.flags = Command::START | Command::PARAMS;
+    c.src.samples = clip.samples.empty() ? nullptr : clip.samples.data();
+    c.src.frames = clip.frames;
+    c.src.channels = clip.channels;
+    c.src.rate = clip.rate;
+    c.src.decoder = r.decoder;
+    c.serial = r.serial;
+    c.params = params_of(p);
+    p._serial = r.serial;
+    p._playing = true;
+    p._pos_frames = 0.0;
+    return true;
+  }
+
+  static stb_vorbis* open_for(const Player& p) {
+    if (p._clip->kind != Clip::Kind::Stream) return nullptr;
+    stb_vorbis* d = p._clip->open_decoder();
+    if (!d) log::warn("audio: a stream decoder could not be opened");
+    return d;
+  }
+
+  // ---- Mixer thread.
+
+  void apply(int v, const Command& c) {
+    Voice& voice = voices[v];
+    if (c.flags & Command::KILL) {
+      voice.active = false;
+      voice.report = false;
+      return;
+    }
+    if (c.flags & Command::START) {
+      voice = Voice{};
+      voice.active = true;
+      voice.serial = c.serial;
+      voice.src = c.src;
+      voice.partner = c.partner;
+      voice.partner_serial = c.partner_serial;
+      voice.report = true;
+    }
+    if (c.flags & Command::PARAMS) {
+      voice.target = c.params.gain;
+      const double pitch = std::clamp(c.params.pitch, MIN_PITCH, MAX_PITCH);
+      voice.step = pitch * voice.src.rate / rate;
+      voice.loop = c.params.loop;
+      voice.paused = c.params.paused;
+    }
+    if (c.flags & Command::START) {
+      voice.gain = voice.target;  // a start is not a change: no ramp up from zero
+      if (voice.src.decoder && !stb_vorbis_seek_start(voice.src.decoder)) {
+        finish(voice);
+        return;
+      }
+      if (!read_frame(voice, voice.cur, voice.pos)) {
+        finish(voice);
+        return;
+      }
+      voice.nxt_valid = read_frame(voice, voice.nxt, voice.nxt_idx);
+    }
+  }
+
+  bool held(const Voice& v) const {
+    if (v.paused) return true;
+    if (v.partner < 0) return false;
+    const Voice& o = voices[v.partner];
+    return o.active && o.serial == v.partner_serial && o.paused;
+  }
+
+  void mix_block(float* out, int n) {
+    for (Voice& v : voices) {
+      if (!v.active || held(v)) continue;
+      const float g0 = v.gain;
+      const float g1 = v.target;
+      const float dg = (g1 - g0) / static_cast<float>(n);
+      const double step = v.step;
+      const bool silent = g0 == 0.0f && g1 == 0.0f;
+      for (int i = 0; i < n; ++i) {
+        if (!silent) {
+          const float g = i + 1 == n ? g1 : g0 + dg * static_cast<float>(i + 1);
+          const float f = static_cast<float>(v.frac);
+          out[2 * i] += (v.cur[0] + (v.nxt[0] - v.cur[0]) * f) * g;
+          out[2 * i + 1] += (v.cur[1] + (v.nxt[1] - v.cur[1]) * f) * g;
+        }
+        v.frac += step;
+        bool alive = true;
+        while (v.frac >= 1.0) {
+          v.frac -= 1.0;
+          if (!advance(v)) {
+            alive = false;
+            break;
+          }
+        }
+        if (!alive) {
+          finish(v);
+          break;
+        }
+      }
+      v.gain = g1;
+    }
+  }
+
+  void render(float* out, int frames) {
+    {
+      std::lock_guard lock(mutex);
+      in_render = true;
+      ++takes;
+      for (int v = 0; v < VOICES; ++v) {
+        taken[v].flags = 0;
+        if (commands[v].flags) {
+          taken[v] = commands[v];
+          commands[v].flags = 0;
+        }
+      }
+    }
+    for (int v = 0; v < VOICES; ++v) {
+      if (taken[v].flags) apply(v, taken[v]);
+    }
+    std::fill(out, out + 2 * static_cast<std::size_t>(frames), 0.0f);
+    for (int at = 0; at < frames; at += Mixer::BLOCK) mix_block(out + 2 * at, std::min(Mixer::BLOCK, frames - at));
+    std::lock_guard lock(mutex);
+    for (int v = 0; v < VOICES; ++v) {
+      Voice& voice = voices[v];
+      if (!voice.report) continue;
+      reports[v] = Report{voice.serial, static_cast<double>(voice.pos) + voice.frac, voice.ended};
+      if (!voice.active) voice.report = false;
+    }
+    in_render = false;
+  }
+};
+
+// ---- Mixer
+
+Mixer::Mixer(int rate) : _impl(std::make_unique<Impl>(std::clamp(rate, 8000, 192000))) {
+  if (rate < 8000 || rate > 192000) log::warn("audio: mixer rate {} Hz clamped to {} Hz", rate, _impl->rate);
+}
+
+Mixer::~Mixer() = default;
+
+int Mixer::rate() const { return _impl->rate; }
+
+std::unique_ptr<Player> Mixer::create_player(ClipPtr clip) {
+  if (!clip) return nullptr;
+  return std::make_unique<Player>(Player::Key(), *this, std::move(clip), -1);
+}
+
+void Mixer::play_together(Player& a, Player& b) {
+  Impl& m = *_impl;
+  stb_vorbis* fa = a._slot < 0 ? Impl::open_for(a) : nullptr;
+  stb_vorbis* fb = b._slot < 0 ? Impl::open_for(b) : nullptr;
+  {
+    Impl::Garbage g;
+    std::lock_guard lock(m.mutex);
+    m.sync_locked(g);
+    if (&a == &b) {
+      m.start_locked(a, fa, g);
+    } else {
+      if (a._slot < 0 && !fa) fa = Impl::open_for(a);  // lost its voice since: rare
+      if (b._slot < 0 && !fb) fb = Impl::open_for(b);
+      const bool ok_a = m.start_locked(a, fa, g);
+      const bool ok_b = m.start_locked(b, fb, g);
+      if (ok_a && ok_b) {
+        Command& ca = m.commands[a._slot];
+        Command& cb = m.commands[b._slot];
+        ca.partner = b._slot;
+        ca.partner_serial = b._serial;
+        cb.partner = a._slot;
+        cb.partner_serial = a._serial;
+      }
+    }
+  }
+  close_decoder(fa);
+  close_decoder(fb);
+}
+
+void Mixer::render(float* out, int frames) {
+  if (!out || frames <= 0) return;
+  _impl->render(out, frames);
+}
+
+Mixer& main_mixer() {
+  static Mixer mixer;
+  return mixer;
+}
+
+// ---- Player
+
+Player::Player(Mixer& mixer, ClipPtr clip, int slot) : _mixer(&mixer), _clip(std::move(clip)), _slot(slot) {}
+
+Player::~Player() {
+  if (!_mixer) return;
+  Mixer::Impl& m = _mixer->impl();
+  Mixer::Impl::Garbage g;
+  std::lock_guard lock(m.mutex);
+  m.sync_locked(g);
+  if (_slot >= 0) m.release_locked(_slot, true);
+}
+
+void Player::play() {
+  Mixer::Impl& m = _mixer->impl();
+  stb_vorbis* fresh = _slot < 0 ? Mixer::Impl::open_for(*this) : nullptr;
+  {
+    Mixer::Impl::Garbage g;
+    std::lock_guard lock(m.mutex);
+    m.sync_locked(g);
+    if (_slot < 0 && !fresh) fresh = Mixer::Impl::open_for(*this);
+    m.start_locked(*this, fresh, g);
+  }
+  close_decoder(fresh);
+}
+
+void Player::stop() {
+  Mixer::Impl& m = _mixer->impl();
+  Mixer::Impl::Garbage g;
+  std::lock_guard lock(m.mutex);
+  m.sync_locked(g);
+  if (_slot >= 0) m.release_locked(_slot, true);
+  _playing = false;
+  _pos_frames = 0.0;
+}
+
+bool Player::is_playing() const {
+  Mixer::Impl& m = _mixer->impl();
+  Mixer::Impl::Garbage g;
+  std::lock_guard lock(m.mutex);
+  m.sync_locked(g);
+  return _playing;
+}
+
+void Player::set_loop(bool loop) {
+  _loop = loop;
+  Mixer::Impl& m = _mixer->impl();
+  std::lock_guard lock(m.mutex);
+  m.send_params_locked(*this);
+}
+
+bool Player::loop() const { return _loop; }
+
+void Player::set_volume_db(double db) {
+  if (std::isnan(db)) {
+    log::warn_once("audio-nan-db", "audio: a NaN volume was taken as silence");
+    db = SILENT_DB;
+  }
+  _db = db;
+  Mixer::Impl& m = _mixer->impl();
+  std::lock_guard lock(m.mutex);
+  m.send_params_locked(*this);
+}
+
+double Player::volume_db() const { return _db; }
+
+void Player::set_pitch(double pitch) {
+  if (!std::isfinite(pitch) || pitch <= 0.0) {
+    log::warn_once("audio-bad-pitch", "audio: pitch {} ignored (must be a positive number)", pitch);
+    return;
+  }
+  _pitch = std::clamp(pitch, MIN_PITCH, MAX_PITCH);
+  Mixer::Impl& m = _mixer->impl();
+  std::lock_guard lock(m.mutex);
+  m.send_params_locked(*this);
+}
+
+double Player::pitch() const { return _pitch; }
+
+void Player::set_paused(bool paused) {
+  _paused = paused;
+  Mixer::Impl& m = _mixer->impl();
+  std::lock_guard lock(m.mutex);
+  m.send_params_locked(*this);
+}
+
+bool Player::paused() const { return _paused; }
+
+double Player::length_seconds() const { return clip_length_seconds(*_clip); }
+
+double Player::position_seconds() const {
+  Mixer::Impl& m = _mixer->impl();
+  Mixer::Impl::Garbage g;
+  std::lock_guard lock(m.mutex);
+  m.sync_locked(g);
+  return _clip->rate > 0 ? _pos_frames / _clip->rate : 0.0;
+}
+
+// ---- OfflineRenderer
+
+std::vector<float> OfflineRenderer::render_frames(int frames) {
+  if (frames <= 0) return {};
+  std::vector<float> out(2 * static_cast<std::size_t>(frames));
+  _mixer.render(out.data(), frames);
+  return out;
+}
+
+std::vector<float> OfflineRenderer::render_seconds(double seconds) {
+  if (!(seconds > 0.0)) return {};
+  const double frames = std::round(seconds * _mixer.rate());
+  return render_frames(static_cast<int>(std::min(frames, 2147483647.0 / 2)));
+}
+
+}  // namespace zint::audio
