@@ -1,0 +1,146 @@
+#include "tools/forge/dsp.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace zint::forge {
+
+uint64_t Noise::next_u64() {
+  uint64_t z = (_state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+void Svf::set(double cutoff_hz, double q) {
+  double fc = std::clamp(cutoff_hz, 10.0, RATE * 0.45);
+  _g = std::tan(PI * fc / RATE);
+  _k = 1.0 / std::max(q, 0.1);
+  _a1 = 1.0 / (1.0 + _g * (_g + _k));
+  _a2 = _g * _a1;
+  _a3 = _g * _a2;
+}
+
+void Svf::step(double x, double& lp, double& bp, double& hp) {
+  double v3 = x - _ic2;
+  double v1 = _a1 * _ic1 + _a2 * v3;
+  double v2 = _ic2 + _a2 * _ic1 + _a3 * v3;
+  _ic1 = 2.0 * v1 - _ic1;
+  _ic2 = 2.0 * v2 - _ic2;
+  lp = v2;
+  bp = v1;
+  hp = x - _k * v1 - v2;
+}
+
+double Svf::lowpass(double x) {
+  double lp, bp, hp;
+  step(x, lp, bp, hp);
+  return lp;
+}
+
+double Svf::highpass(double x) {
+  double lp, bp, hp;
+  step(x, lp, bp, hp);
+  return hp;
+}
+
+Reverb::Reverb(double size) : _feedback(static_cast<float>(0.7 + 0.28 * std::clamp(size, 0.0, 1.0))) {
+  static const int COMBS[] = {1557, 1617, 1491, 1422, 1277, 1356};
+  static const int ALLPASSES[] = {556, 441, 341};
+  for (int side = 0; side < 2; ++side) {
+    for (int len : COMBS) {
+      Comb c;
+      c.buf.assign(static_cast<size_t>((len + side * 23) * RATE / 44100), 0.0f);
+      _combs[side].push_back(std::move(c));
+    }
+    for (int len : ALLPASSES) {
+      Allpass a;
+      a.buf.assign(static_cast<size_t>((len + side * 23) * RATE / 44100), 0.0f);
+      _allpasses[side].push_back(std::move(a));
+    }
+  }
+}
+
+void Reverb::process(std::span<const float> send, std::span<float> stereo_out, double wet) {
+  const float gain = static_cast<float>(wet * 0.12);
+  for (size_t i = 0; i < send.size() && 2 * i + 1 < stereo_out.size(); ++i) {
+    for (int side = 0; side < 2; ++side) {
+      float in = send[i];
+      float acc = 0.0f;
+      for (Comb& c : _combs[side]) {
+        float y = c.buf[c.pos];
+        c.store = y * (1.0f - _damp) + c.store * _damp;
+        c.buf[c.pos] = in + c.store * _feedback;
+        if (++c.pos == c.buf.size()) c.pos = 0;
+        acc += y;
+      }
+      for (Allpass& a : _allpasses[side]) {
+        float b = a.buf[a.pos];
+        float y = b - acc;
+        a.buf[a.pos] = acc + b * 0.5f;
+        if (++a.pos == a.buf.size()) a.pos = 0;
+        acc = y;
+      }
+      stereo_out[2 * i + static_cast<size_t>(side)] += acc * gain;
+    }
+  }
+}
+
+double peak(std::span<const float> x) {
+  double p = 0.0;
+  for (float v : x) p = std::max(p, static_cast<double>(std::fabs(v)));
+  return p;
+}
+
+double rms(std::span<const float> x) {
+  if (x.empty()) return 0.0;
+  double s = 0.0;
+  for (float v : x) s += static_cast<double>(v) * v;
+  return std::sqrt(s / static_cast<double>(x.size()));
+}
+
+double window_rms(std::span<const float> mono) {
+  const size_t win = RATE / 20;
+  if (mono.size() <= win) return rms(mono);
+  double best = 0.0;
+  for (size_t start = 0; start + win <= mono.size(); start += win / 5)
+    best = std::max(best, rms(mono.subspan(start, win)));
+  return best;
+}
+
+void apply_gain(std::span<float> x, double gain) {
+  for (float& v : x) v = static_cast<float>(v * gain);
+}
+
+void limit(std::span<float> x, int channels, double ceiling) {
+  const size_t ch = static_cast<size_t>(channels);
+  const size_t frames = x.size() / ch;
+  const size_t ahead = RATE / 200;  // 5 ms
+  std::vector<float> need(frames);
+  for (size_t f = 0; f < frames; ++f) {
+    double p = 0.0;
+    for (size_t c = 0; c < ch; ++c) p = std::max(p, static_cast<double>(std::fabs(x[f * ch + c])));
+    need[f] = static_cast<float>(p > ceiling ? ceiling / p : 1.0);
+  }
+  // Sliding minimum over the look-ahead window, then a box average of the same
+  // width: every frame's gain stays at or below what its own peak needs.
+  std::vector<float> held(frames);
+  std::deque<size_t> window;
+  for (size_t f = frames; f-- > 0;) {
+    while (!window.empty() && need[window.back()] >= need[f]) window.pop_back();
+    window.push_back(f);
+    while (window.front() > f + ahead) window.pop_front();
+    held[f] = need[window.front()];
+  }
+  double sum = 0.0;
+  for (size_t f = 0; f < frames; ++f) {
+    sum += held[f];
+    if (f > ahead) sum -= held[f - ahead - 1];
+    size_t count = std::min(f + 1, ahead + 1);
+    double g = std::min(static_cast<double>(held[f]), sum / static_cast<double>(count));
+    if (f < ahead) g = std::min(g, static_cast<double>(held[f]));
+    for (size_t c = 0; c < ch; ++c) x[f * ch + c] = static_cast<float>(x[f * ch + c] * g);
+  }
+}
+
+}  // namespace zint::forge

@@ -1,0 +1,71 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zint::forge {
+
+constexpr int RATE = 48000;
+constexpr double PI = 3.14159265358979323846;
+
+inline double db_to_gain(double db) { return std::pow(10.0, db / 20.0); }
+inline double gain_to_db(double g) { return g <= 1e-9 ? -180.0 : 20.0 * std::log10(g); }
+inline double midi_to_hz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
+
+// Seeded noise so that every forge run writes the same bytes.
+class Noise {
+ public:
+  explicit Noise(uint64_t seed) : _state(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+  uint64_t next_u64();
+  double next() { return static_cast<double>(next_u64() >> 11) * (2.0 / 9007199254740992.0) - 1.0; }
+
+ private:
+  uint64_t _state;
+};
+
+// Zero-delay state-variable filter: stable under fast cutoff sweeps.
+class Svf {
+ public:
+  void set(double cutoff_hz, double q);
+  double lowpass(double x);
+  double highpass(double x);
+
+ private:
+  void step(double x, double& lp, double& bp, double& hp);
+  double _g = 0.0, _k = 1.4, _a1 = 0.0, _a2 = 0.0, _a3 = 0.0;
+  double _ic1 = 0.0, _ic2 = 0.0;
+};
+
+// A small stereo room: parallel damped combs then allpasses per side.
+class Reverb {
+ public:
+  explicit Reverb(double size);
+  void process(std::span<const float> send, std::span<float> stereo_out, double wet);
+
+ private:
+  struct Comb {
+    std::vector<float> buf;
+    size_t pos = 0;
+    float store = 0.0f;
+  };
+  struct Allpass {
+    std::vector<float> buf;
+    size_t pos = 0;
+  };
+  std::vector<Comb> _combs[2];
+  std::vector<Allpass> _allpasses[2];
+  float _feedback;
+  float _damp = 0.35f;
+};
+
+// Loudness measures over a mono or interleaved buffer.
+double peak(std::span<const float> x);
+double rms(std::span<const float> x);
+// Loudest RMS over 50 ms windows: a fair level for short, spiky effects.
+double window_rms(std::span<const float> mono);
+void apply_gain(std::span<float> x, double gain);
+// Look-ahead peak limiter so loud notes are held under the ceiling without clipping.
+void limit(std::span<float> interleaved, int channels, double ceiling);
+
+}  // namespace zint::forge

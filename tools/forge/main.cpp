@@ -1,0 +1,80 @@
+// forge: turns the text sources of sounds and music into packaged audio.
+//   forge sfx   <recipe.sfx>   <out.wav>
+//   forge score <music.score>  <out.ogg> [<bed.ogg>]
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "tools/forge/audio_file.h"
+#include "tools/forge/dsp.h"
+#include "tools/forge/score.h"
+#include "tools/forge/sfx_recipe.h"
+
+namespace {
+
+constexpr float TRACK_QUALITY = 0.2f;
+constexpr float BED_QUALITY = 0.0f;  // a soft pad loses nothing audible at a low rate
+
+bool read_text(const std::string& path, std::string& text) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::ostringstream s;
+  s << f.rdbuf();
+  text = s.str();
+  return true;
+}
+
+int usage() {
+  std::cerr << "usage: forge sfx <recipe.sfx> <out.wav>\n"
+               "       forge score <music.score> <out.ogg> [<bed.ogg>]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zint::forge;
+  if (argc < 4) return usage();
+  const std::string mode = argv[1], in = argv[2], out = argv[3];
+  std::string text, error;
+  if (!read_text(in, text)) {
+    std::cerr << in << ": cannot read\n";
+    return 1;
+  }
+  try {
+    if (mode == "sfx" && argc == 4) {
+      std::vector<float> samples = render_sfx(parse_sfx(text, in));
+      if (!write_file(out, wav_bytes(samples, 1, RATE), error)) {
+        std::cerr << out << ": " << error << "\n";
+        return 1;
+      }
+      return 0;
+    }
+    if (mode == "score" && (argc == 4 || argc == 5)) {
+      Score score = parse_score(text, in);
+      RenderedScore r = render_score(score);
+      if (argc == 5 && r.bed.empty()) {
+        std::cerr << in << ":1: a bed was asked for, but no instrument plays 'out bed' or 'out both'\n";
+        return 1;
+      }
+      std::vector<uint8_t> ogg = ogg_bytes(r.track, 2, RATE, TRACK_QUALITY);
+      if (ogg.empty() || !write_file(out, ogg, error)) {
+        std::cerr << out << ": " << (ogg.empty() ? "vorbis encoding failed" : error) << "\n";
+        return 1;
+      }
+      if (argc == 5) {
+        std::vector<uint8_t> bed = ogg_bytes(r.bed, 2, RATE, BED_QUALITY);
+        if (bed.empty() || !write_file(argv[4], bed, error)) {
+          std::cerr << argv[4] << ": " << (bed.empty() ? "vorbis encoding failed" : error) << "\n";
+          return 1;
+        }
+      }
+      return 0;
+    }
+  } catch (const SourceError& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  return usage();
+}
