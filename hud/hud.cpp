@@ -17,16 +17,20 @@ void Hud::show_title() {
   });
 }
 
+// Stand-in for the card chooser: the pick is reported at once.
+void Hud::pick_card(int i) { choice_picked.emit(i); }
+
+// Stand-in for the chest reveal: skipping it ends it.
+void Hud::skip_chest() { game.finish_chest(); }
+
 // The screens below are built by the run interface; until then they show nothing.
 void Hud::show_brief() {}
 void Hud::show_play() {}
 void Hud::show_pause() {}
 void Hud::show_over(bool, const Json&) {}
 void Hud::play_level_up(int, const Json&) {}
-void Hud::pick_card(int) {}
 bool Hud::is_level_animating() const { return false; }
 void Hud::play_chest(const ChestItem&, bool, double) {}
-void Hud::skip_chest() {}
 void Hud::update_hud() {}
 void Hud::render_slots() {}
 void Hud::reset_run() {}

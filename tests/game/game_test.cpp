@@ -1,0 +1,868 @@
+#include "game/game.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catacombs/catacombs.h"
+#include "catacombs/catacombs_view.h"
+#include "engine/core/env.h"
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "engine/os/window.h"
+#include "engine/scene/scene_tree.h"
+#include "game/bosses.h"
+#include "hud/hud.h"
+
+namespace zint {
+namespace {
+
+namespace fs = std::filesystem;
+using State = Game::State;
+
+// A Game in its own scene tree, with a fresh user folder, the build's package
+// (or a small one written by the test) and no environment leaking in.
+class GameNodeTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    static std::atomic<int> n{0};
+    _root = fs::temp_directory_path() / ("zint-game-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    fs::remove_all(_root);
+    fs::create_directories(_root / "user");
+    env::set_override("ZINT_USER_DIR", (_root / "user").string());
+    env::set_override("ZINT_STAGE", std::nullopt);
+    env::set_override("ZINT_ROOM", std::nullopt);
+    io::set_package_dir(ZINT_TEST_PACKAGE_DIR);
+  }
+  void TearDown() override {
+    tree.reset();
+    env::clear_overrides();
+    io::set_package_dir(ZINT_TEST_PACKAGE_DIR);
+    std::error_code ec;
+    fs::remove_all(_root, ec);
+  }
+
+  // A package of only these tables (name -> JSON text); the rest are missing.
+  void use_package(const std::map<std::string, std::string>& tables) {
+    const fs::path dir = _root / "package";
+    fs::create_directories(dir / "data");
+    for (const auto& [name, text] : tables) std::ofstream(dir / "data" / (name + ".json")) << text;
+    io::set_package_dir(dir);
+  }
+
+  Game& start(bool autostart = false, std::uint64_t seed = 7) {
+    tree = std::make_unique<SceneTree>();
+    game = tree->root().add_child(std::make_unique<Game>(seed));
+    game->hud->autostart = autostart;
+    return *game;
+  }
+  void frame(double dt = 1.0 / 60, std::vector<InputEvent> events = {}) { tree->frame(dt, events); }
+  void send(const InputEvent& e) { frame(1.0 / 60, {e}); }
+  void play() {
+    game->start_run();
+    game->begin_run();
+    ASSERT_EQ(game->state, State::PLAY);
+  }
+
+  std::unique_ptr<SceneTree> tree;
+  Game* game = nullptr;
+
+ private:
+  fs::path _root;
+};
+
+InputEvent key(Key k, bool repeat = false) { return InputEvent::key_down(k, repeat); }
+
+// ------------------------------------------------------------- start-up
+
+TEST_F(GameNodeTest, StartsAtTheTitleWithEveryComponentAndTheFirstStage) {
+  log::Capture cap;
+  Game& g = start();
+  EXPECT_EQ(g.state, State::TITLE);
+  EXPECT_NE(g.db, nullptr);
+  EXPECT_NE(g.account, nullptr);
+  EXPECT_NE(g.tuning, nullptr);
+  EXPECT_NE(g.art, nullptr);
+  EXPECT_NE(g.weapons, nullptr);
+  EXPECT_NE(g.bosses, nullptr);
+  EXPECT_NE(g.cat, nullptr);
+  EXPECT_NE(g.cat_view, nullptr);
+  EXPECT_NE(g.cat_over, nullptr);
+  EXPECT_NE(g.hud, nullptr);
+  EXPECT_EQ(jr::str(*g.hero, "id", ""), "pip");
+  EXPECT_EQ(g.stage.id, "level1");
+  EXPECT_FALSE(g.rooms());
+  EXPECT_FALSE(g.legs().empty());
+  EXPECT_TRUE(g.weapon_defs.count("bell"));
+  EXPECT_EQ(jr::str(*g.snack_def, "id", ""), "snack");
+  EXPECT_EQ(os::window_title(), "Zintwold");
+  EXPECT_FALSE(cap.contains("data file")) << cap.text();
+  EXPECT_FALSE(cap.contains("Data file")) << cap.text();
+}
+
+TEST_F(GameNodeTest, TheTablesAreTheLoadersOwn) {
+  Game& g = start();
+  // A live edit through the game's field is what every reader sees.
+  (*g.progression)["slots"] = 4;
+  EXPECT_EQ(jr::integer(g.db->get_table("progression"), "slots", 0), 4);
+  Json& bell = *g.weapon_defs.at("bell");
+  bell["tuning"]["knockback"] = 1.5;
+  EXPECT_EQ(jr::num(jr::object(g.db->find_by_id("weapons", "weapons", "bell"), "tuning"), "knockback", 0), 1.5);
+}
+
+TEST_F(GameNodeTest, TheStandInTitleStartsARunAtOnce) {
+  Game& g = start(/*autostart=*/true);
+  EXPECT_EQ(g.state, State::TITLE);
+  frame();
+  EXPECT_EQ(g.state, State::PLAY);
+}
+
+TEST_F(GameNodeTest, StageChosenByTheEnvironment) {
+  const std::string stages = R"({"stages": [
+      {"id": "a", "name": "first", "legs": [{"kills": 5, "boss": "rat_king"}]},
+      {"id": "b", "name": "early b", "legs": [{"kills": 5, "boss": "rat_king"}]},
+      {"id": "b", "name": "late b", "legs": [{"kills": 5, "boss": "rat_king"}]}]})";
+  struct Case {
+    std::optional<std::string> env;
+    const char* name;
+  };
+  const Case cases[] = {
+      {std::nullopt, "first"},
+      {"", "first"},
+      {"nowhere", "first"},  // no such id: the first stage stays
+      {"b", "late b"},       // the last entry with the id
+  };
+  use_package({{"stages", stages}});
+  for (const Case& c : cases) {
+    env::set_override("ZINT_STAGE", c.env);
+    Game& g = start();
+    EXPECT_EQ(g.stage.name, c.name) << c.env.value_or("(unset)");
+  }
+}
+
+TEST_F(GameNodeTest, RoomsRunStartsInTheRoomTheEnvironmentNames) {
+  use_package({{"stages", R"({"stages": [{"id": "r", "kind": "rooms"}]})"}});
+  struct Case {
+    std::optional<std::string> env;
+    int room;
+    bool logged;
+  };
+  const Case cases[] = {
+      {std::nullopt, 1, false},
+      {"", 1, false},
+      {"4", 4, false},
+      {"abc", 1, true},
+      {"3x", 1, true},
+      {"0", 1, true},
+      {"-2", 1, true},
+      {"99999999999999", 1, true},
+  };
+  for (const Case& c : cases) {
+    env::set_override("ZINT_ROOM", c.env);
+    log::Capture cap;
+    Game& g = start();
+    const std::string what = c.env.value_or("(unset)");
+    EXPECT_TRUE(g.rooms()) << what;
+    EXPECT_EQ(g.cat->room, c.room) << what;
+    EXPECT_EQ(g.phase, "rooms") << what;
+    EXPECT_TRUE(g.cat_view->visible()) << what;
+    EXPECT_TRUE(g.cat_over->visible()) << what;
+    EXPECT_EQ(cap.contains("ZINT_ROOM"), c.logged) << what;
+  }
+}
+
+TEST_F(GameNodeTest, MissingTablesStartWithDefaults) {
+  log::Capture cap;
+  use_package({});
+  Game& g = start();
+  EXPECT_TRUE(cap.contains("Missing data file"));
+  EXPECT_EQ(g.state, State::TITLE);
+  EXPECT_TRUE(g.hero->is_object());
+  EXPECT_EQ(g.equip, Json({{"bell", 1}}));
+  EXPECT_EQ(g.p.hp, 100.0);
+  EXPECT_EQ(g.next_wave, 75.0);
+  EXPECT_EQ(g.max_weapon_level, 5);
+  EXPECT_EQ(g.max_upgrade_level, 5);
+  EXPECT_EQ(g.stage.id, "level1");
+  // The run still steps and dies without any table.
+  play();
+  g.p.hp = 0;
+  frame();
+  EXPECT_EQ(g.state, State::DYING);
+}
+
+// --------------------------------------------------------- state machine
+
+struct Transition {
+  const char* name;
+  State from;
+  std::function<void(GameNodeTest&, Game&)> act;
+  State to;
+};
+
+class GameTransitions : public GameNodeTest, public ::testing::WithParamInterface<Transition> {};
+
+void put_in(GameNodeTest& t, Game& g, State s) {
+  switch (s) {
+    case State::TITLE:
+      break;
+    case State::BRIEF:
+      g.start_run();
+      break;
+    case State::LEVEL:
+      g.start_run();
+      g.begin_run();
+      g.pending = 2;
+      t.frame();
+      break;
+    case State::PAUSE:
+      g.start_run();
+      g.begin_run();
+      g.set_paused(true);
+      break;
+    case State::OVER:
+      g.start_run();
+      g.begin_run();
+      g.game_over(false);
+      break;
+    default:
+      g.start_run();
+      g.begin_run();
+      g.state = s;  // CHEST and DYING are entered by systems of their own
+      break;
+  }
+  ASSERT_EQ(g.state, s) << state_name(s);
+}
+
+TEST_P(GameTransitions, Follows) {
+  const Transition& c = GetParam();
+  Game& g = start();
+  put_in(*this, g, c.from);
+  c.act(*this, g);
+  EXPECT_EQ(g.state, c.to) << c.name << ": got " << state_name(g.state);
+}
+
+void press(GameNodeTest& t, Key k) { t.send(key(k)); }
+void lose_focus(GameNodeTest& t) { t.send(InputEvent::focus(false)); }
+
+const Transition TRANSITIONS[] = {
+    {"title start", State::TITLE, [](GameNodeTest&, Game& g) { g.hud->start_pressed.emit(); }, State::BRIEF},
+    {"over start", State::OVER, [](GameNodeTest&, Game& g) { g.hud->start_pressed.emit(); }, State::BRIEF},
+    {"brief begin", State::BRIEF, [](GameNodeTest&, Game& g) { g.begin_run(); }, State::PLAY},
+    {"begin outside brief", State::TITLE, [](GameNodeTest&, Game& g) { g.begin_run(); }, State::TITLE},
+    {"begin in over", State::OVER, [](GameNodeTest&, Game& g) { g.begin_run(); }, State::OVER},
+    {"brief menu", State::BRIEF, [](GameNodeTest&, Game& g) { g.hud->menu_pressed.emit(); }, State::TITLE},
+    {"pause menu", State::PAUSE, [](GameNodeTest&, Game& g) { g.hud->menu_pressed.emit(); }, State::TITLE},
+    {"over menu", State::OVER, [](GameNodeTest&, Game& g) { g.hud->menu_pressed.emit(); }, State::TITLE},
+    {"pause button", State::PLAY, [](GameNodeTest&, Game& g) { g.hud->pause_pressed.emit(); }, State::PAUSE},
+    {"escape pauses", State::PLAY, [](GameNodeTest& t, Game&) { press(t, Key::Escape); }, State::PAUSE},
+    {"p pauses", State::PLAY, [](GameNodeTest& t, Game&) { press(t, Key::P); }, State::PAUSE},
+    {"focus loss pauses", State::PLAY, [](GameNodeTest& t, Game&) { lose_focus(t); }, State::PAUSE},
+    {"resume button", State::PAUSE, [](GameNodeTest&, Game& g) { g.hud->resume_pressed.emit(); }, State::PLAY},
+    {"escape resumes", State::PAUSE, [](GameNodeTest& t, Game&) { press(t, Key::Escape); }, State::PLAY},
+    {"p resumes", State::PAUSE, [](GameNodeTest& t, Game&) { press(t, Key::P); }, State::PLAY},
+    {"focus loss does not resume", State::PAUSE, [](GameNodeTest& t, Game&) { lose_focus(t); }, State::PAUSE},
+    {"repeat key does not pause", State::PLAY, [](GameNodeTest& t, Game&) { t.send(key(Key::Escape, true)); },
+     State::PLAY},
+    {"level up pending", State::PLAY,
+     [](GameNodeTest& t, Game& g) {
+       g.pending = 1;
+       t.frame();
+     },
+     State::LEVEL},
+    {"pick with more pending", State::LEVEL,
+     [](GameNodeTest&, Game& g) {
+       g.offered.assign(3, Json::object());
+       g.pick(0);
+     },
+     State::LEVEL},
+    {"pick with none pending", State::LEVEL,
+     [](GameNodeTest&, Game& g) {
+       g.offered.assign(3, Json::object());
+       g.pick(0);
+       g.offered.assign(3, Json::object());
+       g.pick(2);
+     },
+     State::PLAY},
+    {"pick out of range", State::LEVEL,
+     [](GameNodeTest&, Game& g) {
+       g.offered.assign(3, Json::object());
+       g.pending = 1;
+       g.pick(3);
+     },
+     State::LEVEL},
+    {"focus loss in level", State::LEVEL, [](GameNodeTest& t, Game&) { lose_focus(t); }, State::LEVEL},
+    {"escape in level", State::LEVEL, [](GameNodeTest& t, Game&) { press(t, Key::Escape); }, State::LEVEL},
+    {"chest finished", State::CHEST, [](GameNodeTest&, Game& g) { g.finish_chest(); }, State::PLAY},
+    {"escape in chest skips", State::CHEST, [](GameNodeTest& t, Game&) { press(t, Key::Escape); }, State::PLAY},
+    {"any key in chest skips", State::CHEST, [](GameNodeTest& t, Game&) { press(t, Key::Space); }, State::PLAY},
+    {"touch in chest skips", State::CHEST,
+     [](GameNodeTest& t, Game&) { t.send(InputEvent::touch(EventType::TouchDown, 0, {5, 5})); }, State::PLAY},
+    {"right click in chest skips", State::CHEST,
+     [](GameNodeTest& t, Game&) { t.send(InputEvent::mouse(EventType::MouseDown, {5, 5}, MOUSE_RIGHT)); },
+     State::PLAY},
+    {"focus loss in chest", State::CHEST, [](GameNodeTest& t, Game&) { lose_focus(t); }, State::CHEST},
+    {"hero falls", State::PLAY,
+     [](GameNodeTest& t, Game& g) {
+       g.p.hp = -3;
+       t.frame();
+     },
+     State::DYING},
+    {"focus loss while dying", State::DYING, [](GameNodeTest& t, Game&) { lose_focus(t); }, State::DYING},
+    {"pause refused while dying", State::DYING, [](GameNodeTest&, Game& g) { g.set_paused(true); }, State::DYING},
+    {"focus loss in over", State::OVER, [](GameNodeTest& t, Game&) { lose_focus(t); }, State::OVER},
+    {"pause refused in title", State::TITLE, [](GameNodeTest&, Game& g) { g.set_paused(true); }, State::TITLE},
+    {"pause refused in brief", State::BRIEF, [](GameNodeTest&, Game& g) { g.set_paused(true); }, State::BRIEF},
+    {"resume refused in play", State::PLAY, [](GameNodeTest&, Game& g) { g.set_paused(false); }, State::PLAY},
+    {"final boss down", State::PLAY,
+     [](GameNodeTest& t, Game& g) {
+       g.phase = "down";
+       g.leg = static_cast<int>(g.legs().size()) - 1;
+       g.phase_t = 2.2;
+       t.frame(0.0);
+     },
+     State::OVER},
+    {"final boss down too recently", State::PLAY,
+     [](GameNodeTest& t, Game& g) {
+       g.phase = "down";
+       g.leg = static_cast<int>(g.legs().size()) - 1;
+       g.phase_t = 2.1;
+       t.frame(0.0);
+     },
+     State::PLAY},
+    {"boss down on an early leg", State::PLAY,
+     [](GameNodeTest& t, Game& g) {
+       g.phase = "down";
+       g.leg = static_cast<int>(g.legs().size()) - 2;
+       g.phase_t = 5;
+       t.frame();
+     },
+     State::PLAY},
+    {"dev hold freezes the state", State::PLAY,
+     [](GameNodeTest& t, Game& g) {
+       g.dev_hold = true;
+       g.p.hp = 0;
+       g.pending = 1;
+       t.frame();
+     },
+     State::PLAY},
+};
+
+INSTANTIATE_TEST_SUITE_P(StateTable, GameTransitions, ::testing::ValuesIn(TRANSITIONS),
+                         [](const ::testing::TestParamInfo<Transition>& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
+
+TEST_F(GameNodeTest, LeavingAPausedRunForTheMenuStartsAFreshRunState) {
+  Game& g = start();
+  play();
+  for (int i = 0; i < 10; ++i) frame(0.05);
+  g.kills = 9;
+  g.set_paused(true);
+  g.hud->menu_pressed.emit();
+  EXPECT_EQ(g.state, State::TITLE);
+  EXPECT_EQ(g.elapsed, 0.0);
+  EXPECT_EQ(g.kills, 0);
+}
+
+TEST_F(GameNodeTest, WonAndLostRunsAreToldApartAfterTheEnd) {
+  Game& g = start();
+  play();
+  g.game_over(true);
+  EXPECT_EQ(g.state, State::OVER);
+  EXPECT_FALSE(g.pip_down());
+  g.start_run();
+  g.begin_run();
+  g.p.hp = 0;
+  frame();
+  EXPECT_TRUE(g.pip_down());
+}
+
+// -------------------------------------------------------------- keys 1-3
+
+TEST_F(GameNodeTest, NumberKeysPickCardsOnlyInLevel) {
+  Game& g = start();
+  std::vector<int> picked;
+  g.hud->choice_picked.connect([&](int i) { picked.push_back(i); });
+  play();
+  for (Key k : {Key::Num1, Key::Num2, Key::Num3}) press(*this, k);
+  EXPECT_TRUE(picked.empty());
+  g.set_paused(true);
+  press(*this, Key::Num1);
+  EXPECT_TRUE(picked.empty());
+  g.set_paused(false);
+
+  g.pending = 3;
+  frame();
+  ASSERT_EQ(g.state, State::LEVEL);
+  g.offered.assign(3, Json::object());
+  send(key(Key::Num1, /*repeat=*/true));
+  EXPECT_TRUE(picked.empty()) << "a repeat is not a press";
+  for (Key k : {Key::Num3, Key::Num1, Key::Num2, Key::Num4}) {
+    g.offered.assign(3, Json::object());
+    press(*this, k);
+  }
+  EXPECT_EQ(picked, (std::vector<int>{2, 0, 1}));
+  EXPECT_EQ(g.state, State::PLAY);
+}
+
+// ------------------------------------------------------------- the stick
+
+TEST_F(GameNodeTest, OnlyTheFingerThatStartedTheStickMovesOrReleasesIt) {
+  Game& g = start();
+  play();
+  send(InputEvent::touch(EventType::TouchDown, 2, {100, 200}));
+  ASSERT_TRUE(g.joy);
+  EXPECT_EQ(g.joy->id, 2);
+  EXPECT_EQ(g.joy->start, Vec2(100, 200));
+  EXPECT_EQ(g.joy->cur, Vec2(100, 200));
+
+  send(InputEvent::touch(EventType::TouchDown, 5, {10, 10}));
+  send(InputEvent::touch(EventType::TouchDrag, 5, {40, 40}));
+  send(InputEvent::mouse(EventType::MouseMotion, {60, 60}));
+  EXPECT_EQ(g.joy->start, Vec2(100, 200));
+  EXPECT_EQ(g.joy->cur, Vec2(100, 200));
+  send(InputEvent::touch(EventType::TouchUp, 5, {40, 40}));
+  send(InputEvent::mouse(EventType::MouseUp, {40, 40}));
+  ASSERT_TRUE(g.joy);
+
+  send(InputEvent::touch(EventType::TouchDrag, 2, {110, 190}));
+  EXPECT_EQ(g.joy->cur, Vec2(110, 190));
+  send(InputEvent::touch(EventType::TouchUp, 2, {110, 190}));
+  EXPECT_FALSE(g.joy);
+}
+
+TEST_F(GameNodeTest, MouseStickIsTheLeftButton) {
+  Game& g = start();
+  play();
+  send(InputEvent::mouse(EventType::MouseDown, {50, 50}, MOUSE_RIGHT));
+  EXPECT_FALSE(g.joy);
+  send(InputEvent::mouse(EventType::MouseDown, {50, 50}));
+  ASSERT_TRUE(g.joy);
+  EXPECT_EQ(g.joy->id, -1);
+  send(InputEvent::mouse(EventType::MouseMotion, {70, 50}));
+  EXPECT_EQ(g.joy->cur, Vec2(70, 50));
+  send(InputEvent::touch(EventType::TouchUp, 0, {70, 50}));
+  send(InputEvent::mouse(EventType::MouseUp, {70, 50}, MOUSE_RIGHT));
+  ASSERT_TRUE(g.joy);
+  send(InputEvent::mouse(EventType::MouseUp, {70, 50}));
+  EXPECT_FALSE(g.joy);
+}
+
+TEST_F(GameNodeTest, StickStartsOnlyInPlayButReleasesInAnyState) {
+  Game& g = start();
+  g.start_run();
+  send(InputEvent::touch(EventType::TouchDown, 0, {50, 50}));
+  EXPECT_FALSE(g.joy) << "BRIEF";
+  g.begin_run();
+  send(InputEvent::touch(EventType::TouchDown, 0, {50, 50}));
+  ASSERT_TRUE(g.joy);
+  g.state = State::OVER;
+  send(InputEvent::touch(EventType::TouchUp, 0, {50, 50}));
+  EXPECT_FALSE(g.joy);
+}
+
+TEST_F(GameNodeTest, FocusLossEmptiesTheStickInEveryState) {
+  for (State s : {State::PLAY, State::LEVEL, State::CHEST, State::DYING, State::OVER}) {
+    Game& g = start();
+    play();
+    g.state = s;
+    g.joy = Game::Joy{0, {1, 1}, {9, 9}};
+    lose_focus(*this);
+    EXPECT_FALSE(g.joy) << state_name(s);
+  }
+}
+
+TEST_F(GameNodeTest, StickGivesDirectionAndSpeed) {
+  struct Case {
+    Vec2 drag;
+    Vec2 want;
+  };
+  const double k = 10.0 / 26.0;
+  const Case cases[] = {
+      {{4, 0}, {0, 0}},                // inside the dead zone
+      {{0, -4}, {0, 0}},               // exactly on it
+      {{10, 0}, {k, 0}},               // partial speed
+      {{0, 26}, {0, 1}},               // full speed at 26 px
+      {{-60, 0}, {-1, 0}},             // never more than full
+      {{30, 40}, {0.6, 0.8}},          // direction kept
+  };
+  for (const Case& c : cases) {
+    Game& g = start();
+    play();
+    g.joy = Game::Joy{0, {100, 100}, Vec2{100, 100} + c.drag};
+    const Vec2 a = g.move_input();
+    EXPECT_NEAR(a.x, c.want.x, 1e-9) << c.drag.x << "," << c.drag.y;
+    EXPECT_NEAR(a.y, c.want.y, 1e-9) << c.drag.x << "," << c.drag.y;
+  }
+}
+
+TEST_F(GameNodeTest, KeysMoveWithLengthOneAndAStickInItsDeadZoneLeavesThem) {
+  struct Case {
+    std::vector<Key> held;
+    Vec2 want;
+  };
+  const double h = std::sqrt(0.5);
+  const Case cases[] = {
+      {{}, {0, 0}},
+      {{Key::D}, {1, 0}},
+      {{Key::Left}, {-1, 0}},
+      {{Key::W}, {0, -1}},
+      {{Key::Down}, {0, 1}},
+      {{Key::W, Key::D}, {h, -h}},
+      {{Key::Up, Key::A}, {-h, -h}},
+      {{Key::S, Key::Right}, {h, h}},
+      {{Key::A, Key::D}, {0, 0}},
+      {{Key::A, Key::Left}, {-1, 0}},
+  };
+  for (const Case& c : cases) {
+    Game& g = start();
+    play();
+    std::vector<InputEvent> ev;
+    for (Key k : c.held) ev.push_back(key(k));
+    frame(1.0 / 60, ev);
+    Vec2 a = g.move_input();
+    EXPECT_NEAR(a.x, c.want.x, 1e-9);
+    EXPECT_NEAR(a.y, c.want.y, 1e-9);
+    g.joy = Game::Joy{0, {0, 0}, {3, 0}};
+    a = g.move_input();
+    EXPECT_NEAR(a.x, c.want.x, 1e-9) << "a stick in its dead zone leaves the keys";
+    EXPECT_NEAR(a.y, c.want.y, 1e-9);
+  }
+}
+
+TEST_F(GameNodeTest, StickOverridesKeysOncePastTheDeadZone) {
+  Game& g = start();
+  play();
+  send(key(Key::D));
+  g.joy = Game::Joy{0, {0, 0}, {0, -13}};
+  const Vec2 a = g.move_input();
+  EXPECT_NEAR(a.x, 0.0, 1e-12);
+  EXPECT_NEAR(a.y, -0.5, 1e-12);
+}
+
+// ----------------------------------------------------------- the frame
+
+TEST_F(GameNodeTest, FrameStepIsClamped) {
+  struct Case {
+    double raw;
+    double step;
+  };
+  const Case cases[] = {{0.016, 0.016}, {0.05, 0.05}, {0.2, 0.05}, {5.0, 0.05}, {0.0, 0.0}, {-1.0, 0.0},
+                        {std::nan(""), 0.0}};
+  for (const Case& c : cases) {
+    Game& g = start();
+    play();
+    const double clock0 = g.clock;
+    frame(c.raw);
+    EXPECT_DOUBLE_EQ(g.clock - clock0, c.step) << c.raw;
+    EXPECT_DOUBLE_EQ(g.elapsed, c.step) << c.raw;
+    EXPECT_DOUBLE_EQ(g.arena_t, c.step) << c.raw;
+  }
+}
+
+TEST_F(GameNodeTest, ClockRunsInEveryStateButTheRunOnlyInPlay) {
+  for (State s : {State::TITLE, State::BRIEF, State::LEVEL, State::PAUSE, State::OVER, State::CHEST}) {
+    Game& g = start();
+    put_in(*this, g, s);
+    const double clock0 = g.clock, elapsed0 = g.elapsed;
+    frame(0.03);
+    EXPECT_DOUBLE_EQ(g.clock - clock0, 0.03) << state_name(s);
+    EXPECT_EQ(g.elapsed, elapsed0) << state_name(s);
+  }
+}
+
+TEST_F(GameNodeTest, DevHoldFreezesTheRunButTheFrameIsStillPrepared) {
+  Game& g = start();
+  play();
+  frame(0.05);
+  g.dev_hold = true;
+  g.p.pos = {100.6, -40.5};
+  tree->set_view_size({241, 521});
+  const double elapsed0 = g.elapsed, clock0 = g.clock;
+  frame(0.05);
+  EXPECT_EQ(g.elapsed, elapsed0);
+  EXPECT_DOUBLE_EQ(g.clock - clock0, 0.05);
+  EXPECT_EQ(g.view_size, Vec2(241, 521));
+  EXPECT_EQ(g.cam, Vec2(101 - 120, -41 - 260));
+  g.dev_hold = false;
+  frame(0.05);
+  EXPECT_DOUBLE_EQ(g.elapsed - elapsed0, 0.05);
+}
+
+TEST_F(GameNodeTest, CameraCentresOnTheHerosWholePixel) {
+  struct Case {
+    Vec2 pos;
+    Vec2 view;
+    Vec2 cam;
+  };
+  const Case cases[] = {
+      {{0, 0}, {360, 780}, {-180, -390}},
+      {{10.5, -10.5}, {240, 520}, {11 - 120, -11 - 260}},  // halves away from zero
+      {{10.49, 3.51}, {241, 521}, {10 - 120, 4 - 260}},    // odd sizes floor the half
+  };
+  for (const Case& c : cases) {
+    Game& g = start();
+    tree->set_view_size(c.view);
+    g.p.pos = c.pos;
+    frame(0);
+    EXPECT_EQ(g.cam, c.cam) << c.pos.x << "," << c.pos.y;
+  }
+}
+
+TEST_F(GameNodeTest, ViewSizeBeforeTheFirstFrame) {
+  Game& g = start();
+  EXPECT_EQ(g.view_size, Vec2(360, 780));
+}
+
+// ----------------------------------------------------------- dying
+
+TEST_F(GameNodeTest, DyingThrowsDustThenEndsTheRun) {
+  Game& g = start();
+  play();
+  g.p.pos = {50, 80};
+  g.p.face = -1;
+  auto foe = std::make_shared<Enemy>();
+  foe->pos = {60, 80};
+  foe->spd = 50;
+  foe->flash = 0.09;
+  auto boss = std::make_shared<Enemy>();
+  boss->pos = {50, 20};
+  boss->boss = true;
+  g.enemies = {foe, boss};
+  g.proj.push_back(std::make_shared<Projectile>());
+  g.swipes.push_back(std::make_shared<Swipe>());
+  g.dots.push_back(std::make_shared<Dot>());
+  g.joy = Game::Joy{0, {0, 0}, {9, 0}};
+
+  g.p.hp = -1;
+  frame(0.05);
+  ASSERT_EQ(g.state, State::DYING);
+  EXPECT_EQ(g.p.hp, 0.0);
+  EXPECT_EQ(g.p.die_t, 0.0);
+  EXPECT_FALSE(g.joy);
+
+  frame(0.05);
+  EXPECT_NEAR(foe->pos.x, 60 + 0.8 * 50 * 0.05, 1e-9);  // backs away from the hero
+  EXPECT_EQ(foe->pos.y, 80);
+  EXPECT_EQ(boss->pos, Vec2(50, 20));  // speed 0 stays
+  EXPECT_NEAR(foe->flash, 0.04, 1e-12);
+  EXPECT_TRUE(g.proj.empty());
+  EXPECT_TRUE(g.swipes.empty());
+  EXPECT_TRUE(g.dots.empty());
+
+  double before = g.p.die_t;
+  while (g.parts.empty()) {
+    ASSERT_LT(g.p.die_t, 1.0);
+    before = g.p.die_t;
+    frame(0.05);
+  }
+  EXPECT_LT(before, 0.46);
+  EXPECT_GE(g.p.die_t, 0.46);
+  EXPECT_TRUE(g.p.dust);
+  ASSERT_EQ(g.parts.size(), 10u);
+  for (std::size_t i = 0; i < g.parts.size(); ++i) {
+    const Particle& q = *g.parts[i];
+    const double s = i < 5 ? -1.0 : 1.0;
+    const double off = (q.pos.x - g.p.pos.x - g.p.face * 8) * s;  // the random 4..14
+    EXPECT_GE(off, 4.0) << i;
+    EXPECT_LT(off, 14.0) << i;
+    EXPECT_EQ(q.pos.y, g.p.pos.y + 12) << i;
+    EXPECT_GE(q.vel.x * s, 20.0) << i;
+    EXPECT_LT(q.vel.x * s, 50.0) << i;
+    EXPECT_GE(q.vel.y, -25.0) << i;
+    EXPECT_LT(q.vel.y, -10.0) << i;
+    EXPECT_EQ(q.t, 0.4) << i;
+    EXPECT_EQ(q.color, Color(0x8f, 0x84, 0x73)) << i;
+  }
+  frame(0.05);
+  EXPECT_EQ(g.parts.size(), 10u) << "the dust is thrown once";
+
+  while (g.state == State::DYING) {
+    ASSERT_LT(g.p.die_t, 3.0);
+    before = g.p.die_t;
+    frame(0.05);
+  }
+  EXPECT_EQ(g.state, State::OVER);
+  EXPECT_LT(before, 2.0);
+  EXPECT_GE(g.p.die_t, 2.0);
+  EXPECT_TRUE(g.pip_down());
+}
+
+TEST_F(GameNodeTest, TheSameSeedDiesTheSameWay) {
+  std::vector<Vec2> first;
+  for (int run = 0; run < 2; ++run) {
+    Game& g = start(false, 1234);
+    play();
+    g.p.hp = 0;
+    for (int i = 0; i < 12; ++i) frame(0.05);
+    ASSERT_EQ(g.parts.size(), 10u);
+    std::vector<Vec2> pos;
+    for (const auto& q : g.parts) pos.push_back(q->pos);
+    if (run == 0) {
+      first = pos;
+    } else {
+      EXPECT_EQ(pos, first);
+    }
+  }
+}
+
+// ------------------------------------------------------------- reset
+
+TEST_F(GameNodeTest, ResetStartsAFreshRun) {
+  Game& g = start();
+  play();
+  g.save["upgrades"] = {{"health", 2}};  // skills count toward the health
+  g.passives = {{"life", 3}};            // passives do not: they are emptied first
+  g.equip = {{"yarn", 2}, {"claw", 1}};
+  g.timers = {{"yarn", 0.3}};
+  g.enemies.push_back(std::make_shared<Enemy>());
+  g.coins.push_back(std::make_shared<Coin>());
+  g.zaps.push_back(std::make_shared<Zap>());
+  g.drops.push_back(std::make_shared<Drop>());
+  g.opening = std::make_shared<Chest>();
+  g.joy = Game::Joy{};
+  g.elapsed = 50;
+  g.kills = g.xp = g.pending = g.coin_total = g.run_paws = g.bosses_down = g.chests_opened = g.drop_paws = 4;
+  g.lv = 7;
+  g.spawn_acc = g.catch_acc = 0.5;
+  g.next_wave = 300;
+  g.event_i = 3;
+  g.elite_leg = 1;
+  g.leg = 1;
+  g.leg_kills = 20;
+  g.leg_t = 30;
+  g.phase = "boss";
+  g.phase_t = 9;
+  g.stars_now = {true, true, true};
+  g.candles_lit.insert({1, 2});
+  g.arena = Rect{0, 0, 1000, 1000};
+  g.orb_ang = 2;
+  g.bosses->state = "fight";
+  g.p.pos = {40, 40};
+  g.p.dust = true;
+  g.checkpoint = {{"room", 3}};
+  g.state = State::OVER;
+
+  g.reset();
+  EXPECT_EQ(g.state, State::OVER) << "reset leaves the state alone";
+  EXPECT_EQ(g.equip, Json({{"bell", 1}}));
+  EXPECT_TRUE(g.passives.empty());
+  EXPECT_TRUE(g.timers.empty());
+  EXPECT_TRUE(g.enemies.empty());
+  EXPECT_TRUE(g.coins.empty());
+  EXPECT_TRUE(g.zaps.empty());
+  EXPECT_TRUE(g.drops.empty());
+  EXPECT_FALSE(g.opening);
+  EXPECT_FALSE(g.joy);
+  EXPECT_EQ(g.p.pos, Vec2(0, 0));
+  EXPECT_FALSE(g.p.dust);
+  EXPECT_EQ(g.p.hp, 100.0 + 2 * 10.0);
+  EXPECT_EQ(g.elapsed, 0.0);
+  EXPECT_EQ(g.kills + g.xp + g.pending + g.coin_total + g.run_paws + g.bosses_down + g.chests_opened + g.drop_paws,
+            0);
+  EXPECT_EQ(g.lv, 1);
+  EXPECT_EQ(g.spawn_acc + g.catch_acc, 0.0);
+  EXPECT_EQ(g.next_wave, 75.0);
+  EXPECT_EQ(g.event_i, 0);
+  EXPECT_EQ(g.elite_leg, -1);
+  EXPECT_GE(g.chest_timer, 40.0);
+  EXPECT_LT(g.chest_timer, 70.0);
+  EXPECT_EQ(g.leg + g.leg_kills, 0);
+  EXPECT_EQ(g.leg_t, 0.0);
+  EXPECT_EQ(g.phase, "hunt");
+  EXPECT_EQ(g.phase_t, 0.0);
+  EXPECT_EQ(g.stars_now, (std::array<bool, 3>{false, false, false}));
+  EXPECT_TRUE(g.candles_lit.empty());
+  EXPECT_TRUE(g.arena.empty());
+  EXPECT_EQ(g.orb_ang, 0.0);
+  EXPECT_EQ(g.bosses->state, "");
+  EXPECT_FALSE(g.cat_view->visible());
+  EXPECT_FALSE(g.cat_over->visible());
+  EXPECT_EQ(g.checkpoint, Json({{"room", 3}})) << "only start_run empties the checkpoint";
+  g.start_run();
+  EXPECT_TRUE(g.checkpoint.empty());
+}
+
+TEST_F(GameNodeTest, ResetReadsTheStartingWeaponAndEventSpacingFromTheTables) {
+  use_package({{"heroes", R"({"heroes": [{"id": "pip", "starting_weapon_id": "yarn",
+                                          "base_stats": {"max_health": 80}}]})"},
+               {"waves", R"({"events": {"every_seconds": 40}})"},
+               {"chests", R"({"spawn_every_seconds": [5, 5]})"}});
+  Game& g = start();
+  EXPECT_EQ(g.equip, Json({{"yarn", 1}}));
+  EXPECT_EQ(g.p.hp, 80.0);
+  EXPECT_EQ(g.next_wave, 40.0);
+  EXPECT_EQ(g.chest_timer, 5.0);
+}
+
+// -------------------------------------------------------------- helpers
+
+TEST_F(GameNodeTest, Len1AndHash2) {
+  EXPECT_EQ(Game::len1({0, 0}), 1.0);
+  EXPECT_EQ(Game::len1({3, 4}), 5.0);
+  EXPECT_NEAR(Game::len1({1e-9, 0}), 1e-9, 1e-21);
+  for (double x = -50; x <= 50; x += 3.7)
+    for (double y = -50; y <= 50; y += 4.1) {
+      const double h = Game::hash2(x, y);
+      EXPECT_GE(h, 0.0);
+      EXPECT_LT(h, 1.0);
+      EXPECT_EQ(h, Game::hash2(x, y));
+    }
+  const double s = std::sin(127.1 * 2 + 311.7 * 3) * 43758.5453;
+  EXPECT_DOUBLE_EQ(Game::hash2(2, 3), s - std::floor(s));
+}
+
+TEST_F(GameNodeTest, FinalLegAndLegs) {
+  Game& g = start();
+  const int n = static_cast<int>(g.legs().size());
+  ASSERT_GE(n, 2);
+  g.leg = n - 2;
+  EXPECT_FALSE(g.final_leg());
+  g.leg = n - 1;
+  EXPECT_TRUE(g.final_leg());
+}
+
+TEST_F(GameNodeTest, ChecksumFollowsTheRunState) {
+  Game& a = start(false, 99);
+  play();
+  frame(0.05);
+  const std::uint64_t c1 = a.checksum();
+  EXPECT_EQ(c1, a.checksum());
+  a.kills += 1;
+  EXPECT_NE(a.checksum(), c1);
+  a.kills -= 1;
+  a.rng.uniform();
+  EXPECT_NE(a.checksum(), c1) << "a draw moves the generator";
+
+  Game& b = start(false, 99);
+  play();
+  frame(0.05);
+  EXPECT_EQ(b.checksum(), c1) << "the same seed and steps give the same state";
+  Game& c = start(false, 100);
+  play();
+  frame(0.05);
+  EXPECT_NE(c.checksum(), c1);
+}
+
+TEST_F(GameNodeTest, StateNames) {
+  EXPECT_STREQ(state_name(State::TITLE), "TITLE");
+  EXPECT_STREQ(state_name(State::CHEST), "CHEST");
+  EXPECT_STREQ(state_name(State::DYING), "DYING");
+}
+
+}  // namespace
+}  // namespace zint
