@@ -1,0 +1,224 @@
+#include "platform/headless/headless_host.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "engine/core/env.h"
+#include "engine/core/log.h"
+#include "engine/gfx/png.h"
+#include "engine/io/files.h"
+#include "game/game.h"
+#include "screen/pixel_screen.h"
+
+namespace zint::headless {
+namespace {
+
+constexpr const char* ENV_STAGE = "ZINT_STAGE";
+constexpr const char* ENV_ROOM = "ZINT_ROOM";
+
+std::string stage_id(const Game& g) { return g.stage.id; }
+
+}  // namespace
+
+Session::Session(std::uint64_t seed, Vec2 window) {
+  _audio.start(audio::main_mixer());
+  _screen = _tree.root().add_child(std::make_unique<PixelScreen>(window, seed));
+}
+
+Session::~Session() {
+  if (_screen) _tree.root().remove_child(_screen);
+  _audio.stop();
+}
+
+Game& Session::game() { return *_screen->game; }
+const Image& Session::view() const { return _screen->view_image(); }
+std::uint64_t Session::checksum() const { return _screen->game->checksum(); }
+
+void Session::step(double dt, std::span<const InputEvent> window_events) {
+  _mapped.clear();
+  for (const InputEvent& e : window_events) _mapped.push_back(_screen->forward(e));
+  _tree.frame(dt, _mapped);
+  _audio.advance(dt);
+}
+
+void Session::draw() { _screen->render(); }
+
+std::string frame_file_name(int frame) { return fmt::format("frame_{:04}.png", frame); }
+
+RunOutcome run_session(const RunSpec& spec) {
+  RunOutcome out;
+  Replay& rec = out.recorded;
+  rec.seed = spec.seed;
+  rec.window_w = spec.window_w;
+  rec.window_h = spec.window_h;
+  rec.env_stage = env::get(ENV_STAGE);
+  rec.env_room = env::get(ENV_ROOM);
+
+  Session s(spec.seed, Vec2{static_cast<double>(spec.window_w), static_cast<double>(spec.window_h)});
+  rec.stage = stage_id(s.game());
+  if (spec.expect && spec.expect->stage != rec.stage) {
+    out.drift = Drift{0, 0, 0};
+    out.drift_note = fmt::format("the run starts on stage '{}' but was recorded on '{}'", rec.stage, spec.expect->stage);
+    out.state = state_name(s.game().state);
+    return out;
+  }
+
+  std::size_t next_event = 0, next_check = 0, next_shot = 0;
+  std::vector<InputEvent> frame_events;
+  bool dirs_made = false;
+  for (int f = 1; f <= spec.frames; ++f) {
+    frame_events.clear();
+    while (next_event < spec.events.size() && spec.events[next_event].frame < f) ++next_event;  // frame 0 or unsorted
+    while (next_event < spec.events.size() && spec.events[next_event].frame == f) {
+      frame_events.push_back(spec.events[next_event].event);
+      rec.events.push_back(spec.events[next_event]);
+      ++next_event;
+    }
+    const double dt = static_cast<std::size_t>(f - 1) < spec.steps.size() ? spec.steps[static_cast<std::size_t>(f - 1)] : spec.step;
+    rec.add_step(f, dt);
+    s.step(dt, frame_events);
+    out.frames_run = f;
+
+    if (f % CHECK_EVERY == 0 || f == spec.frames) rec.checks.push_back({f, s.checksum()});
+
+    while (next_shot < spec.shots.size() && spec.shots[next_shot] < f) ++next_shot;
+    if (next_shot < spec.shots.size() && spec.shots[next_shot] == f) {
+      s.draw();
+      if (!dirs_made) {
+        if (!io::make_dirs(spec.out_dir)) out.write_error = fmt::format("cannot create the folder {}", spec.out_dir.string());
+        dirs_made = true;
+      }
+      const auto path = spec.out_dir / frame_file_name(f);
+      if (out.write_error.empty() && save_png(s.view(), path)) out.written.push_back(path);
+      else if (out.write_error.empty()) out.write_error = fmt::format("cannot write {}", path.string());
+    }
+
+    if (spec.expect) {
+      const auto& checks = spec.expect->checks;
+      if (next_check < checks.size() && checks[next_check].frame == f) {
+        const std::uint64_t got = s.checksum();
+        if (got != checks[next_check].sum) {
+          out.drift = Drift{f, checks[next_check].sum, got};
+          break;
+        }
+        ++next_check;
+      }
+    }
+  }
+  rec.end_frame = out.frames_run;
+  out.state = state_name(s.game().state);
+  out.elapsed = s.game().elapsed;
+  return out;
+}
+
+RunOutcome play_replay(const Replay& replay, std::vector<int> shots, std::filesystem::path out_dir) {
+  const auto old_stage = env::get(ENV_STAGE);
+  const auto old_room = env::get(ENV_ROOM);
+  env::set_override(ENV_STAGE, replay.env_stage);
+  env::set_override(ENV_ROOM, replay.env_room);
+
+  RunSpec spec;
+  spec.seed = replay.seed;
+  spec.window_w = replay.window_w;
+  spec.window_h = replay.window_h;
+  spec.frames = replay.end_frame;
+  spec.steps.reserve(static_cast<std::size_t>(replay.end_frame));
+  for (const auto& run : replay.steps)
+    for (int i = 0; i < run.count; ++i) spec.steps.push_back(run.step);
+  spec.events = replay.events;
+  spec.shots = std::move(shots);
+  spec.out_dir = std::move(out_dir);
+  spec.expect = &replay;
+  RunOutcome out = run_session(spec);
+
+  env::set_override(ENV_STAGE, old_stage);
+  env::set_override(ENV_ROOM, old_room);
+  return out;
+}
+
+int run_command(const Options& o, std::ostream& out, std::ostream& err) {
+  if (o.help) {
+    out << usage();
+    return 0;
+  }
+  RunOutcome result;
+  if (o.replay) {
+    const io::ReadResult file = io::read_file(*o.replay);
+    if (!file.ok()) {
+      err << fmt::format("zint_headless: cannot read the replay {}\n", o.replay->string());
+      return 2;
+    }
+    const ReplayRead rr = read_replay(file.bytes);
+    if (!rr.ok()) {
+      err << fmt::format("zint_headless: {}:{}: {}\n", o.replay->string(), rr.error_line, rr.error);
+      return 2;
+    }
+    if (!o.frames.empty() && o.frames.back() > rr.replay.end_frame) {
+      err << fmt::format("zint_headless: --frames asks for frame {} but the replay ends at frame {}\n", o.frames.back(),
+                         rr.replay.end_frame);
+      return 2;
+    }
+    result = play_replay(rr.replay, o.frames, o.out_dir);
+  } else {
+    RunSpec spec;
+    spec.seed = o.seed;
+    spec.window_w = o.window_w;
+    spec.window_h = o.window_h;
+    spec.frames = o.frames_to_run();
+    spec.step = o.step;
+    spec.shots = o.frames;
+    spec.out_dir = o.out_dir;
+    if (o.script) {
+      const io::ReadResult file = io::read_file(*o.script);
+      if (!file.ok()) {
+        err << fmt::format("zint_headless: cannot read the script {}\n", o.script->string());
+        return 2;
+      }
+      ScriptParse sp = parse_script(file.bytes);
+      if (!sp.ok()) {
+        err << fmt::format("zint_headless: {}:{}: {}\n", o.script->string(), sp.error_line, sp.error);
+        return 2;
+      }
+      spec.events = std::move(sp.events);
+    }
+    if (o.record) {
+      for (const char* name : {ENV_STAGE, ENV_ROOM}) {
+        const auto v = env::get(name);
+        if (v && !env_value_fits(*v)) {
+          err << fmt::format("zint_headless: {} has line breaks or blanks at its ends; a replay cannot keep it\n", name);
+          return 2;
+        }
+      }
+    }
+    result = run_session(spec);
+    if (o.record && !io::write_atomic(*o.record, write_replay(result.recorded))) {
+      err << fmt::format("zint_headless: cannot write the replay {}\n", o.record->string());
+      return 1;
+    }
+  }
+
+  int code = 0;
+  if (!result.write_error.empty()) {
+    err << "zint_headless: " << result.write_error << "\n";
+    code = 1;
+  }
+  if (result.drift) {
+    if (!result.drift_note.empty())
+      err << fmt::format("zint_headless: replay drift before frame 1: {}\n", result.drift_note);
+    else
+      err << fmt::format("zint_headless: replay drift at frame {}: recorded checksum {:016x}, this run {:016x}\n",
+                         result.drift->frame, result.drift->recorded, result.drift->got);
+    code = 1;
+  }
+  if (o.summary) {
+    std::string files;
+    for (const auto& p : result.written) files += (files.empty() ? "" : " ") + p.string();
+    out << fmt::format("frames {} state {} elapsed {:.2f} pngs {}\n", result.frames_run, result.state, result.elapsed,
+                       files.empty() ? "none" : files);
+  }
+  return code;
+}
+
+}  // namespace zint::headless

@@ -1,0 +1,291 @@
+#include "platform/sdl/sdl_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/audio/audio.h"
+#include "engine/os/window.h"
+#include "screen/pixel_screen.h"
+
+namespace zint {
+
+Key key_from_scancode(SDL_Scancode sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+    return static_cast<Key>(static_cast<int>(Key::A) + (sc - SDL_SCANCODE_A));
+  // SDL orders the digit row 1..9 then 0.
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+    return static_cast<Key>(static_cast<int>(Key::Num1) + (sc - SDL_SCANCODE_1));
+  switch (sc) {
+    case SDL_SCANCODE_0: return Key::Num0;
+    case SDL_SCANCODE_ESCAPE: return Key::Escape;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return Key::Enter;
+    case SDL_SCANCODE_SPACE: return Key::Space;
+    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
+    case SDL_SCANCODE_TAB: return Key::Tab;
+    case SDL_SCANCODE_LEFT: return Key::Left;
+    case SDL_SCANCODE_RIGHT: return Key::Right;
+    case SDL_SCANCODE_UP: return Key::Up;
+    case SDL_SCANCODE_DOWN: return Key::Down;
+    default: return Key::Unknown;
+  }
+}
+
+SdlHost::SdlHost() = default;
+
+SdlHost::~SdlHost() {
+  os::set_window_title_handler({});
+  // The game goes before the window it draws for.
+  if (_screen) _tree.root().remove_child(_screen);
+  _screen = nullptr;
+  _audio.stop();
+  if (_sharp_tex) SDL_DestroyTexture(_sharp_tex);
+  if (_view_tex) SDL_DestroyTexture(_view_tex);
+  if (_renderer) SDL_DestroyRenderer(_renderer);
+  if (_window) SDL_DestroyWindow(_window);
+  if (_sdl_up) SDL_Quit();
+}
+
+bool SdlHost::open(std::uint64_t seed) {
+  // Touch arrives as touch; no mouse events made up from it, nor the reverse.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    log::error("SDL could not start: {}", SDL_GetError());
+    return false;
+  }
+  _sdl_up = true;
+
+  // Twice the smallest view, shrunk to fit the screen when it is smaller.
+  const Vec2 min = PixelScreen::read_min_view();
+  double factor = 2.0;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+    factor = std::min({factor, usable.w * 0.9 / min.x, usable.h * 0.9 / min.y});
+  factor = std::max(factor, 0.5);
+  const int w = static_cast<int>(std::lround(min.x * factor));
+  const int h = static_cast<int>(std::lround(min.y * factor));
+
+  _window = SDL_CreateWindow("Zintwold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!_window) {
+    log::error("no window: {}", SDL_GetError());
+    return false;
+  }
+  _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, 0);
+  if (!_renderer) {
+    log::error("no renderer: {}", SDL_GetError());
+    return false;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(_renderer, &info) == 0) {
+    _max_tex_w = info.max_texture_width;
+    _max_tex_h = info.max_texture_height;
+    log::info("renderer {} {}x{}", info.name, w, h);
+  }
+  _targets = SDL_RenderTargetSupported(_renderer) == SDL_TRUE;
+
+  if (!_audio.start(audio::main_mixer())) log::warn("no sound device: the game plays silent");
+
+  SDL_Window* win = _window;
+  os::set_window_title_handler([win](std::string_view t) { SDL_SetWindowTitle(win, std::string(t).c_str()); });
+
+  _screen = _tree.root().add_child(std::make_unique<PixelScreen>(output_size(), seed));
+  return true;
+}
+
+Vec2 SdlHost::output_size() const {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(_renderer, &w, &h) != 0) SDL_GetWindowSize(_window, &w, &h);
+  return {static_cast<double>(w), static_cast<double>(h)};
+}
+
+// Mouse positions come in window units; on a HiDPI screen the renderer has
+// more pixels than that.
+Vec2 SdlHost::window_to_pixels(double x, double y) const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(_window, &ww, &wh);
+  const Vec2 out = output_size();
+  const double sx = ww > 0 ? out.x / ww : 1.0, sy = wh > 0 ? out.y / wh : 1.0;
+  return {x * sx, y * sy};
+}
+
+int SdlHost::finger_index(SDL_FingerID id, bool claim) {
+  for (std::size_t i = 0; i < _fingers.size(); ++i)
+    if (_finger_used[i] && _fingers[i] == id) return static_cast<int>(i);
+  if (!claim) return -1;
+  for (std::size_t i = 0; i < _fingers.size(); ++i)
+    if (!_finger_used[i]) {
+      _finger_used[i] = true;
+      _fingers[i] = id;
+      return static_cast<int>(i);
+    }
+  return -1;  // more fingers than anyone plays with: ignored
+}
+
+void SdlHost::release_finger(SDL_FingerID id) {
+  for (std::size_t i = 0; i < _fingers.size(); ++i)
+    if (_finger_used[i] && _fingers[i] == id) _finger_used[i] = false;
+}
+
+void SdlHost::add_event(const InputEvent& e) { _events.push_back(e); }
+
+void SdlHost::gather_events() {
+  _events.clear();
+  bool refit_needed = false;
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT: _quit = true; break;
+      case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESIZED: refit_needed = true; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: add_event(InputEvent::focus(false)); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: add_event(InputEvent::focus(true)); break;
+          default: break;
+        }
+        break;
+      case SDL_APP_WILLENTERBACKGROUND: add_event(InputEvent::focus(false)); break;
+      case SDL_APP_DIDENTERFOREGROUND: add_event(InputEvent::focus(true)); break;
+      case SDL_RENDER_DEVICE_RESET:
+        // Every texture is gone; make them again at the next present.
+        _view_tex = nullptr;
+        _sharp_tex = nullptr;
+        _view_w = _view_h = _sharp_k = 0;
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const Key k = key_from_scancode(ev.key.keysym.scancode);
+        add_event(ev.type == SDL_KEYDOWN ? InputEvent::key_down(k, ev.key.repeat != 0) : InputEvent::key_up(k));
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (ev.button.which == SDL_TOUCH_MOUSEID) break;
+        const int b = ev.button.button;
+        if (b != SDL_BUTTON_LEFT && b != SDL_BUTTON_MIDDLE && b != SDL_BUTTON_RIGHT) break;
+        add_event(InputEvent::mouse(ev.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseDown : EventType::MouseUp,
+                                    window_to_pixels(ev.button.x, ev.button.y), b));
+        break;
+      }
+      case SDL_MOUSEMOTION: {
+        if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+        InputEvent e = InputEvent::mouse(EventType::MouseMotion, window_to_pixels(ev.motion.x, ev.motion.y), 0);
+        e.rel = window_to_pixels(ev.motion.xrel, ev.motion.yrel);
+        add_event(e);
+        break;
+      }
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        const int index = finger_index(ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
+        if (ev.type == SDL_FINGERUP) release_finger(ev.tfinger.fingerId);
+        if (index < 0) break;
+        // Finger positions are fractions of the window.
+        const Vec2 out = output_size();
+        const EventType t = ev.type == SDL_FINGERDOWN ? EventType::TouchDown
+                            : ev.type == SDL_FINGERUP ? EventType::TouchUp
+                                                      : EventType::TouchDrag;
+        InputEvent e = InputEvent::touch(t, index, {ev.tfinger.x * out.x, ev.tfinger.y * out.y});
+        if (t == EventType::TouchDrag) e.rel = {ev.tfinger.dx * out.x, ev.tfinger.dy * out.y};
+        add_event(e);
+        break;
+      }
+      default: break;
+    }
+  }
+  if (refit_needed) refit();
+}
+
+void SdlHost::refit() {
+  if (_screen) _screen->fit(output_size());
+}
+
+bool SdlHost::ensure_textures() {
+  const Image& view = _screen->view_image();
+  const int w = view.width(), h = view.height();
+  if (w <= 0 || h <= 0) return false;
+  if (!_view_tex || w != _view_w || h != _view_h) {
+    if (_view_tex) SDL_DestroyTexture(_view_tex);
+    // Bytes R, G, B, A in memory, as the view image keeps them.
+    _view_tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!_view_tex) {
+      log::error_once("sdl.view_tex", "no view texture: {}", SDL_GetError());
+      return false;
+    }
+    SDL_SetTextureScaleMode(_view_tex, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(_view_tex, SDL_BLENDMODE_NONE);
+    _view_w = w;
+    _view_h = h;
+    _sharp_k = 0;
+  }
+  if (!_targets) return true;
+  // The next whole multiple of the view at or above the display scale, as
+  // large as the renderer allows.
+  int k = std::max(1, static_cast<int>(std::ceil(_screen->scale() - 1e-9)));
+  if (_max_tex_w > 0) k = std::min(k, std::max(1, _max_tex_w / w));
+  if (_max_tex_h > 0) k = std::min(k, std::max(1, _max_tex_h / h));
+  if (!_sharp_tex || k != _sharp_k) {
+    if (_sharp_tex) SDL_DestroyTexture(_sharp_tex);
+    _sharp_tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w * k, h * k);
+    if (!_sharp_tex) {
+      log::warn("no upscale texture ({}); showing the view with nearest sampling", SDL_GetError());
+      _targets = false;
+      return true;
+    }
+    SDL_SetTextureScaleMode(_sharp_tex, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(_sharp_tex, SDL_BLENDMODE_NONE);
+    _sharp_k = k;
+  }
+  return true;
+}
+
+void SdlHost::present() {
+  SDL_SetRenderTarget(_renderer, nullptr);
+  SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(_renderer);
+  if (ensure_textures()) {
+    const Image& view = _screen->view_image();
+    SDL_UpdateTexture(_view_tex, nullptr, view.data(), view.width() * 4);
+    const Vec2 o = _screen->origin(), d = _screen->target_size();
+    const SDL_FRect dst{static_cast<float>(o.x), static_cast<float>(o.y), static_cast<float>(d.x),
+                        static_cast<float>(d.y)};
+    if (_targets && _sharp_tex) {
+      // Nearest to a whole multiple keeps each view pixel a crisp block; the
+      // linear pass down to the display only blends the block edges.
+      SDL_SetRenderTarget(_renderer, _sharp_tex);
+      SDL_RenderCopy(_renderer, _view_tex, nullptr, nullptr);
+      SDL_SetRenderTarget(_renderer, nullptr);
+      SDL_RenderCopyF(_renderer, _sharp_tex, nullptr, &dst);
+    } else {
+      SDL_RenderCopyF(_renderer, _view_tex, nullptr, &dst);
+    }
+  }
+  SDL_RenderPresent(_renderer);
+}
+
+int SdlHost::run() {
+  std::uint64_t last = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  std::vector<InputEvent> mapped;
+  while (!_quit) {
+    gather_events();
+    if (_quit) break;
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const double dt = static_cast<double>(now - last) / freq;
+    last = now;
+    mapped.clear();
+    for (const InputEvent& e : _events) mapped.push_back(_screen->forward(e));
+    _tree.frame(dt, mapped);
+    _screen->render();
+    present();
+  }
+  return 0;
+}
+
+}  // namespace zint
