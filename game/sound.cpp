@@ -90,7 +90,7 @@ void Sound::write_setting(std::string_view kind, bool on) {
   // A failed write leaves the old file whole (and is logged by the file
   // layer); the mute holds in memory until the program ends.
   if (!io::write_user(SETTINGS_FILE, settings_with(r.ok() ? std::string_view(r.bytes) : "", kind, on)))
-    log::warn("sound: could not save the {} mute", kind);
+    log::warn("sound: could not write {}; the {} mute holds until the game ends", SETTINGS_FILE, kind);
 }
 
 // ---- life
@@ -127,7 +127,6 @@ Sound::ClipPtr Sound::stream(const std::string& rel, bool optional) {
   auto it = _streams.find(rel);
   if (it != _streams.end()) return it->second;
   ClipPtr clip = (optional && !io::package_exists(rel)) ? nullptr : audio::load_package(rel);
-  if (!clip && !optional) log::warn("sound: {} is missing or unreadable; it stays silent", rel);
   _streams.emplace(rel, clip);
   return clip;
 }
@@ -204,8 +203,7 @@ void Sound::do_play(std::string_view name, double db, double gap, double jitter,
     Effect e;
     std::string rel(SFX_DIR);
     rel.append("sfx_").append(name).append(".wav");
-    e.clip = audio::load_package(rel);
-    if (!e.clip) log::warn("sound: {} is missing or unreadable; cue \"{}\" stays silent", rel, name);
+    e.clip = audio::load_package(rel);  // a missing or bad file is logged there, once
     e.voices.reserve(VOICES);
     fx = _voices.emplace(std::string(name), std::move(e)).first;
   }
