@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "tests/engine/audio/wav_builder.h"
+
+namespace zint::audio {
+namespace {
+
+using test::make_wav;
+using test::put16;
+using test::put32;
+using test::WavFormat;
+
+std::string fixture(const char* name) {
+  io::ReadResult r = io::read_file(std::string(ZINT_SOURCE_DIR "/tests/engine/audio/fixtures/") + name);
+  EXPECT_TRUE(r.ok()) << name;
+  return r.bytes;
+}
+
+// Values every format stores exactly: multiples of 1/64 in [-1, 1).
+std::vector<float> exact_values(int count) {
+  std::vector<float> v(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) v[i] = static_cast<float>((i * 37) % 128 - 64) / 64.0f;
+  return v;
+}
+
+TEST(WavDecode, EveryFormatDecodesToTheSameSamples) {
+  struct Case {
+    int tag, bits, channels, rate;
+  };
+  const Case cases[] = {
+      {1, 8, 1, 22050},  {1, 8, 2, 44100},  {1, 16, 1, 48000}, {1, 16, 2, 22050}, {1, 24, 1, 44100},
+      {1, 24, 2, 48000}, {1, 32, 2, 44100}, {3, 32, 1, 22050}, {3, 32, 2, 48000}, {1, 16, 2, 44100},
+  };
+  const int frames = 700;
+  for (const Case& c : cases) {
+    const std::vector<float> src = exact_values(frames * c.channels);
+    ClipPtr clip = load_wav(make_wav(WavFormat{c.tag, c.bits, c.channels, c.rate}, src), "formats.wav");
+    ASSERT_NE(clip, nullptr) << c.tag << "/" << c.bits << "/" << c.channels << "/" << c.rate;
+    EXPECT_DOUBLE_EQ(clip_length_seconds(*clip), static_cast<double>(frames) / c.rate);
+    // Mixed at the clip's own rate and pitch 1 the output is the data itself.
+    Mixer mixer(c.rate);
+    OfflineRenderer out(mixer);
+    auto p = mixer.create_player(clip);
+    p->play();
+    const std::vector<float> got = out.render_frames(frames + 1);
+    for (int i = 0; i < frames; ++i) {
+      const float l = src[i * c.channels];
+      const float r = c.channels == 2 ? src[i * 2 + 1] : l;
+      ASSERT_EQ(got[2 * i], l) << c.bits << " bits, frame " << i;
+      ASSERT_EQ(got[2 * i + 1], r) << c.bits << " bits, frame " << i;
+    }
+    EXPECT_EQ(got[2 * frames], 0.0f);
+    EXPECT_FALSE(p->is_playing());
+  }
+}
+
+TEST(WavDecode, EightBitIsUnsignedAndExtremesMapToFullScale) {
+  std::string wav = make_wav(WavFormat{1, 8, 1, 48000}, {0.0f, 0.0f, 0.0f});
+  wav[wav.size() - 3] = static_cast<char>(0);
+  wav[wav.size() - 2] = static_cast<char>(128);
+  wav[wav.size() - 1] = static_cast<char>(255);
+  Mixer mixer(48000);
+  OfflineRenderer out(mixer);
+  auto p = mixer.create_player(load_wav(wav, "u8.wav"));
+  ASSERT_NE(p, nullptr);
+  p->play();
+  const std::vector<float> got = out.render_frames(3);
+  EXPECT_EQ(got[0], -1.0f);
+  EXPECT_EQ(got[2], 0.0f);
+  EXPECT_EQ(got[4], 127.0f / 128.0f);
+}
+
+TEST(WavDecode, ExtraChunksAndOddPaddingAreSkipped) {
+  const std::string plain = make_wav(WavFormat{3, 32, 1, 48000}, {0.25f, -0.5f});
+  // RIFF header, an odd-sized LIST chunk with its pad byte, then fmt and data.
+  std::string wav = plain.substr(0, 12) + "LIST";
+  put32(wav, 3);
+  wav += "abc";
+  wav.push_back('\0');
+  wav += plain.substr(12);
+  ClipPtr clip = load_wav(wav, "chunks.wav");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_DOUBLE_EQ(clip_length_seconds(*clip), 2.0 / 48000);
+}
+
+std::string with_fmt(int tag, int channels, int rate, int align, int bits, const std::string& data) {
+  std::string s = "RIFF";
+  put32(s, static_cast<std::uint32_t>(36 + data.size()));
+  s += "WAVEfmt ";
+  put32(s, 16);
+  put16(s, static_cast<std::uint32_t>(tag));
+  put16(s, static_cast<std::uint32_t>(channels));
+  put32(s, static_cast<std::uint32_t>(rate));
+  put32(s, static_cast<std::uint32_t>(rate * align));
+  put16(s, static_cast<std::uint32_t>(align));
+  put16(s, static_cast<std::uint32_t>(bits));
+  s += "data";
+  put32(s, static_cast<std::uint32_t>(data.size()));
+  return s + data;
+}
+
+TEST(WavDecode, CorruptOrTruncatedGivesNullAndOneLogLinePerName) {
+  const std::string good = make_wav(WavFormat{1, 16, 2, 44100}, exact_values(200));
+  const std::string four(4, '\0');
+  std::string huge_data = good;
+  huge_data[40] = '\xff';  // data size far past the end
+  huge_data[41] = '\xff';
+  huge_data[42] = '\xff';
+  std::string huge_fmt = good;
+  huge_fmt[16] = '\xf0';  // fmt chunk size past the end
+  huge_fmt[19] = '\x7f';
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"magic_only", "RIFF"},
+      {"not_wave", "RIFF\x10\0\0\0AVI LIST\0\0\0\0"},
+      {"no_fmt", std::string("RIFF\x0c\0\0\0WAVEdata\0\0\0\0", 20)},
+      {"no_data", good.substr(0, 36)},
+      {"truncated_data", good.substr(0, good.size() - 101)},
+      {"truncated_header", good.substr(0, 30)},
+      {"data_size_past_end", huge_data},
+      {"fmt_size_past_end", huge_fmt},
+      {"zero_channels", with_fmt(1, 0, 44100, 2, 16, four)},
+      {"three_channels", with_fmt(1, 3, 44100, 6, 16, std::string(12, '\0'))},
+      {"zero_rate", with_fmt(1, 1, 0, 2, 16, four)},
+      {"absurd_rate", with_fmt(1, 1, 2000000000, 2, 16, four)},
+      {"twelve_bits", with_fmt(1, 1, 44100, 2, 12, four)},
+      {"double_float", with_fmt(3, 1, 44100, 8, 64, std::string(16, '\0'))},
+      {"adpcm", with_fmt(2, 1, 44100, 2, 16, four)},
+      {"bad_align", with_fmt(1, 2, 44100, 3, 16, four)},
+      {"no_frames", with_fmt(1, 2, 44100, 4, 16, "\1\2")},
+  };
+  log::Capture cap;
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.name) + ".wav";
+    EXPECT_EQ(load_wav(c.bytes, name), nullptr) << c.name;
+    EXPECT_EQ(load_wav(c.bytes, name), nullptr) << c.name;
+    EXPECT_EQ(cap.count(name + " not loaded"), 1) << c.name;
+  }
+  EXPECT_NE(load_wav(good, "good.wav"), nullptr);
+  EXPECT_FALSE(cap.contains("good.wav"));
+}
+
+TEST(OggDecode, TheFixturePlaysAsATone) {
+  ClipPtr clip = load_ogg(fixture("tone.ogg"), "tone.ogg");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_NEAR(clip_length_seconds(*clip), 0.5, 1e-3);
+  Mixer mixer(48000);
+  OfflineRenderer out(mixer);
+  auto p = mixer.create_player(clip);
+  EXPECT_NEAR(p->length_seconds(), 0.5, 1e-3);
+  p->play();
+  const std::vector<float> got = out.render_frames(12000);  // 0.25 s
+  for (const auto& ch : {test::left(got), test::right(got)}) {
+    float peak = 0.0f;
+    int crossings = 0;
+    for (std::size_t i = 1; i < ch.size(); ++i) {
+      peak = std::max(peak, std::fabs(ch[i]));
+      crossings += (ch[i - 1] < 0.0f) != (ch[i] < 0.0f);
+    }
+    EXPECT_NEAR(peak, 0.5f, 0.05f);
+    EXPECT_NEAR(crossings, 2 * 440 * 0.25, 4);
+  }
+  EXPECT_NEAR(p->position_seconds(), 0.25, 1e-9);
+  out.render_frames(12000 + 100);
+  EXPECT_FALSE(p->is_playing());
+  EXPECT_NEAR(p->position_seconds(), 0.5, 1e-3);
+}
+
+TEST(OggDecode, LoopingAndPausedStreamsContinueTheSameWave) {
+  ClipPtr clip = load_ogg(fixture("tone.ogg"), "tone.ogg");
+  ASSERT_NE(clip, nullptr);
+  // Reference: one loop decoded straight through.
+  Mixer ref_mixer(48000);
+  OfflineRenderer ref_out(ref_mixer);
+  auto ref = ref_mixer.create_player(clip);
+  ref->play();
+  const std::vector<float> once = ref_out.render_frames(24000);
+
+  Mixer mixer(48000);
+  OfflineRenderer out(mixer);
+  auto p = mixer.create_player(clip);
+  p->set_loop(true);
+  p->play();
+  std::vector<float> got = out.render_frames(10001);
+  p->set_paused(true);
+  out.render_frames(3000);
+  p->set_paused(false);
+  const std::vector<float> rest = out.render_frames(2 * 24000);
+  got.insert(got.end(), rest.begin(), rest.end());
+  EXPECT_TRUE(p->is_playing());
+  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], once[i % once.size()], 1e-6f) << "at " << i / 2;
+}
+
+TEST(OggDecode, EachPlayerDecodesOnItsOwn) {
+  ClipPtr clip = load_ogg(fixture("tone.ogg"), "tone.ogg");
+  ASSERT_NE(clip, nullptr);
+  Mixer ref_mixer(48000);
+  OfflineRenderer ref_out(ref_mixer);
+  auto ref = ref_mixer.create_player(clip);
+  ref->play();
+  const std::vector<float> once = ref_out.render_frames(24000);
+
+  const int late = 3001;
+  Mixer mixer(48000);
+  OfflineRenderer out(mixer);
+  auto a = mixer.create_player(clip);
+  auto b = mixer.create_player(clip);
+  a->play();
+  std::vector<float> got = out.render_frames(late);
+  b->play();
+  const std::vector<float> rest = out.render_frames(15000);
+  got.insert(got.end(), rest.begin(), rest.end());
+  for (std::size_t f = 0; f < got.size() / 2; ++f) {
+    for (int c = 0; c < 2; ++c) {
+      float want = once[2 * f + c];
+      if (f >= static_cast<std::size_t>(late)) want += once[2 * (f - late) + c];
+      ASSERT_NEAR(got[2 * f + c], want, 1e-5f) << f;
+    }
+  }
+}
+
+TEST(OggDecode, CorruptOrTruncatedGivesNullAndOneLogLinePerName) {
+  const std::string good = fixture("tone.ogg");
+  ASSERT_GT(good.size(), 1000u);
+  std::string flipped = good;
+  flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x40);
+  std::string bad_header = good;
+  bad_header[40] = static_cast<char>(bad_header[40] ^ 0x01);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"garbage", std::string(300, 'x')},
+      {"magic_only", "OggS"},
+      {"first_page_cut", good.substr(0, 20)},
+      {"headers_cut", good.substr(0, 200)},
+      {"half", good.substr(0, good.size() / 2)},
+      {"last_byte_missing", good.substr(0, good.size() - 1)},
+      {"flipped_byte", flipped},
+      {"flipped_header_byte", bad_header},
+      {"trailing_junk", good + "junk"},
+      {"a_wav", make_wav(WavFormat{}, {0.0f, 0.5f})},
+  };
+  log::Capture cap;
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.name) + ".ogg";
+    EXPECT_EQ(load_ogg(c.bytes, name), nullptr) << c.name;
+    EXPECT_EQ(load_ogg(c.bytes, name), nullptr) << c.name;
+    EXPECT_EQ(cap.count(name + " not loaded"), 1) << c.name;
+  }
+}
+
+class PackageDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    _old = io::package_dir();
+    _dir = std::filesystem::temp_directory_path() /
+           ("zint_audio_pkg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(_dir / "assets/audio");
+    io::set_package_dir(_dir);
+  }
+  void TearDown() override {
+    io::set_package_dir(_old);
+    std::error_code ec;
+    std::filesystem::remove_all(_dir, ec);
+  }
+  void put(const std::string& rel, const std::string& bytes) { ASSERT_TRUE(io::write_atomic(_dir / rel, bytes)); }
+  std::filesystem::path _old, _dir;
+};
+
+TEST_F(PackageDir, LoadsByExtensionAndRefusesTheRest) {
+  put("assets/audio/a.wav", make_wav(WavFormat{}, {0.1f, 0.2f}));
+  put("assets/audio/t.ogg", fixture("tone.ogg"));
+  put("assets/audio/wav_in_ogg.ogg", make_wav(WavFormat{}, {0.1f}));
+  put("assets/audio/a.mp3", "ID3");
+  log::Capture cap;
+  EXPECT_NE(load_package("assets/audio/a.wav"), nullptr);
+  EXPECT_NE(load_package("assets/audio/t.ogg"), nullptr);
+  struct Case {
+    const char* rel;
+  };
+  for (const Case c : {Case{"assets/audio/missing.wav"}, Case{"assets/audio/wav_in_ogg.ogg"},
+                       Case{"assets/audio/a.mp3"}, Case{"../outside.wav"}}) {
+    EXPECT_EQ(load_package(c.rel), nullptr) << c.rel;
+    EXPECT_EQ(load_package(c.rel), nullptr) << c.rel;
+    EXPECT_EQ(cap.count(std::string(c.rel) + " not loaded"), 1) << c.rel;
+  }
+  EXPECT_FALSE(cap.contains("a.wav not"));
+}
+
+}  // namespace
+}  // namespace zint::audio
