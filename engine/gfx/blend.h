@@ -10,10 +10,16 @@
 
 #include "engine/gfx/image.h"
 
+#if defined(__GNUC__)
+#define ZINT_BLEND_INLINE inline __attribute__((always_inline))
+#else
+#define ZINT_BLEND_INLINE inline
+#endif
+
 namespace zint::blend {
 
 // Each byte of p times k (0..255) / 255, rounded.
-inline std::uint32_t scale_px(std::uint32_t p, std::uint32_t k) {
+ZINT_BLEND_INLINE std::uint32_t scale_px(std::uint32_t p, std::uint32_t k) {
   std::uint32_t rb = (p & 0x00FF00FFu) * k + 0x00800080u;
   rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
   std::uint32_t ga = ((p >> 8) & 0x00FF00FFu) * k + 0x00800080u;
@@ -22,13 +28,13 @@ inline std::uint32_t scale_px(std::uint32_t p, std::uint32_t k) {
 }
 
 // Byte-wise product of two pixels / 255, rounded.
-inline std::uint32_t mul_px(std::uint32_t p, std::uint32_t m) {
+ZINT_BLEND_INLINE std::uint32_t mul_px(std::uint32_t p, std::uint32_t m) {
   return pack_px(div255(px_r(p) * px_r(m)), div255(px_g(p) * px_g(m)), div255(px_b(p) * px_b(m)),
                  div255(px_a(p) * px_a(m)));
 }
 
 // Byte-wise saturating sum.
-inline std::uint32_t add_sat(std::uint32_t s, std::uint32_t d) {
+ZINT_BLEND_INLINE std::uint32_t add_sat(std::uint32_t s, std::uint32_t d) {
   std::uint32_t rb = (s & 0x00FF00FFu) + (d & 0x00FF00FFu);
   rb = (rb | (0x01000100u - ((rb >> 8) & 0x00010001u))) & 0x00FF00FFu;
   std::uint32_t ga = ((s >> 8) & 0x00FF00FFu) + ((d >> 8) & 0x00FF00FFu);
@@ -36,7 +42,7 @@ inline std::uint32_t add_sat(std::uint32_t s, std::uint32_t d) {
   return rb | (ga << 8);
 }
 
-inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
+ZINT_BLEND_INLINE std::uint32_t over(std::uint32_t s, std::uint32_t d) {
   const std::uint32_t sa = px_a(s);
   if (sa == 255u) return s;
   if (sa == 0u) return d;
@@ -46,30 +52,38 @@ inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
 
 #if defined(__SSE2__)
 namespace detail {
-inline __m128i div255_epu16(__m128i x) {
+ZINT_BLEND_INLINE __m128i div255_epu16(__m128i x) {
   return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
-inline __m128i alpha_epu16(__m128i x) {
+ZINT_BLEND_INLINE __m128i alpha_epu16(__m128i x) {
   return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
 // Four pixels: modulate (optional) and blend onto d.
 template <bool MOD, bool ADD>
-inline __m128i blend4(__m128i s, __m128i d, __m128i m16) {
+ZINT_BLEND_INLINE __m128i blend4(__m128i s, __m128i d, __m128i m16) {
   const __m128i zero = _mm_setzero_si128();
-  if (MOD) {
-    __m128i lo = _mm_unpacklo_epi8(s, zero), hi = _mm_unpackhi_epi8(s, zero);
-    lo = div255_epu16(_mm_mullo_epi16(lo, m16));
-    hi = div255_epu16(_mm_mullo_epi16(hi, m16));
-    s = _mm_packus_epi16(lo, hi);
+  if (ADD) {
+    if (MOD) {
+      __m128i lo = _mm_unpacklo_epi8(s, zero), hi = _mm_unpackhi_epi8(s, zero);
+      lo = div255_epu16(_mm_mullo_epi16(lo, m16));
+      hi = div255_epu16(_mm_mullo_epi16(hi, m16));
+      s = _mm_packus_epi16(lo, hi);
+    }
+    return _mm_adds_epu8(s, d);
   }
-  if (ADD) return _mm_adds_epu8(s, d);
+  // Source-over in 16-bit lanes; the tint is applied without leaving them.
   const __m128i ff = _mm_set1_epi16(255);
-  const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+  __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+  if (MOD) {
+    slo = div255_epu16(_mm_mullo_epi16(slo, m16));
+    shi = div255_epu16(_mm_mullo_epi16(shi, m16));
+  }
   const __m128i ialo = _mm_sub_epi16(ff, alpha_epu16(slo)), iahi = _mm_sub_epi16(ff, alpha_epu16(shi));
   __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
   dlo = div255_epu16(_mm_mullo_epi16(dlo, ialo));
   dhi = div255_epu16(_mm_mullo_epi16(dhi, iahi));
-  return _mm_adds_epu8(s, _mm_packus_epi16(dlo, dhi));
+  // Each sum saturates at 255 in the pack, as the scalar path's add_sat does.
+  return _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi));
 }
 }  // namespace detail
 #endif
@@ -82,6 +96,15 @@ inline void row(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32
   const __m128i m16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(m)), _mm_setzero_si128());
   const __m128i m16x2 = _mm_unpacklo_epi64(m16, m16);
   const __m128i amask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  if (ADD && !MOD) {
+    // A plain saturating add: nothing to skip or multiply.
+    for (; i + 8 <= n; i += 8) {
+      __m128i* dp = reinterpret_cast<__m128i*>(dst + i);
+      const __m128i* sp = reinterpret_cast<const __m128i*>(src + i);
+      _mm_storeu_si128(dp, _mm_adds_epu8(_mm_loadu_si128(sp), _mm_loadu_si128(dp)));
+      _mm_storeu_si128(dp + 1, _mm_adds_epu8(_mm_loadu_si128(sp + 1), _mm_loadu_si128(dp + 1)));
+    }
+  }
   for (; i + 4 <= n; i += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     const __m128i sa = _mm_and_si128(s, amask);
