@@ -126,8 +126,8 @@ double oscillate(Wave w, double phase, double dt, double duty) {
       s -= blep(wrap(phase - duty + 1.0), dt);
       return s;
     }
-    case Wave::TRIANGLE:
-      return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+    case Wave::TRIANGLE:  // starts at zero, rising, so a fast attack doesn't thump
+      return 1.0 - 4.0 * std::fabs(wrap(phase + 0.75) - 0.5);
     case Wave::NOISE:
       return 0.0;
   }
