@@ -1,0 +1,287 @@
+#include "data/game_database.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+
+namespace zint {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameDatabaseTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    static std::atomic<int> n{0};
+    _dir = fs::temp_directory_path() / ("zint-db-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    fs::remove_all(_dir);
+    fs::create_directories(_dir / "data");
+    io::set_package_dir(_dir);
+  }
+  void TearDown() override {
+    io::set_package_dir(ZINT_TEST_PACKAGE_DIR);
+    std::error_code ec;
+    fs::permissions(_dir / "data" / "heroes.json", fs::perms::owner_all, ec);
+    fs::remove_all(_dir, ec);
+  }
+  void put(const std::string& name, const std::string& text) {
+    std::ofstream(_dir / "data" / (name + ".json"), std::ios::binary) << text;
+  }
+  std::string path(const std::string& name) const { return (_dir / "data" / (name + ".json")).string(); }
+
+  fs::path _dir;
+};
+
+TEST_F(GameDatabaseTest, EveryFaultGivesItsLineAndAnEmptyTable) {
+  struct Case {
+    const char* name;
+    std::function<void(GameDatabaseTest&)> make;
+    const char* line;  // "" for no error
+  };
+  const Case cases[] = {
+      {"missing", [](GameDatabaseTest&) {}, "Missing data file: "},
+      {"folder in its place", [](GameDatabaseTest& t) { fs::create_directories(t._dir / "data" / "heroes.json"); },
+       "Could not open data file: "},
+      {"not json", [](GameDatabaseTest& t) { t.put("heroes", "{\"heroes\": ["); }, "Data file did not contain a JSON object: "},
+      {"array", [](GameDatabaseTest& t) { t.put("heroes", "[1, 2]"); }, "Data file did not contain a JSON object: "},
+      {"number", [](GameDatabaseTest& t) { t.put("heroes", "12"); }, "Data file did not contain a JSON object: "},
+      {"empty file", [](GameDatabaseTest& t) { t.put("heroes", ""); }, "Data file did not contain a JSON object: "},
+      {"two objects", [](GameDatabaseTest& t) { t.put("heroes", "{} {}"); }, "Data file did not contain a JSON object: "},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    c.make(*this);
+    log::Capture cap;
+    GameDatabase db;
+    db.load_all();
+    EXPECT_TRUE(cap.contains(std::string(c.line) + path("heroes"))) << c.name << "\n" << cap.text();
+    EXPECT_TRUE(db.get_table("heroes").is_object()) << c.name;
+    EXPECT_TRUE(db.get_table("heroes").empty()) << c.name;
+    ASSERT_NE(db.table("heroes"), nullptr) << c.name;
+  }
+}
+
+TEST_F(GameDatabaseTest, UnreadableFileIsReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  put("heroes", "{}");
+  fs::permissions(_dir / "data" / "heroes.json", fs::perms::none);
+  log::Capture cap;
+  GameDatabase db;
+  db.load_all();
+  EXPECT_TRUE(cap.contains("Could not open data file: " + path("heroes")));
+}
+
+TEST_F(GameDatabaseTest, LoadsEveryTableInOrderAndLoadAllStartsOver) {
+  for (const auto& f : GameDatabase::DATA_FILES) put(f.name, std::string("{\"name\": \"") + f.name + "\"}");
+  GameDatabase db;
+  db.load_all();
+  std::size_t i = 0;
+  for (auto it = db.tables.begin(); it != db.tables.end(); ++it, ++i) {
+    ASSERT_LT(i, GameDatabase::DATA_FILES.size());
+    EXPECT_EQ(it.key(), GameDatabase::DATA_FILES[i].name);
+    EXPECT_EQ(jr::str(it.value(), "name", ""), GameDatabase::DATA_FILES[i].name);
+  }
+  EXPECT_EQ(i, 11u);
+  db.tables["extra"] = Json::object();
+  fs::remove(_dir / "data" / "bosses.json");
+  log::Capture cap;
+  db.load_all();
+  EXPECT_FALSE(db.tables.contains("extra"));
+  EXPECT_TRUE(db.get_table("bosses").empty());
+  EXPECT_EQ(cap.count("Missing data file"), 1);
+}
+
+TEST_F(GameDatabaseTest, LookupsSkipWhatIsNotARow) {
+  put("weapons", R"({"weapons": [3, "bell", {"name": "no id"}, {"id": 7}, {"id": "bell", "n": 1},
+                                  {"id": "bell", "n": 2}], "max_level": {"id": "bell"}})");
+  GameDatabase db;
+  db.load_all();
+  EXPECT_EQ(jr::integer(db.find_by_id("weapons", "weapons", "bell"), "n", 0), 1);  // the first match
+  EXPECT_TRUE(db.find_by_id("weapons", "weapons", "yarn").empty());
+  EXPECT_TRUE(db.find_by_id("weapons", "max_level", "bell").empty());  // not a list
+  EXPECT_TRUE(db.find_by_id("nope", "weapons", "bell").empty());
+  EXPECT_EQ(db.get_items("weapons", "weapons").size(), 6u);
+  EXPECT_TRUE(db.get_items("weapons", "max_level").is_array());
+  EXPECT_TRUE(db.get_items("weapons", "max_level").empty());
+  EXPECT_TRUE(db.get_items("weapons", "absent").empty());
+  EXPECT_TRUE(db.get_table("not a table").empty());
+  EXPECT_EQ(db.table("not a table"), nullptr);
+}
+
+TEST(StageDefTest, WrongTypesReadAsDefaults) {
+  log::Capture cap;
+  const Json row = jr::parse(R"({"id": 5, "kind": [], "name": {}, "clear_bonus": "lots", "unlock_stars": null,
+      "stars": {"kind": "level"}, "legs": [{"kills": "many", "boss": 3}, 9, {"kills": 0, "boss": "rat_king"},
+      {"kills": 1e300, "boss": "x"}], "bosses": [{"crop": [1]}, {"crop": [4, "y"], "room": 2.9, "secret": 1}],
+      "xp_curve": [1, 2], "no_upgrades": ["zoom", 3, null], "boss_health": "x", "checkpoint": 2.5, "foes": 3})");
+  const StageDef s = StageDef::from_json(row);
+  EXPECT_EQ(s.id, "level1");
+  EXPECT_EQ(s.kind, "");
+  EXPECT_FALSE(s.rooms());
+  EXPECT_EQ(s.name, "");
+  EXPECT_EQ(s.clear_bonus, 0);
+  EXPECT_EQ(s.unlock_stars, 2);
+  EXPECT_TRUE(s.stars.empty());
+  ASSERT_EQ(s.legs.size(), 4u);
+  EXPECT_EQ(s.legs[0].kills, 1);
+  EXPECT_EQ(s.legs[0].boss, "");
+  EXPECT_EQ(s.legs[1].kills, 1);  // not an object
+  EXPECT_EQ(s.legs[2].kills, 1);  // a leg needs at least one kill
+  EXPECT_EQ(s.legs[3].kills, std::numeric_limits<int>::max());
+  ASSERT_EQ(s.bosses.size(), 2u);
+  EXPECT_EQ(s.bosses[0].crop, Vec2(0, 0));
+  EXPECT_EQ(s.bosses[1].crop, Vec2(4, 0));
+  EXPECT_EQ(s.bosses[1].room, 2);
+  EXPECT_FALSE(s.bosses[1].secret);
+  EXPECT_FALSE(s.has_xp_curve);
+  EXPECT_EQ(s.no_upgrades, std::vector<std::string>{"zoom"});
+  EXPECT_EQ(s.boss_health, 1.0);
+  EXPECT_EQ(s.checkpoint, 2);
+  EXPECT_TRUE(s.foes.is_object());
+  EXPECT_TRUE(cap.contains("\"kills\""));
+}
+
+TEST(StageDefTest, ReadsAWholeStage) {
+  const Json row = jr::parse(R"({"id": "level2", "kind": "rooms", "name": "Deep", "title": "t.png",
+      "clear_bonus": 100, "three_star_bonus": 250, "unlock_stars": 3,
+      "stars": [{"kind": "level", "goal": 10, "name": "Reach 10", "short": "LV 10"}, {}],
+      "bosses": [{"sprite": "widow", "crop": [3, 4], "room": 5, "secret": true}],
+      "xp_curve": {"square": 0.5}, "boss_health": 1.4, "checkpoint": 4, "foes": {"speed": 2}})");
+  const StageDef s = StageDef::from_json(row);
+  EXPECT_EQ(s.id, "level2");
+  EXPECT_TRUE(s.rooms());
+  EXPECT_EQ(s.title, "t.png");
+  EXPECT_EQ(s.three_star_bonus, 250);
+  EXPECT_EQ(s.unlock_stars, 3);
+  ASSERT_EQ(s.stars.size(), 2u);
+  EXPECT_EQ(s.stars[0].goal, 10);
+  EXPECT_EQ(s.stars[0].short_text, "LV 10");
+  EXPECT_EQ(s.stars[1].kind, "");
+  EXPECT_EQ(s.stars[1].goal, 1);
+  EXPECT_EQ(s.bosses[0].sprite, "widow");
+  EXPECT_EQ(s.bosses[0].crop, Vec2(3, 4));
+  EXPECT_TRUE(s.bosses[0].secret);
+  EXPECT_TRUE(s.has_xp_curve);
+  EXPECT_EQ(s.xp_base, 3.0);
+  EXPECT_EQ(s.xp_linear, 2.0);
+  EXPECT_EQ(s.xp_square, 0.5);
+  EXPECT_EQ(s.checkpoint, 4);
+  EXPECT_EQ(jr::integer(s.foes, "speed", 0), 2);
+  EXPECT_EQ(s.row, row);
+}
+
+// The run keeps three star flags, so a fourth star must never reach it.
+TEST(StageDefTest, KeepsAtMostThreeStars) {
+  log::Capture cap;
+  const StageDef s = StageDef::from_json(jr::parse(R"({"id": "s", "stars": [{}, {}, {}, {"kind": "level"}]})"));
+  EXPECT_EQ(s.stars.size(), StageDef::MAX_STARS);
+  EXPECT_TRUE(cap.contains("more than 3 stars"));
+}
+
+TEST(ChestItemTest, EffectDefaultsFollowTheirType) {
+  struct Case {
+    const char* text;
+    const char* effect;
+    double amount;
+    double speed;
+    bool rare;
+  };
+  const Case cases[] = {
+      {R"({})", "", 30, 320, false},
+      {R"({"rarity": "rare", "effect": {"type": "heal"}})", "heal", 30, 320, true},
+      {R"({"effect": {"type": "paw_coins"}})", "paw_coins", 15, 320, false},
+      {R"({"effect": {"type": "paw_coins", "amount": 40}})", "paw_coins", 40, 320, false},
+      {R"({"effect": {"type": "magnet_all", "speed": 500}})", "magnet_all", 30, 500, false},
+      {R"({"rarity": 3, "effect": "heal"})", "", 30, 320, false},
+  };
+  for (const Case& c : cases) {
+    const ChestItem it = ChestItem::from_json(jr::parse(c.text));
+    EXPECT_EQ(it.effect, c.effect) << c.text;
+    EXPECT_EQ(it.amount, c.amount) << c.text;
+    EXPECT_EQ(it.speed, c.speed) << c.text;
+    EXPECT_EQ(it.rare(), c.rare) << c.text;
+  }
+}
+
+// ------------------------------------------------------ the packaged tables
+
+class PackagedTables : public ::testing::Test {
+ protected:
+  void SetUp() override { io::set_package_dir(ZINT_TEST_PACKAGE_DIR); }
+};
+
+TEST_F(PackagedTables, LoadWithoutAnError) {
+  log::Capture cap;
+  GameDatabase db;
+  db.load_all();
+  EXPECT_TRUE(cap.text().empty()) << cap.text();
+  for (const auto& f : GameDatabase::DATA_FILES) EXPECT_FALSE(db.get_table(f.name).empty()) << f.name;
+}
+
+TEST_F(PackagedTables, MakeASoundOpenCryptRun) {
+  log::Capture cap;
+  GameDatabase db;
+  db.load_all();
+  const Json& pip = db.find_by_id("heroes", "heroes", "pip");
+  const Json& stats = jr::object(pip, "base_stats");
+  for (const char* k : {"max_health", "move_speed", "pickup_radius", "hit_radius"})
+    EXPECT_GT(jr::num(stats, k, 0), 0) << k;
+  const std::string start = jr::str(pip, "starting_weapon_id", "bell");
+  EXPECT_FALSE(db.find_by_id("weapons", "weapons", start).empty());
+
+  const int max_level = jr::integer(db.get_table("weapons"), "max_level", 5);
+  for (const Json& w : db.get_items("weapons", "weapons")) {
+    const std::string id = jr::str(w, "id", "");
+    EXPECT_FALSE(jr::str(w, "name", "").empty()) << id;
+    EXPECT_FALSE(jr::str(w, "description", "").empty()) << id;
+    const Json& levels = jr::object(w, "levels");
+    EXPECT_FALSE(levels.empty()) << id;
+    for (auto it = levels.begin(); it != levels.end(); ++it)
+      EXPECT_EQ(it.value().size(), static_cast<std::size_t>(max_level)) << id << " " << it.key();
+    const Json& evolve = jr::object(w, "evolve");
+    if (!evolve.empty()) {
+      EXPECT_FALSE(db.find_by_id("upgrades", "upgrades", jr::str(evolve, "with", "")).empty()) << id;
+    }
+  }
+  for (const Json& e : db.get_items("enemies", "enemies"))
+    for (const char* k : {"max_health", "move_speed", "contact_damage", "radius", "xp_value"})
+      EXPECT_TRUE(jr::get(e, k).is_number()) << jr::str(e, "id", "") << " " << k;
+  EXPECT_FALSE(db.find_by_id("enemies", "enemies", "mouse").empty());
+  EXPECT_EQ(jr::num(jr::object(db.get_table("waves"), "events"), "every_seconds", 0), 75);
+  EXPECT_FALSE(jr::object(db.get_table("economy"), "paw_coins").empty());
+  EXPECT_GE(jr::integer(db.get_table("progression"), "xp_first_level", 0), 1);
+  EXPECT_GE(jr::integer(db.get_table("progression"), "view_width", 0), 1);
+  EXPECT_EQ(jr::str(jr::object(db.get_table("upgrades"), "fallback"), "id", ""), "snack");
+
+  const Json& stages = db.get_items("stages", "stages");
+  ASSERT_FALSE(stages.empty());
+  for (const Json& row : stages) {
+    const StageDef s = StageDef::from_json(row);
+    EXPECT_LE(jr::array(row, "stars").size(), StageDef::MAX_STARS) << s.id;
+    if (s.rooms()) continue;
+    EXPECT_FALSE(s.legs.empty()) << s.id;
+    for (const LegDef& l : s.legs) {
+      EXPECT_FALSE(db.find_by_id("bosses", "bosses", l.boss).empty()) << s.id << " " << l.boss;
+      EXPECT_GE(jr::integer(db.find_by_id("stages", "stages", s.id), "unlock_stars", 2), 0);
+    }
+  }
+  EXPECT_FALSE(StageDef::from_json(stages[0]).rooms());
+  for (const Json& it : db.get_items("chests", "items"))
+    EXPECT_FALSE(ChestItem::from_json(it).effect.empty());
+  EXPECT_TRUE(cap.text().empty()) << cap.text();
+}
+
+}  // namespace
+}  // namespace zint
