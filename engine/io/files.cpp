@@ -141,7 +141,10 @@ void set_before_rename_hook(std::function<bool(const fs::path&, const fs::path&)
 
 bool write_atomic(const fs::path& path, std::string_view bytes) {
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  std::string templ = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  std::string name = ".";
+  name += path.filename().string();
+  name += ".tmp-XXXXXX";
+  std::string templ = (dir / name).string();
   const int fd = ::mkstemp(templ.data());
   if (fd < 0) {
     log::error("could not write {}: {}", path.string(), std::strerror(errno));
