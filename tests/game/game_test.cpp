@@ -18,6 +18,8 @@
 #include "catacombs/catacombs_view.h"
 #include "engine/core/env.h"
 #include "engine/core/log.h"
+#include "engine/gfx/canvas.h"
+#include "engine/gfx/image.h"
 #include "engine/io/files.h"
 #include "engine/os/window.h"
 #include "engine/scene/scene_tree.h"
@@ -857,6 +859,46 @@ TEST_F(GameNodeTest, ChecksumFollowsTheRunState) {
   frame(0.05);
   EXPECT_NE(c.checksum(), c1);
 }
+
+// A drawing layer that notes whether the gameplay generator is locked while
+// it draws, and may reach for it.
+class ProbeLayer : public Node {
+ public:
+  ProbeLayer(Rng& rng, bool draw_from_it) : _rng(rng), _draw(draw_from_it) {}
+  void draw(Canvas&) override {
+    saw_locked = _rng.locked();
+    if (_draw) _rng.uniform();
+  }
+  bool saw_locked = false;
+
+ private:
+  Rng& _rng;
+  bool _draw;
+};
+
+TEST_F(GameNodeTest, GameplayGeneratorIsLockedOnlyWhileTheLayersDraw) {
+  Game& g = start();
+  auto* probe = g.hud->add_child(std::make_unique<ProbeLayer>(g.rng, false));
+  Image image(8, 8);
+  Canvas canvas(image);
+  EXPECT_FALSE(g.rng.locked());
+  tree->draw(canvas);
+  EXPECT_TRUE(probe->saw_locked);
+  EXPECT_FALSE(g.rng.locked());
+  play();
+  frame(0.05);  // the run draws from it again between draws
+}
+
+#ifndef NDEBUG
+TEST_F(GameNodeTest, ADrawThatUsesTheGameplayGeneratorFailsLoudly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Game& g = start();
+  g.hud->add_child(std::make_unique<ProbeLayer>(g.rng, true));
+  Image image(8, 8);
+  Canvas canvas(image);
+  EXPECT_DEATH(tree->draw(canvas), "");
+}
+#endif
 
 TEST_F(GameNodeTest, StateNames) {
   EXPECT_STREQ(state_name(State::TITLE), "TITLE");
