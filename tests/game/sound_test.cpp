@@ -975,5 +975,42 @@ TEST_F(SoundTest, FocusReturnResumesWhereItStopped) {
   EXPECT_NEAR(after, 0.075 * 48000, 48000 * 0.01);
 }
 
+// ---- the packaged sounds
+
+TEST_F(SoundTest, EveryCueAndTrackTheGameNamesIsPackaged) {
+  io::set_package_dir(ZINT_TEST_PACKAGE_DIR);  // the forged package
+  add_node();
+  for (const char* cue :
+       {"enemy_hit_1", "enemy_hit_2", "enemy_hit_3", "enemy_death_1", "enemy_death_2", "enemy_death_3", "gem_1",
+        "gem_2", "gem_3", "gem_4", "gem_5", "boss_hit", "pip_hurt", "pip_death", "paw_coin", "bell_ring", "candle_lit",
+        "star", "chest_open", "level_up", "yarn_bounce", "boss_appear", "boss_defeated", "claw", "laser", "boom",
+        "ui_back", "ui_tap", "ui_confirm", "ui_tab", "card_select", "card_pick", "chest_reveal", "round_wipe",
+        "scroll_unroll", "start_bell", "start_go"}) {
+    Sound::play(cue);
+    EXPECT_EQ(playing(cue), 1) << cue;
+  }
+  for (const char* track : {"bgm_menu", "bgm_run", "bgm_boss"}) {
+    Sound::music(track);
+    EXPECT_NE(s().music_player(), nullptr) << track;
+  }
+  for (const char* st : {"stinger_boss_warning", "stinger_victory", "stinger_game_over"}) Sound::stinger(st);
+  EXPECT_EQ(s().stinger_count(), 3u);
+
+  // The music alone (effects stopped, stingers freed, the track restarted)
+  // really sounds once faded in.
+  Sound::set_muted("sfx", true);
+  Sound::set_muted("music", true);
+  Sound::set_muted("music", false);
+  ASSERT_EQ(s().stinger_count(), 0u);
+  ASSERT_NE(s().music_player(), nullptr);
+  s().process(1.0);
+  audio::OfflineRenderer out(mixer);
+  out.render_seconds(0.25);  // past the gain smoothing
+  double sum = 0;
+  const std::vector<float> v = out.render_seconds(0.5);
+  for (float x : v) sum += static_cast<double>(x) * x;
+  EXPECT_GT(std::sqrt(sum / static_cast<double>(v.size())), 1e-3);
+}
+
 }  // namespace
 }  // namespace zint
