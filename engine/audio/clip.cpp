@@ -1,5 +1,6 @@
 #include "engine/audio/clip.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -104,15 +105,31 @@ const char* check_ogg_pages(const std::string& bytes) {
 
 }  // namespace
 
-stb_vorbis* Clip::open_decoder() const {
-  if (kind != Kind::Stream || ogg.empty() || ogg.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
-  int error = 0;
-  return stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(ogg.data()), static_cast<int>(ogg.size()),
-                                &error, nullptr);
+namespace {
+
+DecoderPtr open_in(const std::string& ogg, int bytes, int* error) {
+  auto d = std::make_unique<Decoder>();
+  d->memory = std::make_unique<char[]>(static_cast<std::size_t>(bytes));
+  stb_vorbis_alloc alloc{d->memory.get(), bytes};
+  d->vorbis = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(ogg.data()), static_cast<int>(ogg.size()),
+                                     error, &alloc);
+  if (!d->vorbis) return nullptr;
+  return d;
 }
 
-void close_decoder(stb_vorbis* decoder) {
-  if (decoder) stb_vorbis_close(decoder);
+constexpr int FIRST_TRY_BYTES = 128 * 1024;
+constexpr int MAX_DECODER_BYTES = 16 * 1024 * 1024;
+
+}  // namespace
+
+Decoder::~Decoder() {
+  if (vorbis) stb_vorbis_close(vorbis);  // frees nothing itself: the memory block goes with us
+}
+
+DecoderPtr Clip::open_decoder() const {
+  if (kind != Kind::Stream || ogg.empty() || decoder_bytes <= 0) return nullptr;
+  int error = 0;
+  return open_in(ogg, decoder_bytes, &error);
 }
 
 ClipPtr load_wav(std::string bytes, std::string_view name) {
@@ -183,18 +200,33 @@ ClipPtr load_ogg(std::string bytes, std::string_view name) {
   auto clip = std::make_shared<Clip>();
   clip->kind = Clip::Kind::Stream;
   clip->ogg = std::move(bytes);
-  stb_vorbis* dec = clip->open_decoder();
+  // Find how much memory a decoder of this file needs.
+  DecoderPtr dec;
+  int tried = FIRST_TRY_BYTES;
+  for (;; tried *= 2) {
+    int error = 0;
+    dec = open_in(clip->ogg, tried, &error);
+    if (dec || error != VORBIS_outofmem || tried >= MAX_DECODER_BYTES) break;
+  }
   if (!dec) return refuse(name, "not a Vorbis stream");
-  const stb_vorbis_info info = stb_vorbis_get_info(dec);
-  const std::uint32_t length = stb_vorbis_stream_length_in_samples(dec);
+  const stb_vorbis_info info = stb_vorbis_get_info(dec->vorbis);
+  const long long need = static_cast<long long>(info.setup_memory_required) +
+                         std::max(info.setup_temp_memory_required, info.temp_memory_required) + 4096;
+  clip->decoder_bytes = static_cast<int>(std::min<long long>(std::max<long long>(tried, need), MAX_DECODER_BYTES));
+  if (clip->decoder_bytes > tried) {
+    int error = 0;
+    dec = open_in(clip->ogg, clip->decoder_bytes, &error);
+    if (!dec) return refuse(name, "not a Vorbis stream");
+  }
+  const std::uint32_t length = stb_vorbis_stream_length_in_samples(dec->vorbis);
   // The first packets must decode, or every voice would end at once.
   int decoded = 0;
   for (int tries = 0; tries < 4 && decoded == 0; ++tries) {
     int ch = 0;
     float** out = nullptr;
-    decoded = stb_vorbis_get_frame_float(dec, &ch, &out);
+    decoded = stb_vorbis_get_frame_float(dec->vorbis, &ch, &out);
   }
-  close_decoder(dec);
+  dec.reset();
   if (info.channels < 1 || info.channels > 2) {
     return refuse(name, fmt::format("{} channels (1 or 2 supported)", info.channels));
   }

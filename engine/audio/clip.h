@@ -2,6 +2,7 @@
 // Sound data behind a ClipPtr: a fully decoded sample or a compressed OGG
 // stream that each playing voice decodes on its own.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,18 @@
 struct stb_vorbis;
 
 namespace zint::audio {
+
+// A Vorbis decoder working inside its own memory block: stb_vorbis then never
+// calls malloc (nor leaks on a corrupt header), and freeing is one delete.
+struct Decoder {
+  Decoder() = default;
+  ~Decoder();
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+  stb_vorbis* vorbis = nullptr;
+  std::unique_ptr<char[]> memory;
+};
+using DecoderPtr = std::unique_ptr<Decoder>;
 
 class Clip {
  public:
@@ -21,13 +34,12 @@ class Clip {
   std::int64_t frames = 0;
   std::vector<float> samples;  // Sample: interleaved, `channels` per frame
   std::string ogg;             // Stream: the file as loaded
+  int decoder_bytes = 0;       // Stream: memory one decoder needs
 
-  // Stream only: a fresh decoder over `ogg` (null on failure). Game thread:
-  // opening allocates. Close it with close_decoder.
-  stb_vorbis* open_decoder() const;
+  // Stream only: a fresh decoder at the start of `ogg` (null on failure).
+  // Game thread: opening allocates.
+  DecoderPtr open_decoder() const;
 };
-
-void close_decoder(stb_vorbis* decoder);
 
 // Rates outside this range are taken as corrupt headers.
 constexpr int MIN_RATE = 1000;

@@ -11,7 +11,9 @@
 namespace zint::audio {
 namespace {
 
-constexpr int VOICES = Mixer::VOICES;
+constexpr std::uint64_t ONE = std::uint64_t{1} << 32;
+constexpr float FRAC_SCALE = 1.0f / 4294967296.0f;
+
 constexpr double SILENT_DB = -60.0;
 constexpr double MAX_DB = 24.0;
 constexpr double MIN_PITCH = 1.0 / 16.0;
@@ -64,13 +66,14 @@ struct Voice {
   Source src;
   float gain = 0.0f;  // reached at the end of the last block
   float target = 0.0f;
-  double step = 1.0;  // source frames per output frame
+  std::uint64_t step = ONE;  // source frames per output frame, 32.32 fixed point
   bool loop = false;
   bool paused = false;
   int partner = -1;
   std::uint32_t partner_serial = 0;
-  // Linear interpolation between cur (source frame `pos`) and nxt.
-  double frac = 0.0;
+  // The read position is source frame `pos` plus frac / 2^32. Samples are
+  // read in place; streams interpolate between cur (frame `pos`) and nxt.
+  std::uint32_t frac = 0;
   float cur[2] = {0, 0};
   float nxt[2] = {0, 0};
   bool nxt_valid = false;
@@ -134,7 +137,7 @@ void finish(Voice& v) {
   v.ended = true;
   v.report = true;
   v.pos = v.src.frames;
-  v.frac = 0.0;
+  v.frac = 0;
 }
 
 }  // namespace
@@ -145,17 +148,14 @@ struct Mixer::Impl {
     State state = State::Free;
     Player* owner = nullptr;
     ClipPtr clip;
-    stb_vorbis* decoder = nullptr;
+    DecoderPtr decoder;
     std::uint32_t serial = 0;
     std::uint64_t drain_stamp = 0;
   };
   struct Garbage {  // released after the lock is dropped
     std::array<ClipPtr, VOICES> clips;
-    std::array<stb_vorbis*, VOICES> decoders{};
+    std::array<DecoderPtr, VOICES> decoders;
     int n = 0;
-    ~Garbage() {
-      for (int i = 0; i < n; ++i) close_decoder(decoders[i]);
-    }
   };
 
   explicit Impl(int r) : rate(r) {}
@@ -165,7 +165,6 @@ struct Mixer::Impl {
         r.owner->_slot = -1;
         r.owner->_playing = false;
       }
-      close_decoder(r.decoder);
     }
   }
 
@@ -189,10 +188,10 @@ struct Mixer::Impl {
   void drop_locked(int v, Garbage& g) {
     Rec& r = recs[v];
     g.clips[g.n] = std::move(r.clip);
-    g.decoders[g.n] = r.decoder;
+    g.decoders[g.n] = std::move(r.decoder);
     ++g.n;
     r.clip.reset();
-    r.decoder = nullptr;
+    r.decoder.reset();
     r.state = Rec::State::Free;
   }
 
@@ -238,7 +237,7 @@ struct Mixer::Impl {
 
   // `fresh` is a decoder opened for a stream clip before taking the lock; it
   // is used when a new voice is needed and set to null when taken.
-  bool start_locked(Player& p, stb_vorbis*& fresh, Garbage& g) {
+  bool start_locked(Player& p, DecoderPtr& fresh) {
     const Clip& clip = *p._clip;
     int v = p._slot;
     if (v < 0) {
@@ -259,15 +258,13 @@ struct Mixer::Impl {
           p._playing = false;
           return false;
         }
-        r.decoder = fresh;
-        fresh = nullptr;
+        r.decoder = std::move(fresh);
       }
       r.state = Rec::State::Busy;
       r.owner = &p;
       r.clip = p._clip;
       p._slot = v;
     }
-    (void)g;
     Rec& r = recs[v];
     r.serial = next_serial++;
     if (next_serial == 0) next_serial = 1;
@@ -278,7 +275,7 @@ struct Mixer::Impl {
     c.src.frames = clip.frames;
     c.src.channels = clip.channels;
     c.src.rate = clip.rate;
-    c.src.decoder = r.decoder;
+    c.src.decoder = r.decoder ? r.decoder->vorbis : nullptr;
     c.serial = r.serial;
     c.params = params_of(p);
     p._serial = r.serial;
@@ -287,9 +284,9 @@ struct Mixer::Impl {
     return true;
   }
 
-  static stb_vorbis* open_for(const Player& p) {
+  static DecoderPtr open_for(const Player& p) {
     if (p._clip->kind != Clip::Kind::Stream) return nullptr;
-    stb_vorbis* d = p._clip->open_decoder();
+    DecoderPtr d = p._clip->open_decoder();
     if (!d) log::warn("audio: a stream decoder could not be opened");
     return d;
   }
@@ -315,13 +312,15 @@ struct Mixer::Impl {
     if (c.flags & Command::PARAMS) {
       voice.target = c.params.gain;
       const double pitch = std::clamp(c.params.pitch, MIN_PITCH, MAX_PITCH);
-      voice.step = pitch * voice.src.rate / rate;
+      voice.step = static_cast<std::uint64_t>(std::llround(pitch * voice.src.rate / rate * static_cast<double>(ONE)));
+      voice.step = std::max<std::uint64_t>(voice.step, 1);
       voice.loop = c.params.loop;
       voice.paused = c.params.paused;
     }
     if (c.flags & Command::START) {
       voice.gain = voice.target;  // a start is not a change: no ramp up from zero
-      if (voice.src.decoder && !stb_vorbis_seek_start(voice.src.decoder)) {
+      if (!voice.src.decoder) return;  // samples are read in place
+      if (!stb_vorbis_seek_start(voice.src.decoder)) {
         finish(voice);
         return;
       }
@@ -340,34 +339,128 @@ struct Mixer::Impl {
     return o.active && o.serial == v.partner_serial && o.paused;
   }
 
+  // A decoded sample, read in place. Runs while both frames of the
+  // interpolation lie inside the clip stay free of any wrap test.
+  template <int CH, bool SILENT>
+  static void mix_sample(Voice& v, float* out, int n, float g0, float dg) {
+    const float* s = v.src.samples;
+    const std::int64_t frames = v.src.frames;
+    std::int64_t pos = v.pos;
+    std::uint64_t frac = v.frac;
+    const std::uint64_t step = v.step;
+    int i = 0;
+    while (i < n) {
+      if (pos + 1 < frames) {
+        for (; i < n && pos + 1 < frames; ++i) {
+          if (!SILENT) {
+            const float g = g0 + dg * static_cast<float>(i + 1);
+            const float f = static_cast<float>(frac) * FRAC_SCALE;
+            const float* a = s + pos * CH;
+            const float l = a[0] + (a[CH] - a[0]) * f;
+            out[2 * i] += l * g;
+            out[2 * i + 1] += (CH == 2 ? a[1] + (a[CH + 1] - a[1]) * f : l) * g;
+          }
+          frac += step;
+          pos += static_cast<std::int64_t>(frac >> 32);
+          frac &= ONE - 1;
+        }
+      } else if (pos < frames) {
+        // The last frame leans towards the first when looping, else silence.
+        if (!SILENT) {
+          const float g = g0 + dg * static_cast<float>(i + 1);
+          const float f = static_cast<float>(frac) * FRAC_SCALE;
+          const float* a = s + pos * CH;
+          const float nl = v.loop ? s[0] : 0.0f;
+          const float nr = v.loop ? s[CH - 1] : 0.0f;
+          const float l = a[0] + (nl - a[0]) * f;
+          out[2 * i] += l * g;
+          out[2 * i + 1] += (CH == 2 ? a[1] + (nr - a[1]) * f : l) * g;
+        }
+        ++i;
+        frac += step;
+        pos += static_cast<std::int64_t>(frac >> 32);
+        frac &= ONE - 1;
+      } else if (v.loop) {
+        pos %= frames;
+      } else {
+        v.pos = pos;
+        finish(v);
+        return;
+      }
+    }
+    if (pos >= frames) {
+      if (v.loop) {
+        pos %= frames;
+      } else {
+        v.pos = pos;
+        finish(v);
+        return;
+      }
+    }
+    v.pos = pos;
+    v.frac = static_cast<std::uint32_t>(frac);
+  }
+
+  static void mix_stream(Voice& v, float* out, int n, float g0, float dg, bool silent) {
+    if (v.step == ONE && v.frac == 0) {
+      // Pitch 1 at the mixer's rate, the usual music case: straight copies
+      // out of the decoder's packet.
+      for (int i = 0; i < n; ++i) {
+        if (!silent) {
+          const float g = g0 + dg * static_cast<float>(i + 1);
+          out[2 * i] += v.cur[0] * g;
+          out[2 * i + 1] += v.cur[1] * g;
+        }
+        if (!v.nxt_valid) {
+          finish(v);
+          return;
+        }
+        v.cur[0] = v.nxt[0];
+        v.cur[1] = v.nxt[1];
+        v.pos = v.nxt_idx;
+        if (v.used < v.have) {
+          v.nxt[0] = v.chans[0][v.used];
+          v.nxt[1] = v.chan_count > 1 ? v.chans[1][v.used] : v.nxt[0];
+          ++v.used;
+          v.nxt_idx = v.rd++;
+        } else {
+          v.nxt_valid = read_frame(v, v.nxt, v.nxt_idx);
+          if (!v.nxt_valid) v.nxt[0] = v.nxt[1] = 0.0f;
+        }
+      }
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (!silent) {
+        const float g = g0 + dg * static_cast<float>(i + 1);
+        const float f = static_cast<float>(v.frac) * FRAC_SCALE;
+        out[2 * i] += (v.cur[0] + (v.nxt[0] - v.cur[0]) * f) * g;
+        out[2 * i + 1] += (v.cur[1] + (v.nxt[1] - v.cur[1]) * f) * g;
+      }
+      std::uint64_t acc = v.frac + v.step;
+      v.frac = static_cast<std::uint32_t>(acc & (ONE - 1));
+      for (acc >>= 32; acc > 0; --acc) {
+        if (!advance(v)) {
+          finish(v);
+          return;
+        }
+      }
+    }
+  }
+
   void mix_block(float* out, int n) {
     for (Voice& v : voices) {
       if (!v.active || held(v)) continue;
       const float g0 = v.gain;
       const float g1 = v.target;
       const float dg = (g1 - g0) / static_cast<float>(n);
-      const double step = v.step;
       const bool silent = g0 == 0.0f && g1 == 0.0f;
-      for (int i = 0; i < n; ++i) {
-        if (!silent) {
-          const float g = i + 1 == n ? g1 : g0 + dg * static_cast<float>(i + 1);
-          const float f = static_cast<float>(v.frac);
-          out[2 * i] += (v.cur[0] + (v.nxt[0] - v.cur[0]) * f) * g;
-          out[2 * i + 1] += (v.cur[1] + (v.nxt[1] - v.cur[1]) * f) * g;
-        }
-        v.frac += step;
-        bool alive = true;
-        while (v.frac >= 1.0) {
-          v.frac -= 1.0;
-          if (!advance(v)) {
-            alive = false;
-            break;
-          }
-        }
-        if (!alive) {
-          finish(v);
-          break;
-        }
+      if (v.src.decoder) {
+        mix_stream(v, out, n, g0, dg, silent);
+      } else if (v.src.channels == 2) {
+        silent ? mix_sample<2, true>(v, out, n, g0, dg) : mix_sample<2, false>(v, out, n, g0, dg);
+      } else {
+        silent ? mix_sample<1, true>(v, out, n, g0, dg) : mix_sample<1, false>(v, out, n, g0, dg);
       }
       v.gain = g1;
     }
@@ -395,7 +488,7 @@ struct Mixer::Impl {
     for (int v = 0; v < VOICES; ++v) {
       Voice& voice = voices[v];
       if (!voice.report) continue;
-      reports[v] = Report{voice.serial, static_cast<double>(voice.pos) + voice.frac, voice.ended};
+      reports[v] = Report{voice.serial, static_cast<double>(voice.pos) + voice.frac * (1.0 / 4294967296.0), voice.ended};
       if (!voice.active) voice.report = false;
     }
     in_render = false;
@@ -419,19 +512,19 @@ std::unique_ptr<Player> Mixer::create_player(ClipPtr clip) {
 
 void Mixer::play_together(Player& a, Player& b) {
   Impl& m = *_impl;
-  stb_vorbis* fa = a._slot < 0 ? Impl::open_for(a) : nullptr;
-  stb_vorbis* fb = b._slot < 0 ? Impl::open_for(b) : nullptr;
+  DecoderPtr fa = a._slot < 0 ? Impl::open_for(a) : nullptr;
+  DecoderPtr fb = b._slot < 0 ? Impl::open_for(b) : nullptr;
   {
     Impl::Garbage g;
     std::lock_guard lock(m.mutex);
     m.sync_locked(g);
     if (&a == &b) {
-      m.start_locked(a, fa, g);
+      m.start_locked(a, fa);
     } else {
       if (a._slot < 0 && !fa) fa = Impl::open_for(a);  // lost its voice since: rare
       if (b._slot < 0 && !fb) fb = Impl::open_for(b);
-      const bool ok_a = m.start_locked(a, fa, g);
-      const bool ok_b = m.start_locked(b, fb, g);
+      const bool ok_a = m.start_locked(a, fa);
+      const bool ok_b = m.start_locked(b, fb);
       if (ok_a && ok_b) {
         Command& ca = m.commands[a._slot];
         Command& cb = m.commands[b._slot];
@@ -442,8 +535,6 @@ void Mixer::play_together(Player& a, Player& b) {
       }
     }
   }
-  close_decoder(fa);
-  close_decoder(fb);
 }
 
 void Mixer::render(float* out, int frames) {
@@ -471,15 +562,12 @@ Player::~Player() {
 
 void Player::play() {
   Mixer::Impl& m = _mixer->impl();
-  stb_vorbis* fresh = _slot < 0 ? Mixer::Impl::open_for(*this) : nullptr;
-  {
-    Mixer::Impl::Garbage g;
-    std::lock_guard lock(m.mutex);
-    m.sync_locked(g);
-    if (_slot < 0 && !fresh) fresh = Mixer::Impl::open_for(*this);
-    m.start_locked(*this, fresh, g);
-  }
-  close_decoder(fresh);
+  DecoderPtr fresh = _slot < 0 ? Mixer::Impl::open_for(*this) : nullptr;
+  Mixer::Impl::Garbage g;
+  std::lock_guard lock(m.mutex);
+  m.sync_locked(g);
+  if (_slot < 0 && !fresh) fresh = Mixer::Impl::open_for(*this);
+  m.start_locked(*this, fresh);
 }
 
 void Player::stop() {
