@@ -1,6 +1,7 @@
 #include "platform/headless/headless_host.h"
 
 #include <algorithm>
+#include <random>
 #include <ostream>
 
 #include <fmt/format.h>
@@ -19,6 +20,32 @@ constexpr const char* ENV_STAGE = "ZINT_STAGE";
 constexpr const char* ENV_ROOM = "ZINT_ROOM";
 
 std::string stage_id(const Game& g) { return g.stage.id; }
+
+// Points the user folder at a new empty folder for the life of the object.
+class FreshUserDir {
+ public:
+  explicit FreshUserDir(bool on) : _on(on) {
+    if (!_on) return;
+    _old = env::get("ZINT_USER_DIR");
+    std::error_code ec;
+    _dir = std::filesystem::temp_directory_path(ec) / fmt::format("zint_run_{:08x}", std::random_device{}());
+    std::filesystem::remove_all(_dir, ec);
+    env::set_override("ZINT_USER_DIR", _dir.string());
+  }
+  ~FreshUserDir() {
+    if (!_on) return;
+    env::set_override("ZINT_USER_DIR", _old);
+    std::error_code ec;
+    std::filesystem::remove_all(_dir, ec);
+  }
+  FreshUserDir(const FreshUserDir&) = delete;
+  FreshUserDir& operator=(const FreshUserDir&) = delete;
+
+ private:
+  bool _on;
+  std::optional<std::string> _old;
+  std::filesystem::path _dir;
+};
 
 }  // namespace
 
@@ -56,6 +83,7 @@ RunOutcome run_session(const RunSpec& spec) {
   rec.env_stage = env::get(ENV_STAGE);
   rec.env_room = env::get(ENV_ROOM);
 
+  const FreshUserDir user_dir(spec.fresh_user_dir);
   Session s(spec.seed, Vec2{static_cast<double>(spec.window_w), static_cast<double>(spec.window_h)});
   rec.stage = stage_id(s.game());
   if (spec.expect && spec.expect->stage != rec.stage) {
@@ -80,6 +108,7 @@ RunOutcome run_session(const RunSpec& spec) {
     rec.add_step(f, dt);
     s.step(dt, frame_events);
     out.frames_run = f;
+    if (spec.after_frame) spec.after_frame(s, f);
 
     if (f % CHECK_EVERY == 0 || f == spec.frames) rec.checks.push_back({f, s.checksum()});
 
@@ -170,6 +199,7 @@ int run_command(const Options& o, std::ostream& out, std::ostream& err) {
     spec.step = o.step;
     spec.shots = o.frames;
     spec.out_dir = o.out_dir;
+    spec.fresh_user_dir = o.record.has_value();
     if (o.script) {
       const io::ReadResult file = io::read_file(*o.script);
       if (!file.ok()) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -62,6 +63,11 @@ struct RunSpec {
   std::vector<int> shots;               // frames to write as PNG
   std::filesystem::path out_dir = ".";
   const Replay* expect = nullptr;       // checksums (and stage) to compare against
+  // Run with an empty user folder of its own (removed after): the player's
+  // save can neither steer the run nor be written by it. Replays need this.
+  bool fresh_user_dir = true;
+  // Called after each frame's step (tests look at the running game).
+  std::function<void(Session&, int frame)> after_frame;
 };
 
 struct RunOutcome {
@@ -75,7 +81,8 @@ struct RunOutcome {
   Replay recorded;                      // the run as a replay
 };
 
-// Runs a session; the start-up environment is whatever env::get sees.
+// Runs a session; the start-up environment is whatever env::get sees
+// (ZINT_USER_DIR aside when fresh_user_dir is set).
 RunOutcome run_session(const RunSpec& spec);
 
 // Plays a replay: sets its start-up environment for the run (restoring the

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -147,7 +148,8 @@ class PixelScreenStartUp : public testing::Test {
  protected:
   void SetUp() override {
     _dir = std::filesystem::temp_directory_path() /
-           ("zint_pixel_screen_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+           ("zint_pixel_screen_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(std::random_device{}()));
     std::filesystem::create_directories(_dir / "data");
     _old = io::package_dir();
     io::set_package_dir(_dir);

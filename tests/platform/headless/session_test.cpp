@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <sstream>
 
@@ -33,7 +34,8 @@ RunSpec walking_run(int frames = 300) {
 class TempDir : public testing::Test {
  protected:
   void SetUp() override {
-    _dir = fs::temp_directory_path() / ("zint_headless_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    _dir = fs::temp_directory_path() / ("zint_headless_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(std::random_device{}()));
     fs::remove_all(_dir);
     fs::create_directories(_dir);
   }
@@ -123,6 +125,36 @@ TEST_F(TempDir, ReplayEnvironmentIsUsedAndThenRestored) {
   play_replay(other);
   EXPECT_EQ(env::get("ZINT_STAGE"), std::optional<std::string>("before"));
   EXPECT_FALSE(env::get("ZINT_ROOM"));
+}
+
+TEST_F(TempDir, RecordedRunsNeitherReadNorWriteThePlayersFolder) {
+  const fs::path user = _dir / "user";
+  fs::create_directories(user);
+  const std::string save = R"({"paw_coins": 999999, "skills": {"might": 5}})";
+  std::ofstream(user / "save.json") << save;
+  env::set_override("ZINT_USER_DIR", user.string());
+
+  struct Case {
+    bool fresh;
+    bool sees_save;
+  };
+  for (const Case c : {Case{true, false}, Case{false, true}}) {
+    RunSpec spec = walking_run(3);
+    spec.fresh_user_dir = c.fresh;
+    bool saw = false, same_dir = false;
+    spec.after_frame = [&](Session& s, int) {
+      saw = s.game().save.dump().find("999999") != std::string::npos;
+      same_dir = io::user_dir() == user;
+    };
+    run_session(spec);
+    EXPECT_EQ(saw, c.sees_save);
+    EXPECT_EQ(same_dir, !c.fresh);
+  }
+  EXPECT_EQ(env::get("ZINT_USER_DIR"), std::optional<std::string>(user.string()));
+  EXPECT_EQ(io::read_file(user / "save.json").bytes, save);
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(user)) files.push_back(e.path().filename());
+  EXPECT_EQ(files, std::vector<fs::path>{"save.json"});
 }
 
 TEST_F(TempDir, WritesTheAskedFramesAtViewSize) {
