@@ -153,7 +153,9 @@ void SdlHost::gather_events() {
       case SDL_APP_WILLENTERBACKGROUND: add_event(InputEvent::focus(false)); break;
       case SDL_APP_DIDENTERFOREGROUND: add_event(InputEvent::focus(true)); break;
       case SDL_RENDER_DEVICE_RESET:
-        // Every texture is gone; make them again at the next present.
+        // Every texture lost its contents; make them again at the next present.
+        if (_sharp_tex) SDL_DestroyTexture(_sharp_tex);
+        if (_view_tex) SDL_DestroyTexture(_view_tex);
         _view_tex = nullptr;
         _sharp_tex = nullptr;
         _view_w = _view_h = _sharp_k = 0;
