@@ -24,6 +24,8 @@ namespace zint::headless {
 //   input <script event line>                 ("input 30 key_down d")
 //   check <frame> <16 hex digits>
 //   end <last frame>
+// Recording and playing both run with an empty user folder of their own, so
+// a player's save neither changes the run nor is touched by it.
 struct Replay {
   static constexpr int VERSION = 1;
 
