@@ -68,6 +68,29 @@ const std::array<std::uint32_t, 256>& ogg_crc_table() {
   return table;
 }
 
+// stb_vorbis trusts the counts in the comment header and crashes cleaning up
+// when one is absurd, so the lengths are checked against the packet first.
+bool comment_packet_fits(const std::string& c) {
+  const auto* p = reinterpret_cast<const unsigned char*>(c.data());
+  std::size_t at = 7;
+  if (c.size() < at || p[0] != 3 || std::memcmp(p + 1, "vorbis", 6) != 0) return false;
+  auto field = [&](std::size_t& out) {
+    if (c.size() - at < 4) return false;
+    out = le32(p + at);
+    at += 4;
+    return true;
+  };
+  std::size_t len = 0, count = 0;
+  if (!field(len) || len > c.size() - at) return false;
+  at += len;
+  if (!field(count) || count > (c.size() - at) / 4) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!field(len) || len > c.size() - at) return false;
+    at += len;
+  }
+  return c.size() - at >= 1 && (p[at] & 1);  // the framing bit
+}
+
 // Walks every page: each must be whole, carry a good checksum and follow the
 // previous one, and the last must close the stream. stb_vorbis would play a
 // cut or damaged file up to the damage; we refuse it instead.
@@ -78,6 +101,10 @@ const char* check_ogg_pages(const std::string& bytes) {
   std::size_t at = 0;
   bool ended = false;
   int pages = 0;
+  // The first two packets (identification and comments), gathered for
+  // check_comment_packet.
+  std::string packets[2];
+  int packet = 0;
   while (at < n) {
     if (ended) return "data after the end of the stream";
     if (n - at < 27) return "truncated page header";
@@ -94,12 +121,20 @@ const char* check_ogg_pages(const std::string& bytes) {
       crc = (crc << 8) ^ crc_table[((crc >> 24) ^ b) & 0xff];
     }
     if (crc != le32(p + at + 22)) return "page checksum mismatch";
+    std::size_t body_at = at + 27 + segments;
+    for (std::size_t i = 0; i < segments && packet < 2; ++i) {
+      const std::size_t lace = p[at + 27 + i];
+      packets[packet].append(bytes, body_at, lace);
+      body_at += lace;
+      if (lace < 255) ++packet;
+    }
     ended = (p[at + 5] & 4) != 0;
     at += size;
     ++pages;
   }
   if (pages == 0) return "empty";
   if (!ended) return "truncated (no last page)";
+  if (packet < 2 || !comment_packet_fits(packets[1])) return "bad comment header";
   return nullptr;
 }
 
@@ -107,29 +142,30 @@ const char* check_ogg_pages(const std::string& bytes) {
 
 namespace {
 
-DecoderPtr open_in(const std::string& ogg, int bytes, int* error) {
+DecoderPtr open_decoder_over(const std::string& ogg) {
+  if (ogg.empty() || ogg.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
   auto d = std::make_unique<Decoder>();
-  d->memory = std::make_unique<char[]>(static_cast<std::size_t>(bytes));
-  stb_vorbis_alloc alloc{d->memory.get(), bytes};
+  int error = 0;
+  zint_vorbis_arena_begin(&d->arena);
   d->vorbis = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(ogg.data()), static_cast<int>(ogg.size()),
-                                     error, &alloc);
-  if (!d->vorbis) return nullptr;
+                                     &error, nullptr);
+  zint_vorbis_arena_end();
+  if (!d->vorbis) return nullptr;  // the destructor frees what a failed open left behind
   return d;
 }
-
-constexpr int FIRST_TRY_BYTES = 128 * 1024;
-constexpr int MAX_DECODER_BYTES = 16 * 1024 * 1024;
 
 }  // namespace
 
 Decoder::~Decoder() {
-  if (vorbis) stb_vorbis_close(vorbis);  // frees nothing itself: the memory block goes with us
+  zint_vorbis_arena_begin(&arena);
+  if (vorbis) stb_vorbis_close(vorbis);
+  zint_vorbis_arena_end();
+  zint_vorbis_arena_release(&arena);
 }
 
 DecoderPtr Clip::open_decoder() const {
-  if (kind != Kind::Stream || ogg.empty() || decoder_bytes <= 0) return nullptr;
-  int error = 0;
-  return open_in(ogg, decoder_bytes, &error);
+  if (kind != Kind::Stream) return nullptr;
+  return open_decoder_over(ogg);
 }
 
 ClipPtr load_wav(std::string bytes, std::string_view name) {
@@ -200,24 +236,9 @@ ClipPtr load_ogg(std::string bytes, std::string_view name) {
   auto clip = std::make_shared<Clip>();
   clip->kind = Clip::Kind::Stream;
   clip->ogg = std::move(bytes);
-  // Find how much memory a decoder of this file needs.
-  DecoderPtr dec;
-  int tried = FIRST_TRY_BYTES;
-  for (;; tried *= 2) {
-    int error = 0;
-    dec = open_in(clip->ogg, tried, &error);
-    if (dec || error != VORBIS_outofmem || tried >= MAX_DECODER_BYTES) break;
-  }
+  DecoderPtr dec = open_decoder_over(clip->ogg);
   if (!dec) return refuse(name, "not a Vorbis stream");
   const stb_vorbis_info info = stb_vorbis_get_info(dec->vorbis);
-  const long long need = static_cast<long long>(info.setup_memory_required) +
-                         std::max(info.setup_temp_memory_required, info.temp_memory_required) + 4096;
-  clip->decoder_bytes = static_cast<int>(std::min<long long>(std::max<long long>(tried, need), MAX_DECODER_BYTES));
-  if (clip->decoder_bytes > tried) {
-    int error = 0;
-    dec = open_in(clip->ogg, clip->decoder_bytes, &error);
-    if (!dec) return refuse(name, "not a Vorbis stream");
-  }
   const std::uint32_t length = stb_vorbis_stream_length_in_samples(dec->vorbis);
   // The first packets must decode, or every voice would end at once.
   int decoded = 0;

@@ -7,20 +7,21 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/vorbis_arena.h"
 
 struct stb_vorbis;
 
 namespace zint::audio {
 
-// A Vorbis decoder working inside its own memory block: stb_vorbis then never
-// calls malloc (nor leaks on a corrupt header), and freeing is one delete.
+// A Vorbis decoder and every block it allocated (decoding itself allocates
+// nothing: stb_vorbis works on the stack then).
 struct Decoder {
   Decoder() = default;
   ~Decoder();
   Decoder(const Decoder&) = delete;
   Decoder& operator=(const Decoder&) = delete;
   stb_vorbis* vorbis = nullptr;
-  std::unique_ptr<char[]> memory;
+  ZintVorbisArena arena{nullptr};
 };
 using DecoderPtr = std::unique_ptr<Decoder>;
 
@@ -34,7 +35,6 @@ class Clip {
   std::int64_t frames = 0;
   std::vector<float> samples;  // Sample: interleaved, `channels` per frame
   std::string ogg;             // Stream: the file as loaded
-  int decoder_bytes = 0;       // Stream: memory one decoder needs
 
   // Stream only: a fresh decoder at the start of `ogg` (null on failure).
   // Game thread: opening allocates.

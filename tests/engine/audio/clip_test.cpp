@@ -32,15 +32,18 @@ std::vector<float> exact_values(int count) {
 TEST(WavDecode, EveryFormatDecodesToTheSameSamples) {
   struct Case {
     int tag, bits, channels, rate;
+    bool extensible;
   };
   const Case cases[] = {
-      {1, 8, 1, 22050},  {1, 8, 2, 44100},  {1, 16, 1, 48000}, {1, 16, 2, 22050}, {1, 24, 1, 44100},
-      {1, 24, 2, 48000}, {1, 32, 2, 44100}, {3, 32, 1, 22050}, {3, 32, 2, 48000}, {1, 16, 2, 44100},
+      {1, 8, 1, 22050, false},  {1, 8, 2, 44100, false},  {1, 16, 1, 48000, false}, {1, 16, 2, 22050, false},
+      {1, 24, 1, 44100, false}, {1, 24, 2, 48000, false}, {1, 32, 2, 44100, false}, {3, 32, 1, 22050, false},
+      {3, 32, 2, 48000, false}, {1, 16, 2, 44100, false}, {1, 24, 2, 44100, true},  {3, 32, 1, 48000, true},
   };
   const int frames = 700;
   for (const Case& c : cases) {
     const std::vector<float> src = exact_values(frames * c.channels);
-    ClipPtr clip = load_wav(make_wav(WavFormat{c.tag, c.bits, c.channels, c.rate}, src), "formats.wav");
+    ClipPtr clip =
+        load_wav(make_wav(WavFormat{c.tag, c.bits, c.channels, c.rate, c.extensible}, src), "formats.wav");
     ASSERT_NE(clip, nullptr) << c.tag << "/" << c.bits << "/" << c.channels << "/" << c.rate;
     EXPECT_DOUBLE_EQ(clip_length_seconds(*clip), static_cast<double>(frames) / c.rate);
     // Mixed at the clip's own rate and pitch 1 the output is the data itself.
@@ -229,6 +232,44 @@ TEST(OggDecode, EachPlayerDecodesOnItsOwn) {
   }
 }
 
+// Recomputes the checksum of the page that holds byte `at`, so a test can
+// change a header field and still get past the page check.
+void reseal_page(std::string& s, std::size_t at) {
+  const std::size_t start = s.rfind("OggS", at);
+  const std::size_t segments = static_cast<unsigned char>(s[start + 26]);
+  std::size_t size = 27 + segments;
+  for (std::size_t i = 0; i < segments; ++i) size += static_cast<unsigned char>(s[start + 27 + i]);
+  for (int i = 0; i < 4; ++i) s[start + 22 + i] = 0;
+  std::uint32_t crc = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= static_cast<std::uint32_t>(static_cast<unsigned char>(s[start + i])) << 24;
+    for (int k = 0; k < 8; ++k) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+  }
+  for (int i = 0; i < 4; ++i) s[start + 22 + i] = static_cast<char>((crc >> (8 * i)) & 0xff);
+}
+
+// The fixture with its comment count (or vendor length) replaced.
+std::string with_comment_field(const std::string& good, bool vendor, std::uint32_t value) {
+  std::string s = good;
+  const std::size_t c = s.find("\x03vorbis");
+  const std::size_t vendor_at = c + 7;
+  std::size_t field = vendor_at;
+  if (!vendor) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + vendor_at;
+    field = vendor_at + 4 + (p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::size_t>(p[3]) << 24));
+  }
+  for (int i = 0; i < 4; ++i) s[field + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+  reseal_page(s, field);
+  return s;
+}
+
+TEST(OggDecode, ResealedFixtureStillLoads) {
+  // Guards the helpers above: a resealed, unchanged page passes.
+  std::string s = fixture("tone.ogg");
+  reseal_page(s, s.find("\x03vorbis"));
+  EXPECT_NE(load_ogg(s, "resealed.ogg"), nullptr);
+}
+
 TEST(OggDecode, CorruptOrTruncatedGivesNullAndOneLogLinePerName) {
   const std::string good = fixture("tone.ogg");
   ASSERT_GT(good.size(), 1000u);
@@ -252,6 +293,9 @@ TEST(OggDecode, CorruptOrTruncatedGivesNullAndOneLogLinePerName) {
       {"flipped_header_byte", bad_header},
       {"trailing_junk", good + "junk"},
       {"a_wav", make_wav(WavFormat{}, {0.0f, 0.5f})},
+      {"absurd_comment_count", with_comment_field(good, false, 0x40000000u)},
+      {"comment_count_past_packet", with_comment_field(good, false, 1000u)},
+      {"vendor_past_packet", with_comment_field(good, true, 0x7fffffffu)},
   };
   log::Capture cap;
   for (const Case& c : cases) {

@@ -22,6 +22,7 @@ struct WavFormat {
   int bits = 32;
   int channels = 1;
   int rate = 48000;
+  bool extensible = false;  // WAVE_FORMAT_EXTENSIBLE header naming `tag` as its subformat
 };
 
 // Samples are interleaved, in [-1, 1].
@@ -46,17 +47,25 @@ inline std::string make_wav(const WavFormat& f, const std::vector<float>& sample
       put32(data, static_cast<std::uint32_t>(static_cast<std::int64_t>(std::llround(x * 2147483648.0))));
     }
   }
+  const std::uint32_t fmt_size = f.extensible ? 40 : 16;
   std::string s = "RIFF";
-  put32(s, static_cast<std::uint32_t>(4 + 8 + 16 + 8 + data.size()));
+  put32(s, static_cast<std::uint32_t>(4 + 8 + fmt_size + 8 + data.size()));
   s += "WAVEfmt ";
-  put32(s, 16);
-  put16(s, static_cast<std::uint32_t>(f.tag));
+  put32(s, fmt_size);
+  put16(s, f.extensible ? 0xFFFEu : static_cast<std::uint32_t>(f.tag));
   put16(s, static_cast<std::uint32_t>(f.channels));
   put32(s, static_cast<std::uint32_t>(f.rate));
   const int align = f.channels * f.bits / 8;
   put32(s, static_cast<std::uint32_t>(f.rate * align));
   put16(s, static_cast<std::uint32_t>(align));
   put16(s, static_cast<std::uint32_t>(f.bits));
+  if (f.extensible) {
+    put16(s, 22);                                  // extension size
+    put16(s, static_cast<std::uint32_t>(f.bits));  // valid bits
+    put32(s, f.channels == 2 ? 3 : 4);             // speaker mask
+    put16(s, static_cast<std::uint32_t>(f.tag));   // subformat GUID, then its fixed tail
+    s += std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71", 14);
+  }
   s += "data";
   put32(s, static_cast<std::uint32_t>(data.size()));
   return s + data;
