@@ -100,7 +100,7 @@ std::string with_fmt(int tag, int channels, int rate, int align, int bits, const
   put16(s, static_cast<std::uint32_t>(tag));
   put16(s, static_cast<std::uint32_t>(channels));
   put32(s, static_cast<std::uint32_t>(rate));
-  put32(s, static_cast<std::uint32_t>(rate * align));
+  put32(s, static_cast<std::uint32_t>(rate) * static_cast<std::uint32_t>(align));
   put16(s, static_cast<std::uint32_t>(align));
   put16(s, static_cast<std::uint32_t>(bits));
   s += "data";
