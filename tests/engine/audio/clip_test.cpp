@@ -270,6 +270,36 @@ TEST(OggDecode, ResealedFixtureStillLoads) {
   EXPECT_NE(load_ogg(s, "resealed.ogg"), nullptr);
 }
 
+TEST(OggDecode, AStreamPairStartedTogetherStaysAlignedThroughAPause) {
+  ClipPtr clip = load_ogg(fixture("tone.ogg"), "tone.ogg");
+  ASSERT_NE(clip, nullptr);
+  Mixer ref_mixer(48000);
+  OfflineRenderer ref_out(ref_mixer);
+  auto ref = ref_mixer.create_player(clip);
+  ref->play();
+  const std::vector<float> once = ref_out.render_frames(24000);
+
+  // Two players of one stream: aligned, they mix to exactly twice the wave.
+  Mixer mixer(48000);
+  OfflineRenderer out(mixer);
+  auto track = mixer.create_player(clip);
+  auto bed = mixer.create_player(clip);
+  track->set_loop(true);
+  bed->set_loop(true);
+  mixer.play_together(*track, *bed);
+  std::vector<float> got = out.render_frames(9000);
+  track->set_paused(true);
+  out.render_frames(Mixer::BLOCK);
+  bed->set_paused(true);
+  out.render_frames(Mixer::BLOCK);
+  track->set_paused(false);
+  out.render_frames(Mixer::BLOCK);
+  bed->set_paused(false);
+  const std::vector<float> rest = out.render_frames(30000);
+  got.insert(got.end(), rest.begin(), rest.end());
+  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], 2.0f * once[i % once.size()], 1e-5f) << i / 2;
+}
+
 TEST(OggDecode, CorruptOrTruncatedGivesNullAndOneLogLinePerName) {
   const std::string good = fixture("tone.ogg");
   ASSERT_GT(good.size(), 1000u);
