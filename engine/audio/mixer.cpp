@@ -351,18 +351,38 @@ struct Mixer::Impl {
     int i = 0;
     while (i < n) {
       if (pos + 1 < frames) {
-        for (; i < n && pos + 1 < frames; ++i) {
-          if (!SILENT) {
+        // Output frames before the read position reaches the last frame.
+        const std::uint64_t room = (static_cast<std::uint64_t>(frames - 1 - pos) << 32) - frac;
+        const std::uint64_t run = std::min<std::uint64_t>((room + step - 1) / step, static_cast<std::uint64_t>(n - i));
+        const int end = i + static_cast<int>(run);
+        if (SILENT) {
+          const std::uint64_t acc = frac + step * run;
+          pos += static_cast<std::int64_t>(acc >> 32);
+          frac = acc & (ONE - 1);
+          i = end;
+        } else if (dg == 0.0f) {
+          for (; i < end; ++i) {
+            const float f = static_cast<float>(frac) * FRAC_SCALE;
+            const float* a = s + pos * CH;
+            const float l = a[0] + (a[CH] - a[0]) * f;
+            out[2 * i] += l * g0;
+            out[2 * i + 1] += (CH == 2 ? a[1] + (a[CH + 1] - a[1]) * f : l) * g0;
+            frac += step;
+            pos += static_cast<std::int64_t>(frac >> 32);
+            frac &= ONE - 1;
+          }
+        } else {
+          for (; i < end; ++i) {
             const float g = g0 + dg * static_cast<float>(i + 1);
             const float f = static_cast<float>(frac) * FRAC_SCALE;
             const float* a = s + pos * CH;
             const float l = a[0] + (a[CH] - a[0]) * f;
             out[2 * i] += l * g;
             out[2 * i + 1] += (CH == 2 ? a[1] + (a[CH + 1] - a[1]) * f : l) * g;
+            frac += step;
+            pos += static_cast<std::int64_t>(frac >> 32);
+            frac &= ONE - 1;
           }
-          frac += step;
-          pos += static_cast<std::int64_t>(frac >> 32);
-          frac &= ONE - 1;
         }
       } else if (pos < frames) {
         // The last frame leans towards the first when looping, else silence.
