@@ -15,7 +15,7 @@ class Clip;  // immutable sound data: a decoded WAV sample or an OGG stream sour
 using ClipPtr = std::shared_ptr<const Clip>;
 
 // Decoders. Corrupt or truncated data gives null and one log line per name.
-// WAV: PCM 8/16-bit or 32-bit float, mono or stereo, any rate (fully decoded).
+// WAV: PCM 8/16/24/32-bit or 32-bit float, mono or stereo, any rate (fully decoded).
 // OGG Vorbis: kept compressed and decoded while it plays.
 ClipPtr load_wav(std::string bytes, std::string_view name);
 ClipPtr load_ogg(std::string bytes, std::string_view name);
@@ -75,7 +75,8 @@ class Player {
 };
 
 // Mixes every live player into interleaved stereo float frames. Players hold a
-// voice only while they play; there are VOICES of them.
+// voice only while they play; there are VOICES of them. A mixer outlives the
+// players it made.
 class Mixer {
  public:
   static constexpr int VOICES = 64;
@@ -97,6 +98,8 @@ class Mixer {
   void play_together(Player& a, Player& b);
 
   // Device thread (or a test): fills `frames` stereo frames (2 floats each).
+  // Commands made before the call apply from its first frame; gain changes
+  // ramp across each BLOCK.
   void render(float* out, int frames);
 
   // Implementation detail shared with Player.
