@@ -21,8 +21,11 @@ LegDef LegDef::from_json(const Json& row) {
   LegDef l;
   if (!jr::get(row, "kills").is_number()) log::warn_once("leg-kills", "data: a stage leg has no \"kills\"; using 1");
   // A leg ends on its kill count: fewer than one would call the boss at once.
-  l.kills = std::max(1, jr::integer(row, "kills", 1));
+  const int kills = jr::integer(row, "kills", 1);
+  if (kills < 1) log::warn_once("leg-kills-low", "data: a stage leg has \"kills\" {}; using 1", kills);
+  l.kills = std::max(1, kills);
   l.boss = jr::str(row, "boss", "");
+  if (l.boss.empty()) log::warn_once("leg-boss", "data: a stage leg names no \"boss\"");
   return l;
 }
 
@@ -84,9 +87,39 @@ ChestItem ChestItem::from_json(const Json& row) {
   return c;
 }
 
+namespace {
+
+// Copying and writing a JSON value recurse once per level, so a file nested
+// thousands deep would overflow the stack long after it parsed. The tables
+// are a few levels deep; anything past this is not a table.
+constexpr int MAX_TABLE_DEPTH = 64;
+
+bool nested_too_deep(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > MAX_TABLE_DEPTH) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Json GameDatabase::parse_table(std::string_view bytes, std::string_view path) {
   Json out;
-  if (jr::parse_object(bytes, out)) return out;
+  if (!nested_too_deep(bytes) && jr::parse_object(bytes, out)) return out;
   log::error("Data file did not contain a JSON object: {}", path);
   return Json::object();
 }

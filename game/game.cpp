@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/audio/audio.h"
 #include "catacombs/catacombs.h"
 #include "catacombs/catacombs_view.h"
+#include "engine/audio/audio.h"
 #include "engine/core/banned.h"
 #include "engine/core/env.h"
 #include "engine/core/log.h"
@@ -47,6 +47,22 @@ const Color DUST_COLOR{0x8f, 0x84, 0x73};
 // Fields of the absent-table stand-ins.
 enum Absent { A_HERO, A_PROGRESSION, A_WAVES, A_SKILLS, A_STAGES, A_CHESTS, A_PAW, A_SNACK, A_COUNT };
 
+// The highest ordinary level of a weapon or passive table. One above it means
+// evolved, so it must leave room for that; a cap below 1 would leave the
+// starting weapon evolved from the start.
+constexpr int MAX_LEVEL_CAP = 1000;
+
+int level_cap(const Json& table, const char* name) {
+  const int v = jr::integer(table, "max_level", 5);
+  if (v >= 1 && v <= MAX_LEVEL_CAP) return v;
+  const int capped = std::clamp(v, 1, MAX_LEVEL_CAP);
+  log::warn("data: the {} table's max_level {} is out of range; using {}", name, v, capped);
+  return capped;
+}
+
+// The widest wait between chest tries that the run can draw from.
+constexpr double MAX_CHEST_WAIT = 86400.0;
+
 }  // namespace
 
 const char* state_name(Game::State s) {
@@ -64,7 +80,7 @@ const char* state_name(Game::State s) {
 }
 
 Game::Game(std::uint64_t seed) : Node("Game"), rng(seed) {
-  static_assert(A_COUNT <= std::tuple_size<decltype(_absent)>::value);
+  static_assert(A_COUNT == std::tuple_size<decltype(_absent)>::value);
   for (Json& j : _absent) j = Json::object();
   hero = &_absent[A_HERO];
   progression = &_absent[A_PROGRESSION];
@@ -154,8 +170,8 @@ void Game::start_up() {
   index_rows(enemy_defs, "enemies", "enemies");
   Json* upgrades = table_or("upgrades", A_SNACK);
   snack_def = upgrades == &_absent[A_SNACK] ? upgrades : member_object(upgrades, "fallback", A_SNACK);
-  max_weapon_level = jr::integer(db->get_table("weapons"), "max_level", 5);
-  max_upgrade_level = jr::integer(db->get_table("upgrades"), "max_level", 5);
+  max_weapon_level = level_cap(db->get_table("weapons"), "weapons");
+  max_upgrade_level = level_cap(db->get_table("upgrades"), "upgrades");
 
   tuning = add_child(std::make_unique<Tuning>(*this));
   add_child(std::make_unique<Sound>(audio::main_mixer()));
@@ -454,6 +470,14 @@ double Game::fresh_chest_interval() {
   double lo = span.size() >= 2 ? jr::as_num(span[0], 40.0) : 40.0;
   double hi = span.size() >= 2 ? jr::as_num(span[1], 70.0) : 70.0;
   if (hi < lo) std::swap(lo, hi);
+  // A negative or astronomic wait would try for a chest every frame, or give
+  // a span too wide to draw from (an infinite or NaN timer).
+  if (lo < 0.0 || hi > MAX_CHEST_WAIT) {
+    log::warn("data: chests spawn_every_seconds [{}, {}] is out of range; clamping to [0, {}]", lo,
+                   hi, MAX_CHEST_WAIT);
+    lo = std::clamp(lo, 0.0, MAX_CHEST_WAIT);
+    hi = std::clamp(hi, 0.0, MAX_CHEST_WAIT);
+  }
   return rng.range(lo, hi);
 }
 

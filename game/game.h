@@ -271,7 +271,7 @@ class Game : public Node {
   int _hole_count = 0;
 
   // Stand-ins for absent tables and rows, so the table fields are never null.
-  std::array<Json, 9> _absent;
+  std::array<Json, 8> _absent;
 };
 
 const char* state_name(Game::State s);

@@ -6,17 +6,18 @@
 
 namespace zint {
 namespace {
-std::uint64_t g_next_enemy_id = 0;
+std::uint64_t g_next_body_id = 0;
 }
 
-Enemy::Enemy() : id(++g_next_enemy_id) {}
+BodyId::BodyId() : _value(++g_next_body_id) {}
 
-bool HitSet::contains(const Enemy& e) const { return std::binary_search(_ids.begin(), _ids.end(), e.id); }
+bool HitSet::contains(const Enemy& e) const { return std::binary_search(_ids.begin(), _ids.end(), e.id.value()); }
 
 bool HitSet::insert(const Enemy& e) {
-  auto at = std::lower_bound(_ids.begin(), _ids.end(), e.id);
-  if (at != _ids.end() && *at == e.id) return false;
-  _ids.insert(at, e.id);
+  const std::uint64_t id = e.id.value();
+  auto at = std::lower_bound(_ids.begin(), _ids.end(), id);
+  if (at != _ids.end() && *at == id) return false;
+  _ids.insert(at, id);
   return true;
 }
 

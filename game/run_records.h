@@ -29,11 +29,22 @@ struct Player {
   bool dust = false;
 };
 
+// A body's identity: unique for the life of the program and never reused, so
+// a hit set that keeps it can never mistake a new foe for a pruned one. A copy
+// of a body is another body and gets an identity of its own.
+class BodyId {
+ public:
+  BodyId();
+  BodyId(const BodyId&) : BodyId() {}
+  BodyId& operator=(const BodyId&) { return *this; }
+  std::uint64_t value() const { return _value; }
+
+ private:
+  std::uint64_t _value;
+};
+
 struct Enemy {
-  Enemy();
-  // Unique for the life of the program, never reused: hit sets keep it, so a
-  // new foe can never be mistaken for one that was pruned.
-  const std::uint64_t id;
+  BodyId id;
 
   Json def = Json::object();
   std::string type;

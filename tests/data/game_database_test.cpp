@@ -120,6 +120,69 @@ TEST_F(GameDatabaseTest, LookupsSkipWhatIsNotARow) {
   EXPECT_EQ(db.table("not a table"), nullptr);
 }
 
+// A table nested far deeper than any real one is refused before anything
+// copies it: copying recurses once per level and would overflow the stack.
+TEST_F(GameDatabaseTest, DeeplyNestedTableIsRefused) {
+  struct Case {
+    int depth;
+    const char* inside;  // what sits between the brackets
+    bool loads;
+  };
+  const Case cases[] = {
+      {20, "", true},
+      {200000, "", false},
+      {200000, "\"[[[[\", ", true},  // brackets inside a text do not nest
+  };
+  for (const Case& c : cases) {
+    std::string text = R"({"stages": [{"id": "deep", "foes": )";
+    if (std::string(c.inside).empty()) {
+      text += std::string(c.depth, '[') + std::string(c.depth, ']');
+    } else {
+      for (int i = 0; i < 3; ++i) text += "[";
+      for (int i = 0; i < c.depth; ++i) text += c.inside;
+      text += "0]]]";
+    }
+    text += "}]}";
+    put("stages", text);
+    log::Capture cap;
+    GameDatabase db;
+    db.load_all();
+    const Json& stages = db.get_items("stages", "stages");
+    EXPECT_EQ(stages.size(), c.loads ? 1u : 0u) << c.depth;
+    EXPECT_EQ(cap.contains("Data file did not contain a JSON object: " + path("stages")), !c.loads) << c.depth;
+    if (c.loads) {
+      EXPECT_EQ(StageDef::from_json(stages[0]).id, "deep");
+    }
+  }
+}
+
+TEST(LegDefTest, LegsThatCannotCallABossAreLogged) {
+  struct Case {
+    const char* text;
+    int kills;
+    const char* boss;
+    const char* line;  // "" for none
+  };
+  const Case cases[] = {
+      {R"({"kills": 30, "boss": "rat_king"})", 30, "rat_king", ""},
+      {R"({"kills": 0, "boss": "rat_king"})", 1, "rat_king", "\"kills\" 0"},
+      {R"({"kills": -7, "boss": "rat_king"})", 1, "rat_king", "\"kills\" -7"},
+      {R"({"kills": 30})", 30, "", "no \"boss\""},
+      {R"({"kills": 30, "boss": 4})", 30, "", "no \"boss\""},
+  };
+  for (const Case& c : cases) {
+    log::forget_once_keys();
+    log::Capture cap;
+    const LegDef l = LegDef::from_json(jr::parse(c.text));
+    EXPECT_EQ(l.kills, c.kills) << c.text;
+    EXPECT_EQ(l.boss, c.boss) << c.text;
+    if (*c.line)
+      EXPECT_TRUE(cap.contains(c.line)) << c.text << "\n" << cap.text();
+    else
+      EXPECT_TRUE(cap.text().empty()) << c.text << "\n" << cap.text();
+  }
+}
+
 TEST(StageDefTest, WrongTypesReadAsDefaults) {
   log::Capture cap;
   const Json row = jr::parse(R"({"id": 5, "kind": [], "name": {}, "clear_bonus": "lots", "unlock_stars": null,

@@ -24,6 +24,7 @@
 #include "engine/os/window.h"
 #include "engine/scene/scene_tree.h"
 #include "game/bosses.h"
+#include "game/sound.h"
 #include "hud/hud.h"
 
 namespace zint {
@@ -391,6 +392,34 @@ TEST_F(GameNodeTest, WonAndLostRunsAreToldApartAfterTheEnd) {
   g.p.hp = 0;
   frame();
   EXPECT_TRUE(g.pip_down());
+}
+
+TEST_F(GameNodeTest, TheRunsStartAndEndsDriveTheMusic) {
+  Game& g = start();
+  Sound* s = Sound::instance();
+  ASSERT_NE(s, nullptr);
+  play();
+  EXPECT_EQ(s->music_name(), "bgm_run");
+  EXPECT_TRUE(s->voices("pip_death").empty());
+
+  g.p.hp = 0;
+  frame();
+  ASSERT_EQ(g.state, State::DYING);
+  EXPECT_EQ(s->music_name(), "") << "the fall stops the music";
+  EXPECT_EQ(s->voices("pip_death").size(), 1u);
+  const std::size_t stingers = s->stinger_count();
+  while (g.state == State::DYING) frame(0.05);
+  EXPECT_EQ(g.state, State::OVER);
+  EXPECT_EQ(s->stinger_count(), stingers + 1) << "the lost run's stinger";
+
+  g.start_run();
+  g.begin_run();
+  EXPECT_EQ(s->music_name(), "bgm_run");
+  g.set_paused(true);
+  g.set_paused(false);
+  g.game_over(true);
+  EXPECT_EQ(s->music_name(), "");
+  EXPECT_EQ(s->stinger_count(), stingers + 2) << "the won run's stinger";
 }
 
 // -------------------------------------------------------------- keys 1-3
@@ -809,6 +838,37 @@ TEST_F(GameNodeTest, ResetReadsTheStartingWeaponAndEventSpacingFromTheTables) {
   EXPECT_EQ(g.p.hp, 80.0);
   EXPECT_EQ(g.next_wave, 40.0);
   EXPECT_EQ(g.chest_timer, 5.0);
+}
+
+TEST_F(GameNodeTest, OutOfRangeTableValuesGiveSoundRunValues) {
+  struct Case {
+    const char* weapons;
+    const char* chests;
+    int max_weapon_level;
+    double wait_lo, wait_hi;
+    bool logged;
+  };
+  const Case cases[] = {
+      {R"({"max_level": 7})", R"({"spawn_every_seconds": [10, 20]})", 7, 10, 20, false},
+      {R"({"max_level": 0})", R"({})", 1, 40, 70, true},
+      {R"({"max_level": -4})", R"({})", 1, 40, 70, true},
+      {R"({"max_level": 2147483647})", R"({})", 1000, 40, 70, true},
+      {R"({"max_level": 1e300})", R"({})", 1000, 40, 70, true},
+      {R"({})", R"({"spawn_every_seconds": [-1e308, 1e308]})", 5, 0, 86400, true},
+      {R"({})", R"({"spawn_every_seconds": [-5, -1]})", 5, 0, 0, true},
+      {R"({})", R"({"spawn_every_seconds": [70, 40]})", 5, 40, 70, false},
+  };
+  for (const Case& c : cases) {
+    use_package({{"weapons", c.weapons}, {"chests", c.chests}});
+    log::Capture cap;
+    Game& g = start();
+    EXPECT_EQ(g.max_weapon_level, c.max_weapon_level) << c.weapons;
+    EXPECT_TRUE(std::isfinite(g.chest_timer)) << c.chests;
+    EXPECT_GE(g.chest_timer, c.wait_lo) << c.chests;
+    EXPECT_LE(g.chest_timer, c.wait_hi) << c.chests;
+    EXPECT_EQ(cap.contains("max_level") || cap.contains("spawn_every_seconds"), c.logged)
+        << c.weapons << " " << c.chests << "\n" << cap.text();
+  }
 }
 
 // -------------------------------------------------------------- helpers

@@ -72,6 +72,24 @@ TEST(RunRecords, HitSetIdentitySurvivesPruningAndTheFloorClear) {
   }
 }
 
+// A body built as a copy of another (a split, a clone) is a second body: a
+// shot that hit the first has not hit it.
+TEST(RunRecords, ACopiedFoeIsANewBodyToHitSets) {
+  auto a = std::make_shared<Enemy>();
+  a->type = "mouse";
+  HitSet hit;
+  ASSERT_TRUE(hit.insert(*a));
+  auto copy = std::make_shared<Enemy>(*a);
+  EXPECT_EQ(copy->type, "mouse");
+  EXPECT_FALSE(hit.contains(*copy));
+  Enemy assigned;
+  assigned = *a;
+  EXPECT_FALSE(hit.contains(assigned));
+  EXPECT_TRUE(hit.contains(*a));
+  EXPECT_TRUE(hit.insert(*copy));
+  EXPECT_EQ(hit.size(), 2u);
+}
+
 TEST(RunRecords, BoomerangHitSetIsPerPass) {
   auto e = std::make_shared<Enemy>();
   Boom boom;
