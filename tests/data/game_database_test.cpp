@@ -10,7 +10,10 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
@@ -344,6 +347,108 @@ TEST_F(PackagedTables, MakeASoundOpenCryptRun) {
   for (const Json& it : db.get_items("chests", "items"))
     EXPECT_FALSE(ChestItem::from_json(it).effect.empty());
   EXPECT_TRUE(cap.text().empty()) << cap.text();
+}
+
+// Every key the game reads is written out in the packaged tables, so a reader
+// never falls back on a default by accident, and each has the type it is
+// read as.
+TEST_F(PackagedTables, HoldEveryKeyTheirReadersName) {
+  enum Type { NUM, TEXT, BOOL, OBJ, ARR };
+  auto is = [](const Json& v, Type t) {
+    switch (t) {
+      case NUM: return v.is_number();
+      case TEXT: return v.is_string();
+      case BOOL: return v.is_boolean();
+      case OBJ: return v.is_object();
+      case ARR: return v.is_array();
+    }
+    return false;
+  };
+  struct Keys {
+    const char* table;
+    const char* rows;  // "" for the table itself
+    std::vector<std::pair<const char*, Type>> keys;
+  };
+  const std::vector<Keys> cases = {
+      {"heroes", "heroes", {{"id", TEXT}, {"starting_weapon_id", TEXT}, {"base_stats", OBJ}}},
+      {"weapons", "", {{"max_level", NUM}, {"weapons", ARR}}},
+      {"weapons", "weapons",
+       {{"id", TEXT}, {"name", TEXT}, {"description", TEXT}, {"tagline", TEXT}, {"icon", TEXT},
+        {"count_noun", TEXT}, {"levels", OBJ}, {"tuning", OBJ}}},
+      {"enemies", "enemies",
+       {{"id", TEXT}, {"max_health", NUM}, {"move_speed", NUM}, {"contact_damage", NUM}, {"radius", NUM},
+        {"xp_value", NUM}, {"scale", NUM}, {"death_color", TEXT}, {"ignores_lure", BOOL}, {"wobble", NUM},
+        {"sprite", TEXT}, {"floats", BOOL}}},
+      {"upgrades", "", {{"max_level", NUM}, {"upgrades", ARR}, {"fallback", OBJ}}},
+      {"upgrades", "upgrades",
+       {{"id", TEXT}, {"name", TEXT}, {"description", TEXT}, {"tagline", TEXT}, {"icon", TEXT}, {"effects", ARR}}},
+      {"waves", "",
+       {{"spawns_per_second", NUM}, {"rate_growth", NUM}, {"lull", OBJ}, {"max_alive", NUM},
+        {"default_enemy", TEXT}, {"mix", ARR}, {"spawn_margin", NUM}, {"health_growth_per_minute", NUM},
+        {"speed_jitter", NUM}, {"despawn_distance_factor", NUM}, {"events", OBJ}, {"elite", OBJ}}},
+      {"economy", "", {{"paw_coins", OBJ}, {"skill_draw", OBJ}}},
+      {"progression", "",
+       {{"xp_first_level", NUM}, {"xp_per_level", NUM}, {"choice_weights", OBJ}, {"slots", NUM},
+        {"levelup_choices", NUM}, {"player_invulnerability_seconds", NUM}, {"levelup_heal", NUM},
+        {"view_width", NUM}}},
+      {"chests", "",
+       {{"spawn_every_seconds", ARR}, {"max_on_ground", NUM}, {"rare_chance", NUM}, {"spawn_distance", ARR},
+        {"pickup_radius", NUM}, {"reveal_seconds", NUM}, {"items", ARR}}},
+      {"chests", "items", {{"rarity", TEXT}, {"effect", OBJ}, {"icon", TEXT}, {"name", TEXT}, {"description", TEXT}}},
+      {"skills", "", {{"skills", ARR}, {"max_level", NUM}, {"cheers", ARR}, {"damage_reduction_cap", NUM}}},
+      {"skills", "skills",
+       {{"id", TEXT}, {"name", TEXT}, {"stat", TEXT}, {"per_level", NUM}, {"label", TEXT}, {"show", NUM},
+        {"decimals", NUM}, {"tile_icon", TEXT}, {"icon", TEXT}}},
+      {"stages", "",
+       {{"stages", ARR}, {"catch_up", OBJ}, {"boss_warning_seconds", NUM}, {"boss_defeated_seconds", NUM},
+        {"arena_size", NUM}}},
+      {"stages", "stages",
+       {{"id", TEXT}, {"kind", TEXT}, {"name", TEXT}, {"title", TEXT}, {"clear_bonus", NUM},
+        {"three_star_bonus", NUM}, {"unlock_stars", NUM}, {"stars", ARR}, {"legs", ARR}, {"bosses", ARR},
+        {"no_upgrades", ARR}, {"boss_health", NUM}, {"checkpoint", NUM}, {"foes", OBJ}}},
+      {"bosses", "bosses",
+       {{"id", TEXT}, {"name", TEXT}, {"coins", ARR}, {"heal", NUM}, {"portrait", ARR}, {"secret", BOOL}}},
+  };
+  GameDatabase db;
+  db.load_all();
+  for (const Keys& c : cases) {
+    std::vector<const Json*> rows;
+    if (*c.rows) {
+      for (const Json& r : db.get_items(c.table, c.rows)) rows.push_back(&r);
+      EXPECT_FALSE(rows.empty()) << c.table << " " << c.rows;
+    } else {
+      rows.push_back(&db.get_table(c.table));
+    }
+    for (const Json* r : rows)
+      for (const auto& [key, type] : c.keys)
+        EXPECT_TRUE(is(jr::get(*r, key), type)) << c.table << " " << c.rows << " " << jr::str(*r, "id", "") << ": " << key;
+  }
+
+  // A boss portrait is [sprite, x, y, trim].
+  for (const Json& b : db.get_items("bosses", "bosses")) {
+    const Json& portrait = jr::array(b, "portrait");
+    ASSERT_EQ(portrait.size(), 4u) << jr::str(b, "id", "");
+    EXPECT_TRUE(portrait[0].is_string());
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(portrait[i].is_number()) << jr::str(b, "id", "");
+  }
+  // Evolution partners exist on both kinds of stage.
+  for (const Json& w : db.get_items("weapons", "weapons")) {
+    const Json& evolve = jr::object(w, "evolve");
+    if (evolve.empty()) continue;
+    for (const char* k : {"with", "with_rooms"})
+      EXPECT_FALSE(db.find_by_id("upgrades", "upgrades", jr::str(evolve, k, "")).empty()) << jr::str(w, "id", "") << " " << k;
+  }
+  EXPECT_FALSE(jr::array(db.get_table("skills"), "cheers").empty());
+  // The chests hold every effect, and a rare item.
+  std::set<std::string> effects;
+  bool rare = false;
+  for (const Json& it : db.get_items("chests", "items")) {
+    const ChestItem item = ChestItem::from_json(it);
+    effects.insert(item.effect);
+    rare = rare || item.rare();
+  }
+  EXPECT_EQ(effects, (std::set<std::string>{"heal", "paw_coins", "magnet_all"}));
+  EXPECT_TRUE(rare);
 }
 
 }  // namespace
