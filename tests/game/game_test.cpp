@@ -422,6 +422,22 @@ TEST_F(GameNodeTest, TheRunsStartAndEndsDriveTheMusic) {
   EXPECT_EQ(s->stinger_count(), stingers + 2) << "the won run's stinger";
 }
 
+// The pause lowers the music; leaving the paused run for the menu must lift
+// that again, or the menu and every later run would play on lowered.
+TEST_F(GameNodeTest, LeavingAPausedRunLiftsThePauseFromTheMusic) {
+  Game& g = start();
+  Sound* s = Sound::instance();
+  ASSERT_NE(s, nullptr);
+  play();
+  g.set_paused(true);
+  for (int i = 0; i < 20; ++i) frame(0.05);
+  EXPECT_NEAR(s->duck_db(), Sound::PAUSE_DB, 1e-9);
+  g.hud->menu_pressed.emit();
+  ASSERT_EQ(g.state, State::TITLE);
+  for (int i = 0; i < 40; ++i) frame(0.05);
+  EXPECT_NEAR(s->duck_db(), 0.0, 1e-9);
+}
+
 // -------------------------------------------------------------- keys 1-3
 
 TEST_F(GameNodeTest, NumberKeysPickCardsOnlyInLevel) {
