@@ -14,15 +14,19 @@ std::function<void(const Json&)> SaveData::on_store;
 namespace {
 
 // Puts an unreadable save where the player (or support) can still find it:
-// renamed when possible, else copied. False when neither worked, in which case
-// the caller must not overwrite it.
-bool keep_aside(const std::string& bytes) {
+// renamed when possible, else copied when its bytes could be read. False when
+// neither worked, in which case the caller must not overwrite it.
+bool keep_aside(const io::ReadResult& current) {
   const io::fs::path dir = io::user_dir();
   std::error_code ec;
   io::fs::rename(dir / SaveData::FILE, dir / SaveData::BAD, ec);
   if (!ec) return true;
+  if (!current.ok()) {
+    log::error("save: could not move the unreadable {} aside ({})", SaveData::FILE, ec.message());
+    return false;
+  }
   log::warn("save: could not rename the unreadable {} ({}); copying it instead", SaveData::FILE, ec.message());
-  return io::write_user(SaveData::BAD, bytes);
+  return io::write_user(SaveData::BAD, current.bytes);
 }
 
 // The stored object, from save.json or else its backup; false when neither holds one.
@@ -31,7 +35,7 @@ bool read_stored(Json& out) {
   if (main.ok()) {
     if (jr::parse_object(main.bytes, out)) return true;
     log::error("save: {} is not a save record; keeping it as {}", SaveData::FILE, SaveData::BAD);
-    if (!keep_aside(main.bytes)) log::error("save: could not keep the unreadable {} aside", SaveData::FILE);
+    if (!keep_aside(main)) log::error("save: could not keep the unreadable {} aside", SaveData::FILE);
   } else if (main.status != io::ReadStatus::Missing) {
     log::error("save: {} could not be read", SaveData::FILE);
   }
@@ -77,9 +81,10 @@ Json& SaveData::tidy(Json& record) {
   record["draws"] = jr::integer(record, "draws", 0);
   record["updated"] = jr::int64(record, "updated", 0);
   record["owner"] = jr::str(record, "owner", "");
-  if (!record["upgrades"].is_object()) {
-    log::warn("save: \"upgrades\" is {}, not an object; treated as none", record["upgrades"].type_name());
-    record["upgrades"] = Json::object();
+  Json& upgrades = record["upgrades"];
+  if (!upgrades.is_object()) {
+    if (!upgrades.is_null()) log::warn("save: \"upgrades\" is {}, not an object; treated as none", upgrades.type_name());
+    upgrades = Json::object();
   }
   // Optional fields appear when first written; one of the wrong kind counts
   // as absent, so the writer that creates it later does not trip over it.
@@ -110,17 +115,18 @@ bool SaveData::write(const Json& record) {
     return false;
   }
   const io::ReadResult current = io::read_user(FILE);
-  if (current.ok()) {
-    Json old;
-    if (jr::parse_object(current.bytes, old)) {
-      // The copy that is good now becomes the backup before it is replaced.
-      if (!io::write_user(BACKUP, current.bytes)) log::warn("save: could not refresh {}", BACKUP);
-    } else if (!keep_aside(current.bytes)) {
+  Json old;
+  if (current.ok() && jr::parse_object(current.bytes, old)) {
+    // The copy that is good now becomes the backup before it is replaced.
+    if (!io::write_user(BACKUP, current.bytes)) log::warn("save: could not refresh {}", BACKUP);
+  } else if (current.status != io::ReadStatus::Missing) {
+    // Not parsed, or not read at all (a failed read may hide a good save):
+    // either way it is kept, never replaced unseen.
+    if (!keep_aside(current)) {
       log::error("save: {} is unreadable and could not be kept aside; not overwriting it", FILE);
       return false;
-    } else {
-      log::error("save: {} was not a save record; kept it as {}", FILE, BAD);
     }
+    log::error("save: {} was not a readable save record; kept it as {}", FILE, BAD);
   }
   if (!io::write_user(FILE, jr::dump(record))) {
     log::error("save: could not write {}", FILE);

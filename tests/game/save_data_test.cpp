@@ -146,6 +146,14 @@ TEST_F(SaveDataTest, TidyTurnsANonObjectIntoAFreshRecord) {
   }
 }
 
+TEST_F(SaveDataTest, TidyFillsAnAbsentUpgradesQuietly) {
+  Json r = Json::parse(R"({"paw_coins": 2.0, "mine": 1})");
+  log::Capture cap;
+  SaveData::tidy(r);
+  EXPECT_EQ(r, Json::parse(R"({"paw_coins":2,"mine":1,"draws":0,"updated":0,"owner":"","upgrades":{}})"));
+  EXPECT_FALSE(cap.contains("upgrades"));
+}
+
 TEST_F(SaveDataTest, ForeignKeysSurviveLoadAndStore) {
   put("save.json", R"({"paw_coins": 3, "mine": {"a": [1, 2]}, "zz": "keep"})");
   Json r = SaveData::load_save();
@@ -192,6 +200,35 @@ TEST_F(SaveDataTest, WriteNeverOverwritesAnUnreadableSaveUnseen) {
   EXPECT_TRUE(SaveData::write(SaveData::fresh()));
   EXPECT_EQ(get("save.json.bad"), std::string("[1, 2, 3]"));
   EXPECT_EQ(file_json("save.json"), SaveData::fresh());
+}
+
+TEST_F(SaveDataTest, ASaveThatCannotBeReadIsMovedAsideNotReplaced) {
+  // A folder in the save's place reads as unreadable, even for root.
+  struct Case {
+    const char* name;
+    bool bad_taken;  // save.json.bad already exists as a file, so the move fails
+    bool written;
+  };
+  for (const Case c : {Case{"moved aside, then written", false, true}, Case{"cannot move: left alone", true, false}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(_dir);
+    fs::create_directories(_dir / "save.json");
+    put("save.json/keep.txt", "mine");
+    if (c.bad_taken) put("save.json.bad", "older");
+    log::Capture cap;
+    Json r = SaveData::load_save();
+    EXPECT_EQ(r, SaveData::fresh());
+    r["paw_coins"] = 5;
+    EXPECT_EQ(SaveData::write(r), c.written);
+    EXPECT_TRUE(cap.contains("save.json"));
+    if (c.written) {
+      EXPECT_EQ(file_json("save.json")["paw_coins"], 5);
+      EXPECT_EQ(get("save.json.bad/keep.txt"), std::string("mine"));
+    } else {
+      EXPECT_EQ(get("save.json/keep.txt"), std::string("mine"));
+      EXPECT_EQ(get("save.json.bad"), std::string("older"));
+    }
+  }
 }
 
 TEST_F(SaveDataTest, BackupHoldsThePreviousGoodCopyAndLoadFallsBackToIt) {
