@@ -18,9 +18,39 @@ void mismatch(std::string_view key, const Json& v, const char* wanted) {
   log::warn_once(once, "data: \"{}\" is {} where {} was expected; using the default", key, type_name(v), wanted);
 }
 
+// Brackets outside strings; the parser itself is not recursive, but what is
+// done with its result is.
+bool nests_too_deep(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > MAX_DEPTH) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Json parse(std::string_view text, bool* ok) {
+  if (nests_too_deep(text)) {
+    log::warn_once("json-too-deep", "data: a document nests deeper than {} levels; refused", MAX_DEPTH);
+    if (ok) *ok = false;
+    return Json(Json::value_t::discarded);
+  }
   Json v = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (ok) *ok = !v.is_discarded();
   return v;

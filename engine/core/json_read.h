@@ -18,7 +18,13 @@ namespace jr {
 // wrong type counts as absent (and is logged once per key and type), numbers
 // are saturated to the target type, NaN and infinity give the default.
 
-// Parse without throwing. Invalid text gives a discarded value and ok = false.
+// Values may nest this deep at most. Copying, comparing and writing a value
+// recurse once a level, so a deeper document (a hand-edited user file, a
+// hostile pack) would overflow the stack: it is refused like invalid text.
+constexpr int MAX_DEPTH = 64;
+
+// Parse without throwing. Invalid or too deeply nested text gives a discarded
+// value and ok = false.
 Json parse(std::string_view text, bool* ok = nullptr);
 // Parse and require an object at the top.
 bool parse_object(std::string_view text, Json& out);

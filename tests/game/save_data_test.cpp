@@ -122,6 +122,16 @@ TEST_F(SaveDataTest, LoadTable) {
   }
 }
 
+TEST_F(SaveDataTest, ADeeplyNestedSaveIsKeptAsideInsteadOfCrashing) {
+  const std::string deep = R"({"paw_coins": 9, "mine": )" + std::string(200000, '[') + std::string(200000, ']') + "}";
+  put("save.json", deep);
+  Json r = SaveData::load_save();
+  EXPECT_EQ(r, SaveData::fresh());
+  EXPECT_EQ(get("save.json.bad"), deep);
+  SaveData::store(r);
+  EXPECT_EQ(file_json("save.json")["paw_coins"], 0);
+}
+
 TEST_F(SaveDataTest, WrongKindOptionalFieldsAreDroppedAndRightOnesKept) {
   put("save.json", R"({"upgrades": [], "stars": 5, "unlocked": {"a": 1}, "star_bonus": "yes"})");
   const Json bad = SaveData::load_save();

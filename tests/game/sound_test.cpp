@@ -855,6 +855,8 @@ TEST_F(SoundTest, MutesArePersistedKeepingOtherKeys) {
 }
 
 TEST_F(SoundTest, SettingsAtStartupTable) {
+  // Nested past what a value may hold: refused, not a stack overflow.
+  const std::string deep = R"({"mute_sfx": true, "x": )" + std::string(200000, '[') + std::string(200000, ']') + "}";
   struct Case {
     const char* file;  // null: none
     bool sfx;
@@ -868,9 +870,10 @@ TEST_F(SoundTest, SettingsAtStartupTable) {
       {"not json", false, false},
       {R"([{"mute_sfx": true}])", false, false},
       {"", false, false},
+      {deep.c_str(), false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file ? c.file : "(none)");
+    SCOPED_TRACE(c.file ? std::string(c.file).substr(0, 60) : "(none)");
     remove_node();
     std::error_code ec;
     fs::remove(_root / "user" / "settings.json", ec);

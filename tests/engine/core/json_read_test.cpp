@@ -57,6 +57,34 @@ TEST(JsonRead, NonFiniteRealsGiveTheDefault) {
   EXPECT_EQ(jr::saturate_int64(std::nan(""), -1), -1);
 }
 
+TEST(JsonRead, NestingBeyondTheLimitIsRefused) {
+  auto nested = [](int levels, const std::string& inner) {
+    return "{\"x\":" + std::string(levels - 1, '[') + inner + std::string(levels - 1, ']') + "}";
+  };
+  struct Case {
+    std::string text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {nested(jr::MAX_DEPTH, "1"), true},
+      {nested(jr::MAX_DEPTH + 1, "1"), false},
+      {nested(200000, ""), false},  // would overflow the stack once copied or written
+      {nested(jr::MAX_DEPTH, "\"[[[[\\\"[[\""), true},  // brackets inside strings do not count
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    bool ok = !c.ok;
+    const Json v = jr::parse(c.text, &ok);
+    EXPECT_EQ(ok, c.ok);
+    Json out;
+    EXPECT_EQ(jr::parse_object(c.text, out), c.ok);
+    if (c.ok) {
+      const Json copy = v;
+      EXPECT_EQ(jr::dump(copy), jr::dump(v));
+    }
+  }
+}
+
 TEST(JsonRead, ParseNeverThrows) {
   bool ok = true;
   const Json bad = jr::parse("{not json", &ok);
