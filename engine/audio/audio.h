@@ -75,11 +75,13 @@ class Player {
 };
 
 // Mixes every live player into interleaved stereo float frames. Players hold a
-// voice only while they play; there are VOICES of them. A mixer outlives the
-// players it made.
+// voice only while they play; there are VOICES of them, and decoded samples
+// (effects) may take all but STREAM_RESERVE, so a burst of effects can never
+// keep music or a stinger from starting. A mixer outlives the players it made.
 class Mixer {
  public:
   static constexpr int VOICES = 64;
+  static constexpr int STREAM_RESERVE = 8;
   static constexpr int BLOCK = 512;  // frames a gain ramp spans
 
   explicit Mixer(int rate = 48000);

@@ -241,11 +241,17 @@ struct Mixer::Impl {
     const Clip& clip = *p._clip;
     int v = p._slot;
     if (v < 0) {
-      for (int i = 0; i < VOICES && v < 0; ++i) {
-        if (recs[i].state == Rec::State::Free) v = i;
+      int held = 0;
+      for (int i = 0; i < VOICES; ++i) {
+        if (recs[i].state != Rec::State::Free)
+          ++held;
+        else if (v < 0)
+          v = i;
       }
+      const int room = clip.kind == Clip::Kind::Stream ? VOICES : VOICES - STREAM_RESERVE;
+      if (held >= room) v = -1;
       if (v < 0) {
-        if (!exhausted_logged) log::warn("audio: all {} voices are playing; new sounds are dropped", VOICES);
+        if (!exhausted_logged) log::warn("audio: all {} voices are playing; new sounds are dropped", room);
         exhausted_logged = true;
         p._playing = false;
         p._pos_frames = 0.0;

@@ -295,36 +295,61 @@ TEST(MixerVoices, RunningOutIsLoggedAndAFreedVoiceIsReused) {
   Mixer mixer(RATE);
   OfflineRenderer out(mixer);
   ClipPtr clip = mono(test::constant(RATE, 0.01f));
+  constexpr int EFFECTS = Mixer::VOICES - Mixer::STREAM_RESERVE;
   std::vector<std::unique_ptr<Player>> players;
-  for (int i = 0; i < Mixer::VOICES + 3; ++i) {
+  for (int i = 0; i < EFFECTS + 3; ++i) {
     players.push_back(mixer.create_player(clip));
     players.back()->set_loop(true);
     players.back()->play();
   }
-  for (int i = 0; i < Mixer::VOICES; ++i) EXPECT_TRUE(players[i]->is_playing());
-  for (int i = Mixer::VOICES; i < Mixer::VOICES + 3; ++i) EXPECT_FALSE(players[i]->is_playing());
+  for (int i = 0; i < EFFECTS; ++i) EXPECT_TRUE(players[i]->is_playing());
+  for (int i = EFFECTS; i < EFFECTS + 3; ++i) EXPECT_FALSE(players[i]->is_playing());
   EXPECT_EQ(cap.count("voices are playing"), 1);
   std::vector<float> got = out.render_frames(BLOCK);
-  EXPECT_NEAR(got[2 * 100], 0.01f * Mixer::VOICES, 1e-5f);
+  EXPECT_NEAR(got[2 * 100], 0.01f * EFFECTS, 1e-5f);
   players[5]->stop();
-  players[Mixer::VOICES]->play();
-  EXPECT_TRUE(players[Mixer::VOICES]->is_playing());
+  players[EFFECTS]->play();
+  EXPECT_TRUE(players[EFFECTS]->is_playing());
   players[7].reset();  // destroying also frees the voice
-  players[Mixer::VOICES + 1]->play();
-  EXPECT_TRUE(players[Mixer::VOICES + 1]->is_playing());
+  players[EFFECTS + 1]->play();
+  EXPECT_TRUE(players[EFFECTS + 1]->is_playing());
   got = out.render_frames(BLOCK);
-  EXPECT_NEAR(got[2 * 100], 0.01f * Mixer::VOICES, 1e-5f);
+  EXPECT_NEAR(got[2 * 100], 0.01f * EFFECTS, 1e-5f);
+}
+
+TEST(MixerVoices, EffectsNeverTakeTheVoicesKeptForMusic) {
+  Mixer mixer(RATE);
+  io::ReadResult r = io::read_file(ZINT_SOURCE_DIR "/tests/engine/audio/fixtures/tone.ogg");
+  ASSERT_TRUE(r.ok());
+  ClipPtr stream = load_ogg(r.bytes, "tone.ogg");
+  ClipPtr effect = mono(test::constant(RATE, 0.01f));
+  ASSERT_TRUE(stream && effect);
+  std::vector<std::unique_ptr<Player>> effects;
+  for (int i = 0; i < Mixer::VOICES; ++i) {
+    effects.push_back(mixer.create_player(effect));
+    effects.back()->play();
+  }
+  EXPECT_EQ(std::count_if(effects.begin(), effects.end(), [](const auto& p) { return p->is_playing(); }),
+            Mixer::VOICES - Mixer::STREAM_RESERVE);
+  std::vector<std::unique_ptr<Player>> music;
+  for (int i = 0; i < Mixer::STREAM_RESERVE + 1; ++i) {
+    music.push_back(mixer.create_player(stream));
+    music.back()->play();
+  }
+  for (int i = 0; i < Mixer::STREAM_RESERVE; ++i) EXPECT_TRUE(music[i]->is_playing()) << i;
+  EXPECT_FALSE(music.back()->is_playing());  // every voice is taken now
 }
 
 TEST(MixerVoices, EndedVoicesGoBackToThePool) {
   Mixer mixer(RATE);
   OfflineRenderer out(mixer);
   ClipPtr clip = mono(test::constant(100, 0.5f));
+  constexpr int EFFECTS = Mixer::VOICES - Mixer::STREAM_RESERVE;
   std::vector<std::unique_ptr<Player>> players;
-  for (int i = 0; i < 3 * Mixer::VOICES; ++i) players.push_back(mixer.create_player(clip));
+  for (int i = 0; i < 3 * EFFECTS; ++i) players.push_back(mixer.create_player(clip));
   for (int round = 0; round < 3; ++round) {
-    for (int i = 0; i < Mixer::VOICES; ++i) {
-      Player& p = *players[round * Mixer::VOICES + i];
+    for (int i = 0; i < EFFECTS; ++i) {
+      Player& p = *players[round * EFFECTS + i];
       p.play();
       EXPECT_TRUE(p.is_playing()) << "round " << round;
     }
