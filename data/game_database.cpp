@@ -87,39 +87,10 @@ ChestItem ChestItem::from_json(const Json& row) {
   return c;
 }
 
-namespace {
-
-// Copying and writing a JSON value recurse once per level, so a file nested
-// thousands deep would overflow the stack long after it parsed. The tables
-// are a few levels deep; anything past this is not a table.
-constexpr int MAX_TABLE_DEPTH = 64;
-
-bool nested_too_deep(std::string_view text) {
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > MAX_TABLE_DEPTH) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
 Json GameDatabase::parse_table(std::string_view bytes, std::string_view path) {
   Json out;
-  if (!nested_too_deep(bytes) && jr::parse_object(bytes, out)) return out;
+  // jr::parse also refuses documents nested too deep to copy safely.
+  if (jr::parse_object(bytes, out)) return out;
   log::error("Data file did not contain a JSON object: {}", path);
   return Json::object();
 }

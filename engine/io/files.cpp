@@ -60,7 +60,9 @@ ReadResult read_file(const fs::path& path) {
     r.status = ReadStatus::Missing;
     return r;
   }
-  if (fs::is_directory(path, ec)) {
+  // Only plain files: a folder fails, and a pipe or device would block or
+  // never end.
+  if (!fs::is_regular_file(path, ec)) {
     r.status = ReadStatus::Unreadable;
     return r;
   }
