@@ -27,8 +27,10 @@ zint::Image make_sprite(int n, int seed) {
       const double d = std::hypot(x + 0.5 - n / 2.0, y + 0.5 - n / 2.0) / (n / 2.0);
       if (d > 1) continue;
       const auto a = static_cast<std::uint8_t>(d > 0.8 ? 140 : 255);
-      img.set_color(x, y, zint::Color{static_cast<std::uint8_t>(40 + seed * 20), static_cast<std::uint8_t>(100 + x * 5),
-                                      static_cast<std::uint8_t>(200 - y * 4), a});
+      img.set_color(
+          x, y,
+          zint::Color{static_cast<std::uint8_t>(40 + seed * 20), static_cast<std::uint8_t>(100 + x * 5),
+                      static_cast<std::uint8_t>(200 - y * 4), a});
     }
   return img;
 }
@@ -38,7 +40,8 @@ zint::Image make_glow_layer() {
   for (int y = 0; y < VIEW_H; ++y)
     for (int x = 0; x < VIEW_W; ++x) {
       const auto v = static_cast<std::uint8_t>((x * 7 + y * 3) & 63);
-      img.set_color(x, y, zint::Color{v, static_cast<std::uint8_t>(v / 2), 16, static_cast<std::uint8_t>(v + 20)});
+      img.set_color(x, y,
+                    zint::Color{v, static_cast<std::uint8_t>(v / 2), 16, static_cast<std::uint8_t>(v + 20)});
     }
   return img;
 }
@@ -90,8 +93,8 @@ void BM_Canvas_Sprites(benchmark::State& state) {
   zint::Canvas c(target);
   for (auto _ : state) {
     for (const Placement& p : s.placed)
-      c.texture(s.sprites[static_cast<std::size_t>(p.sprite)], {static_cast<double>(p.x), static_cast<double>(p.y)},
-                false, p.tint);
+      c.texture(s.sprites[static_cast<std::size_t>(p.sprite)],
+                {static_cast<double>(p.x), static_cast<double>(p.y)}, false, p.tint);
     benchmark::DoNotOptimize(target.data());
   }
   set_rate(state, s.sprite_pixels);
@@ -156,8 +159,8 @@ void BM_Pixman_Sprites(benchmark::State& state) {
     for (std::size_t i = 0; i < s.placed.size(); ++i) {
       const Placement& p = s.placed[i];
       const int n = s.sprites[static_cast<std::size_t>(p.sprite)].width();
-      pixman_image_composite32(PIXMAN_OP_OVER, src[static_cast<std::size_t>(p.sprite)], masks[i], dst, 0, 0, 0, 0,
-                               p.x, p.y, n, n);
+      pixman_image_composite32(PIXMAN_OP_OVER, src[static_cast<std::size_t>(p.sprite)], masks[i], dst, 0, 0,
+                               0, 0, p.x, p.y, n, n);
     }
     benchmark::DoNotOptimize(target.data());
   }

@@ -51,7 +51,8 @@ std::vector<audio::ClipPtr> effect_clips() {
   const std::filesystem::path dir = io::package_dir() / "assets/audio/sfx";
   std::error_code ec;
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   for (const std::string& n : names) {
     if (auto c = audio::load_package("assets/audio/sfx/" + n)) clips.push_back(c);
@@ -59,7 +60,8 @@ std::vector<audio::ClipPtr> effect_clips() {
   if (clips.empty()) {
     for (int k = 0; k < 8; ++k) {
       std::vector<float> s(22050 / 2);
-      for (std::size_t i = 0; i < s.size(); ++i) s[i] = 0.3f * std::sin(0.05f * (k + 1) * static_cast<float>(i));
+      for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] = 0.3f * std::sin(0.05f * (k + 1) * static_cast<float>(i));
       clips.push_back(audio::load_wav(float_wav(s, k % 2 ? 22050 : 44100), "bench.wav"));
     }
   }
@@ -112,8 +114,8 @@ void run(benchmark::State& state, int effects, int streams) {
   }
   // CPU time per second of sound, in percent of one core.
   const double audio_seconds = static_cast<double>(BUFFER) / RATE;
-  state.counters["core_pct"] =
-      benchmark::Counter(audio_seconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["core_pct"] = benchmark::Counter(
+      audio_seconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["budget_pct"] = 1.0;
 }
 

@@ -19,7 +19,8 @@ StarDef StarDef::from_json(const Json& row) {
 
 LegDef LegDef::from_json(const Json& row) {
   LegDef l;
-  if (!jr::get(row, "kills").is_number()) log::warn_once("leg-kills", "data: a stage leg has no \"kills\"; using 1");
+  if (!jr::get(row, "kills").is_number())
+    log::warn_once("leg-kills", "data: a stage leg has no \"kills\"; using 1");
   // A leg ends on its kill count: fewer than one would call the boss at once.
   const int kills = jr::integer(row, "kills", 1);
   if (kills < 1) log::warn_once("leg-kills-low", "data: a stage leg has \"kills\" {}; using 1", kills);
@@ -52,8 +53,8 @@ StageDef StageDef::from_json(const Json& row) {
   s.unlock_stars = jr::integer(row, "unlock_stars", 2);
   for (const Json& st : jr::array(row, "stars")) {
     if (s.stars.size() == MAX_STARS) {
-      log::warn_once("stage-stars:" + s.id, "data: stage \"{}\" has more than {} stars; the rest are ignored", s.id,
-                     MAX_STARS);
+      log::warn_once("stage-stars:" + s.id, "data: stage \"{}\" has more than {} stars; the rest are ignored",
+                     s.id, MAX_STARS);
       break;
     }
     s.stars.push_back(StarDef::from_json(st));

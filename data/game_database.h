@@ -71,8 +71,8 @@ struct StageDef {
 
 struct ChestItem {
   std::string rarity = "common";
-  std::string effect;  // "heal", "paw_coins", "magnet_all"; "" does nothing
-  double amount = 0.0;  // heal 30, paw_coins 15 by default
+  std::string effect;    // "heal", "paw_coins", "magnet_all"; "" does nothing
+  double amount = 0.0;   // heal 30, paw_coins 15 by default
   double speed = 320.0;  // magnet_all
   std::string icon;
   std::string name;

@@ -67,14 +67,22 @@ constexpr double MAX_CHEST_WAIT = 86400.0;
 
 const char* state_name(Game::State s) {
   switch (s) {
-    case Game::State::TITLE: return "TITLE";
-    case Game::State::BRIEF: return "BRIEF";
-    case Game::State::PLAY: return "PLAY";
-    case Game::State::LEVEL: return "LEVEL";
-    case Game::State::PAUSE: return "PAUSE";
-    case Game::State::DYING: return "DYING";
-    case Game::State::OVER: return "OVER";
-    case Game::State::CHEST: return "CHEST";
+    case Game::State::TITLE:
+      return "TITLE";
+    case Game::State::BRIEF:
+      return "BRIEF";
+    case Game::State::PLAY:
+      return "PLAY";
+    case Game::State::LEVEL:
+      return "LEVEL";
+    case Game::State::PAUSE:
+      return "PAUSE";
+    case Game::State::DYING:
+      return "DYING";
+    case Game::State::OVER:
+      return "OVER";
+    case Game::State::CHEST:
+      return "CHEST";
   }
   return "?";
 }
@@ -366,7 +374,8 @@ Vec2 Game::move_input() const {
   Vec2 a;
   if (const SceneTree* t = tree()) {
     const KeyState& k = t->keys();
-    a.x = (k.held(Key::D) || k.held(Key::Right) ? 1.0 : 0.0) - (k.held(Key::A) || k.held(Key::Left) ? 1.0 : 0.0);
+    a.x = (k.held(Key::D) || k.held(Key::Right) ? 1.0 : 0.0) -
+          (k.held(Key::A) || k.held(Key::Left) ? 1.0 : 0.0);
     a.y = (k.held(Key::S) || k.held(Key::Down) ? 1.0 : 0.0) - (k.held(Key::W) || k.held(Key::Up) ? 1.0 : 0.0);
     a = a.normalized();
   }
@@ -473,8 +482,8 @@ double Game::fresh_chest_interval() {
   // A negative or astronomic wait would try for a chest every frame, or give
   // a span too wide to draw from (an infinite or NaN timer).
   if (lo < 0.0 || hi > MAX_CHEST_WAIT) {
-    log::warn("data: chests spawn_every_seconds [{}, {}] is out of range; clamping to [0, {}]", lo,
-                   hi, MAX_CHEST_WAIT);
+    log::warn("data: chests spawn_every_seconds [{}, {}] is out of range; clamping to [0, {}]", lo, hi,
+              MAX_CHEST_WAIT);
     lo = std::clamp(lo, 0.0, MAX_CHEST_WAIT);
     hi = std::clamp(hi, 0.0, MAX_CHEST_WAIT);
   }
@@ -707,7 +716,8 @@ std::uint64_t Game::checksum() const {
   f.real(p.pos.x);
   f.real(p.pos.y);
   f.real(p.hp);
-  for (int v : {kills, xp, lv, pending, coin_total, run_paws, bosses_down, chests_opened, leg, leg_kills, event_i})
+  for (int v :
+       {kills, xp, lv, pending, coin_total, run_paws, bosses_down, chests_opened, leg, leg_kills, event_i})
     f.i64(v);
   for (std::size_t n : {enemies.size(), coins.size(), paws.size(), drops.size(), chests.size(), proj.size(),
                         rings.size(), nums.size(), parts.size(), swipes.size(), pouches.size(), clouds.size(),

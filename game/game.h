@@ -244,24 +244,24 @@ class Game : public Node {
   void prepare_frame();
 
   // Steps that the run's systems fill in; each does nothing yet.
-  void move_hero(double dt);          // speed, rooms or free movement, arena clamp
-  void update_hero_timers(double dt); // facing, walk/idle, blink, invulnerability, regeneration
-  void update_spawning(double dt);    // spawning, catch-up, crypt events, the elite
-  void update_legs(double dt);        // the open-crypt mission legs and boss calls
-  void update_foes(double dt);        // foe steering, separation, contact
-  void update_projectiles(double dt); // projectile hits, piercing, bounces
-  void update_gems(double dt);        // gem magnet and pickup
-  void update_paws(double dt);        // paw coin magnet and pickup
-  void update_drops(double dt);       // boss loot flight and pickup
-  void update_wicks(double dt);       // light nearby wicks, far-wick scan
-  void level_ups();                   // experience to levels, queued level-ups, heal
-  void step_effects(double dt);       // rings, swipes, numbers, particles
-  void prune_lists();                 // drop dead foes, spent projectiles, taken gems
-  void check_stars();                 // star goals of the stage
-  void update_chests(double dt);      // chest timer, spawning, opening
-  void rebuild_props();               // props, lit candles, wicks in view
-  void place_orbs();                  // candle orb positions
-  void pack_holes();                  // light holes and darkness parameters
+  void move_hero(double dt);           // speed, rooms or free movement, arena clamp
+  void update_hero_timers(double dt);  // facing, walk/idle, blink, invulnerability, regeneration
+  void update_spawning(double dt);     // spawning, catch-up, crypt events, the elite
+  void update_legs(double dt);         // the open-crypt mission legs and boss calls
+  void update_foes(double dt);         // foe steering, separation, contact
+  void update_projectiles(double dt);  // projectile hits, piercing, bounces
+  void update_gems(double dt);         // gem magnet and pickup
+  void update_paws(double dt);         // paw coin magnet and pickup
+  void update_drops(double dt);        // boss loot flight and pickup
+  void update_wicks(double dt);        // light nearby wicks, far-wick scan
+  void level_ups();                    // experience to levels, queued level-ups, heal
+  void step_effects(double dt);        // rings, swipes, numbers, particles
+  void prune_lists();                  // drop dead foes, spent projectiles, taken gems
+  void check_stars();                  // star goals of the stage
+  void update_chests(double dt);       // chest timer, spawning, opening
+  void rebuild_props();                // props, lit candles, wicks in view
+  void place_orbs();                   // candle orb positions
+  void pack_holes();                   // light holes and darkness parameters
 
   WorldView* _world_view = nullptr;
   DarknessLayer* _darkness = nullptr;

@@ -11,7 +11,9 @@ std::uint64_t g_next_body_id = 0;
 
 BodyId::BodyId() : _value(++g_next_body_id) {}
 
-bool HitSet::contains(const Enemy& e) const { return std::binary_search(_ids.begin(), _ids.end(), e.id.value()); }
+bool HitSet::contains(const Enemy& e) const {
+  return std::binary_search(_ids.begin(), _ids.end(), e.id.value());
+}
 
 bool HitSet::insert(const Enemy& e) {
   const std::uint64_t id = e.id.value();

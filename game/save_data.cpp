@@ -25,7 +25,8 @@ bool keep_aside(const io::ReadResult& current) {
     log::error("save: could not move the unreadable {} aside ({})", SaveData::FILE, ec.message());
     return false;
   }
-  log::warn("save: could not rename the unreadable {} ({}); copying it instead", SaveData::FILE, ec.message());
+  log::warn("save: could not rename the unreadable {} ({}); copying it instead", SaveData::FILE,
+            ec.message());
   return io::write_user(SaveData::BAD, current.bytes);
 }
 
@@ -46,7 +47,8 @@ bool read_stored(Json& out) {
     log::warn("save: loaded the backup {}", SaveData::BACKUP);
     return true;
   }
-  if (bak.status != io::ReadStatus::Missing) log::error("save: the backup {} is not usable either", SaveData::BACKUP);
+  if (bak.status != io::ReadStatus::Missing)
+    log::error("save: the backup {} is not usable either", SaveData::BACKUP);
   return false;
 }
 
@@ -83,7 +85,8 @@ Json& SaveData::tidy(Json& record) {
   record["owner"] = jr::str(record, "owner", "");
   Json& upgrades = record["upgrades"];
   if (!upgrades.is_object()) {
-    if (!upgrades.is_null()) log::warn("save: \"upgrades\" is {}, not an object; treated as none", upgrades.type_name());
+    if (!upgrades.is_null())
+      log::warn("save: \"upgrades\" is {}, not an object; treated as none", upgrades.type_name());
     upgrades = Json::object();
   }
   // Optional fields appear when first written; one of the wrong kind counts
@@ -92,7 +95,8 @@ Json& SaveData::tidy(Json& record) {
     const char* key;
     bool want_array;
   };
-  for (const Optional& o : {Optional{"stars", false}, Optional{"unlocked", true}, Optional{"star_bonus", false}}) {
+  for (const Optional& o :
+       {Optional{"stars", false}, Optional{"unlocked", true}, Optional{"star_bonus", false}}) {
     auto it = record.find(o.key);
     if (it == record.end()) continue;
     if (o.want_array ? it->is_array() : it->is_object()) continue;

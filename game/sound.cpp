@@ -27,9 +27,9 @@ struct Important {
   double seconds;
 };
 constexpr Important IMPORTANT[] = {
-    {"level_up", 1.2},   {"chest_open", 0.8}, {"chest_reveal", 1.2}, {"star", 1.0},       {"candle_lit", 0.6},
+    {"level_up", 1.2},   {"chest_open", 0.8},  {"chest_reveal", 1.2},  {"star", 1.0},     {"candle_lit", 0.6},
     {"card_pick", 0.6},  {"boss_appear", 1.2}, {"boss_defeated", 1.8}, {"pip_hurt", 0.4}, {"pip_death", 2.0},
-    {"start_bell", 0.8}, {"start_go", 0.6},   {"paw_coin", 0.4},
+    {"start_bell", 0.8}, {"start_go", 0.6},    {"paw_coin", 0.4},
 };
 
 constexpr std::string_view HIT[] = {"enemy_hit_1", "enemy_hit_2", "enemy_hit_3"};
@@ -85,7 +85,8 @@ void Sound::write_setting(std::string_view kind, bool on) {
   const io::ReadResult r = io::read_user(SETTINGS_FILE);
   if (r.ok()) {
     Json probe;
-    if (!jr::parse_object(r.bytes, probe)) log::warn("sound: {} is not a settings object; rewriting it", SETTINGS_FILE);
+    if (!jr::parse_object(r.bytes, probe))
+      log::warn("sound: {} is not a settings object; rewriting it", SETTINGS_FILE);
   }
   // A failed write leaves the old file whole (and is logged by the file
   // layer); the mute holds in memory until the program ends.
@@ -112,7 +113,8 @@ void Sound::enter_tree() {
   _mute = r.ok() ? parse_settings(r.bytes) : Mutes{};
   if (r.ok()) {
     Json probe;
-    if (!jr::parse_object(r.bytes, probe)) log::warn("sound: {} is not a settings object; both unmuted", SETTINGS_FILE);
+    if (!jr::parse_object(r.bytes, probe))
+      log::warn("sound: {} is not a settings object; both unmuted", SETTINGS_FILE);
   } else if (r.status != io::ReadStatus::Missing) {
     log::warn("sound: {} could not be read; both unmuted", SETTINGS_FILE);
   }

@@ -131,7 +131,7 @@ class Sound : public Node {
   static Mutes _mute;
 
   audio::Mixer& _mixer;
-  Rng _rng{0x5017'0d5eULL};  // variety only: never the gameplay generator
+  Rng _rng{0x5017'0d5eULL};                              // variety only: never the gameplay generator
   std::map<std::string, ClipPtr, std::less<>> _streams;  // music folder path -> clip (null: missing)
   std::map<std::string, Effect, std::less<>> _voices;    // cue -> its file and players
   std::map<std::string, double, std::less<>> _last;      // throttle group -> last accepted play

@@ -19,7 +19,8 @@ double clamp_side(double v) { return std::clamp(v, 1.0, static_cast<double>(Pixe
 
 }  // namespace
 
-PixelScreen::PixelScreen(Vec2 window, std::uint64_t seed) : Node("pixel_screen"), _seed(seed), _window(window) {}
+PixelScreen::PixelScreen(Vec2 window, std::uint64_t seed)
+    : Node("pixel_screen"), _seed(seed), _window(window) {}
 
 PixelScreen::~PixelScreen() = default;
 
@@ -77,8 +78,10 @@ void PixelScreen::fit(Vec2 window) {
   // hair under 520.
   const bool x_limits = window.x * min.y <= window.y * min.x;
   Vec2 base;
-  if (x_limits) base = {min.x, std::floor(window.y * min.x / window.x)};
-  else base = {std::floor(window.x * min.y / window.y), min.y};
+  if (x_limits)
+    base = {min.x, std::floor(window.y * min.x / window.x)};
+  else
+    base = {std::floor(window.x * min.y / window.y), min.y};
   base = {clamp_side(base.x), clamp_side(base.y)};
   _base = base;
 

@@ -33,8 +33,10 @@ constexpr std::uint32_t WAVE_EXTENSIBLE = 0xFFFE;
 
 float pcm_sample(const unsigned char* p, int bits, bool is_float) {
   switch (bits) {
-    case 8: return (static_cast<int>(p[0]) - 128) / 128.0f;
-    case 16: return static_cast<std::int16_t>(le16(p)) / 32768.0f;
+    case 8:
+      return (static_cast<int>(p[0]) - 128) / 128.0f;
+    case 16:
+      return static_cast<std::int16_t>(le16(p)) / 32768.0f;
     case 24: {
       std::int32_t v = static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
       if (v & 0x800000) v -= 0x1000000;
@@ -147,8 +149,8 @@ DecoderPtr open_decoder_over(const std::string& ogg) {
   auto d = std::make_unique<Decoder>();
   int error = 0;
   zint_vorbis_arena_begin(&d->arena);
-  d->vorbis = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(ogg.data()), static_cast<int>(ogg.size()),
-                                     &error, nullptr);
+  d->vorbis = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(ogg.data()),
+                                     static_cast<int>(ogg.size()), &error, nullptr);
   zint_vorbis_arena_end();
   if (!d->vorbis) return nullptr;  // the destructor frees what a failed open left behind
   return d;
@@ -204,16 +206,19 @@ ClipPtr load_wav(std::string bytes, std::string_view name) {
   }
   if (!have_fmt) return refuse(name, "no fmt chunk");
   if (!data) return refuse(name, "no data chunk");
-  if (channels < 1 || channels > 2) return refuse(name, fmt::format("{} channels (1 or 2 supported)", channels));
+  if (channels < 1 || channels > 2)
+    return refuse(name, fmt::format("{} channels (1 or 2 supported)", channels));
   if (rate < static_cast<std::uint32_t>(MIN_RATE) || rate > static_cast<std::uint32_t>(MAX_RATE)) {
     return refuse(name, fmt::format("sample rate {} Hz", rate));
   }
   const bool is_float = tag == WAVE_FLOAT;
-  if (!((tag == WAVE_PCM && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) || (is_float && bits == 32))) {
+  if (!((tag == WAVE_PCM && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
+        (is_float && bits == 32))) {
     return refuse(name, fmt::format("format {} with {} bits", tag, bits));
   }
   const std::size_t frame_bytes = channels * bits / 8;
-  if (align != frame_bytes) return refuse(name, fmt::format("block align {} for {} bytes a frame", align, frame_bytes));
+  if (align != frame_bytes)
+    return refuse(name, fmt::format("block align {} for {} bytes a frame", align, frame_bytes));
   const std::size_t frames = data_size / frame_bytes;
   if (frames == 0) return refuse(name, "no samples");
 
@@ -251,7 +256,8 @@ ClipPtr load_ogg(std::string bytes, std::string_view name) {
   if (info.channels < 1 || info.channels > 2) {
     return refuse(name, fmt::format("{} channels (1 or 2 supported)", info.channels));
   }
-  if (info.sample_rate < static_cast<unsigned>(MIN_RATE) || info.sample_rate > static_cast<unsigned>(MAX_RATE)) {
+  if (info.sample_rate < static_cast<unsigned>(MIN_RATE) ||
+      info.sample_rate > static_cast<unsigned>(MAX_RATE)) {
     return refuse(name, fmt::format("sample rate {} Hz", info.sample_rate));
   }
   if (length == 0 || decoded <= 0) return refuse(name, "no audio");

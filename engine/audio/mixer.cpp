@@ -318,13 +318,14 @@ struct Mixer::Impl {
     if (c.flags & Command::PARAMS) {
       voice.target = c.params.gain;
       const double pitch = std::clamp(c.params.pitch, MIN_PITCH, MAX_PITCH);
-      voice.step = static_cast<std::uint64_t>(std::llround(pitch * voice.src.rate / rate * static_cast<double>(ONE)));
+      voice.step =
+          static_cast<std::uint64_t>(std::llround(pitch * voice.src.rate / rate * static_cast<double>(ONE)));
       voice.step = std::max<std::uint64_t>(voice.step, 1);
       voice.loop = c.params.loop;
       voice.paused = c.params.paused;
     }
     if (c.flags & Command::START) {
-      voice.gain = voice.target;  // a start is not a change: no ramp up from zero
+      voice.gain = voice.target;       // a start is not a change: no ramp up from zero
       if (!voice.src.decoder) return;  // samples are read in place
       if (!stb_vorbis_seek_start(voice.src.decoder)) {
         finish(voice);
@@ -359,7 +360,8 @@ struct Mixer::Impl {
       if (pos + 1 < frames) {
         // Output frames before the read position reaches the last frame.
         const std::uint64_t room = (static_cast<std::uint64_t>(frames - 1 - pos) << 32) - frac;
-        const std::uint64_t run = std::min<std::uint64_t>((room + step - 1) / step, static_cast<std::uint64_t>(n - i));
+        const std::uint64_t run =
+            std::min<std::uint64_t>((room + step - 1) / step, static_cast<std::uint64_t>(n - i));
         const int end = i + static_cast<int>(run);
         if (SILENT) {
           const std::uint64_t acc = frac + step * run;
@@ -509,12 +511,14 @@ struct Mixer::Impl {
       if (taken[v].flags) apply(v, taken[v]);
     }
     std::fill(out, out + 2 * static_cast<std::size_t>(frames), 0.0f);
-    for (int at = 0; at < frames; at += Mixer::BLOCK) mix_block(out + 2 * at, std::min(Mixer::BLOCK, frames - at));
+    for (int at = 0; at < frames; at += Mixer::BLOCK)
+      mix_block(out + 2 * at, std::min(Mixer::BLOCK, frames - at));
     std::lock_guard lock(mutex);
     for (int v = 0; v < VOICES; ++v) {
       Voice& voice = voices[v];
       if (!voice.report) continue;
-      reports[v] = Report{voice.serial, static_cast<double>(voice.pos) + voice.frac * (1.0 / 4294967296.0), voice.ended};
+      reports[v] = Report{voice.serial, static_cast<double>(voice.pos) + voice.frac * (1.0 / 4294967296.0),
+                          voice.ended};
       if (!voice.active) voice.report = false;
     }
     in_render = false;

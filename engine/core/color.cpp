@@ -1,9 +1,9 @@
 #include "engine/core/color.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "engine/core/log.h"
 

@@ -15,7 +15,8 @@ void mismatch(std::string_view key, const Json& v, const char* wanted) {
   once.append(key);
   once.push_back(':');
   once.append(wanted);
-  log::warn_once(once, "data: \"{}\" is {} where {} was expected; using the default", key, type_name(v), wanted);
+  log::warn_once(once, "data: \"{}\" is {} where {} was expected; using the default", key, type_name(v),
+                 wanted);
 }
 
 // Brackets outside strings; the parser itself is not recursive, but what is

@@ -1,9 +1,9 @@
 #pragma once
+#include <fmt/format.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
-
-#include <fmt/format.h>
 
 namespace zint::log {
 
@@ -22,15 +22,29 @@ void set_min_level(Level level);
 bool first_time(std::string_view key);
 void forget_once_keys();  // tests only
 
-template <class... A> void debug(fmt::format_string<A...> f, A&&... a) { write(Level::Debug, fmt::format(f, std::forward<A>(a)...)); }
-template <class... A> void info(fmt::format_string<A...> f, A&&... a) { write(Level::Info, fmt::format(f, std::forward<A>(a)...)); }
-template <class... A> void warn(fmt::format_string<A...> f, A&&... a) { write(Level::Warn, fmt::format(f, std::forward<A>(a)...)); }
-template <class... A> void error(fmt::format_string<A...> f, A&&... a) { write(Level::Error, fmt::format(f, std::forward<A>(a)...)); }
+template <class... A>
+void debug(fmt::format_string<A...> f, A&&... a) {
+  write(Level::Debug, fmt::format(f, std::forward<A>(a)...));
+}
+template <class... A>
+void info(fmt::format_string<A...> f, A&&... a) {
+  write(Level::Info, fmt::format(f, std::forward<A>(a)...));
+}
+template <class... A>
+void warn(fmt::format_string<A...> f, A&&... a) {
+  write(Level::Warn, fmt::format(f, std::forward<A>(a)...));
+}
+template <class... A>
+void error(fmt::format_string<A...> f, A&&... a) {
+  write(Level::Error, fmt::format(f, std::forward<A>(a)...));
+}
 
-template <class... A> void warn_once(std::string_view key, fmt::format_string<A...> f, A&&... a) {
+template <class... A>
+void warn_once(std::string_view key, fmt::format_string<A...> f, A&&... a) {
   if (first_time(key)) write(Level::Warn, fmt::format(f, std::forward<A>(a)...));
 }
-template <class... A> void error_once(std::string_view key, fmt::format_string<A...> f, A&&... a) {
+template <class... A>
+void error_once(std::string_view key, fmt::format_string<A...> f, A&&... a) {
   if (first_time(key)) write(Level::Error, fmt::format(f, std::forward<A>(a)...));
 }
 

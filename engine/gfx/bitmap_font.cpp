@@ -78,9 +78,12 @@ BitmapFont BitmapFont::parse(std::string_view source, std::string_view name) {
     return BitmapFont{};
   };
   int version = 0;
-  if (!lines.next_item(line) || !header(line, "zintfont", 1, 1, version)) return fail("not a zintfont 1 source");
-  if (!lines.next_item(line) || !header(line, "size", 1, MAX_CELL, f._size)) return fail("bad or missing size");
-  if (!lines.next_item(line) || !header(line, "line", 1, MAX_CELL, f._line)) return fail("bad or missing line");
+  if (!lines.next_item(line) || !header(line, "zintfont", 1, 1, version))
+    return fail("not a zintfont 1 source");
+  if (!lines.next_item(line) || !header(line, "size", 1, MAX_CELL, f._size))
+    return fail("bad or missing size");
+  if (!lines.next_item(line) || !header(line, "line", 1, MAX_CELL, f._line))
+    return fail("bad or missing line");
   if (!lines.next_item(line) || !header(line, "baseline", 0, f._line, f._baseline))
     return fail("bad or missing baseline");
   while (lines.next_item(line)) {
@@ -88,7 +91,8 @@ BitmapFont BitmapFont::parse(std::string_view source, std::string_view name) {
     if (next_token(rest) != "glyph") return fail("expected a glyph");
     int code = 0, advance = 0;
     if (!to_int(next_token(rest), code) || code < 32 || code > 255) return fail("bad glyph code");
-    if (!to_int(next_token(rest), advance) || advance < 0 || advance > MAX_CELL) return fail("bad glyph advance");
+    if (!to_int(next_token(rest), advance) || advance < 0 || advance > MAX_CELL)
+      return fail("bad glyph advance");
     Glyph& g = f._glyphs[static_cast<std::size_t>(code)];
     if (g.present) return fail("glyph defined twice");
     g.advance = advance;
@@ -102,7 +106,8 @@ BitmapFont BitmapFont::parse(std::string_view source, std::string_view name) {
       }
       if (line.empty()) return fail("blank line inside a glyph");
       if (g.width < 0) g.width = static_cast<int>(line.size());
-      if (static_cast<int>(line.size()) != g.width || g.width > MAX_CELL) return fail("glyph rows differ in width");
+      if (static_cast<int>(line.size()) != g.width || g.width > MAX_CELL)
+        return fail("glyph rows differ in width");
       if (g.rows >= f._line) return fail("glyph taller than the line");
       for (char ch : line) {
         if (ch != '#' && ch != '.') return fail("glyph rows hold only '#' and '.'");
@@ -157,7 +162,8 @@ Vec2 BitmapFont::measure(std::string_view text, int size) const {
   std::size_t start = 0;
   for (;;) {
     const std::size_t e = text.find('\n', start);
-    widest = std::max(widest, line_width(text.substr(start, e == std::string_view::npos ? e : e - start), size));
+    widest =
+        std::max(widest, line_width(text.substr(start, e == std::string_view::npos ? e : e - start), size));
     if (e == std::string_view::npos) break;
     ++lines;
     start = e + 1;

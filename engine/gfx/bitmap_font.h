@@ -25,9 +25,9 @@ namespace zint {
 class BitmapFont {
  public:
   struct Glyph {
-    int advance = 0;       // px at scale 1
-    int width = 0;         // bitmap columns
-    int rows = 0;          // bitmap rows, from the cell top
+    int advance = 0;           // px at scale 1
+    int width = 0;             // bitmap columns
+    int rows = 0;              // bitmap rows, from the cell top
     std::uint32_t offset = 0;  // into the bit store, row-major, one byte per pixel
     bool present = false;
   };
@@ -41,8 +41,8 @@ class BitmapFont {
 
   bool empty() const { return _count == 0; }
   int native_size() const { return _size; }
-  int line_height() const { return _line; }  // at scale 1
-  int baseline() const { return _baseline; } // at scale 1, from the line top
+  int line_height() const { return _line; }   // at scale 1
+  int baseline() const { return _baseline; }  // at scale 1, from the line top
   int glyph_count() const { return _count; }
 
   // The whole-factor scale used for a requested pixel size: size / native, floored, at least 1.

@@ -235,7 +235,8 @@ void Canvas::fill_rect(Rect r, Color col) {
   const Vec2 q[4] = {_xf.apply({r.x, r.y}), _xf.apply({r.x + r.w, r.y}), _xf.apply({r.x + r.w, r.y + r.h}),
                      _xf.apply({r.x, r.y + r.h})};
   _scratch.clear();
-  for (const Vec2& v : q) _scratch.push_back(Vec2{static_cast<double>(px(v.x)), static_cast<double>(px(v.y))});
+  for (const Vec2& v : q)
+    _scratch.push_back(Vec2{static_cast<double>(px(v.x)), static_cast<double>(px(v.y))});
   fill_poly_device(_scratch, p);
 }
 
@@ -500,11 +501,12 @@ void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, 
 
 void Canvas::texture(const Texture& t, Vec2 pos, bool mirror, Color modulate, double scale) {
   if (!finite(scale) || scale <= 0) return;
-  draw_texture(t, IRect{0, 0, t.width(), t.height()}, Rect{pos.x, pos.y, t.width() * scale, t.height() * scale},
-               mirror, modulate, false, {});
+  draw_texture(t, IRect{0, 0, t.width(), t.height()},
+               Rect{pos.x, pos.y, t.width() * scale, t.height() * scale}, mirror, modulate, false, {});
 }
 
-void Canvas::texture_region(const Texture& t, IRect src, Vec2 pos, bool mirror, Color modulate, double scale) {
+void Canvas::texture_region(const Texture& t, IRect src, Vec2 pos, bool mirror, Color modulate,
+                            double scale) {
   if (!finite(scale) || scale <= 0 || src.w <= 0 || src.h <= 0) return;
   // Parts of the region outside the texture are clear: keep the rest in place.
   const IRect in = src.intersect(IRect{0, 0, t.width(), t.height()});

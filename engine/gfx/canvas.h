@@ -94,19 +94,17 @@ class Canvas {
   // ---- Textures (modulate defaults to white: the texture as it is)
   // The whole texture with its top-left at `pos`, covering w*scale x h*scale.
   // `mirror` flips it left to right within its own box.
-  void texture(const Texture& t, Vec2 pos, bool mirror = false, Color modulate = Color{},
-               double scale = 1.0);
+  void texture(const Texture& t, Vec2 pos, bool mirror = false, Color modulate = Color{}, double scale = 1.0);
   // The part `src` (texture pixels, clipped to the texture) at `pos`.
-  void texture_region(const Texture& t, IRect src, Vec2 pos, bool mirror = false,
-                      Color modulate = Color{}, double scale = 1.0);
+  void texture_region(const Texture& t, IRect src, Vec2 pos, bool mirror = false, Color modulate = Color{},
+                      double scale = 1.0);
   // The texture (or its part `src`) stretched over `dst`.
   void texture_rect(const Texture& t, Rect dst, bool mirror = false, Color modulate = Color{});
   void texture_rect_region(const Texture& t, IRect src, Rect dst, bool mirror = false,
                            Color modulate = Color{});
   // Repeats the texture over `dst`; `offset` is the texture pixel shown at
   // dst's top-left (any value: it wraps). `mirror` flips every tile.
-  void tiled(const Texture& t, Rect dst, Vec2 offset = Vec2{}, bool mirror = false,
-             Color modulate = Color{});
+  void tiled(const Texture& t, Rect dst, Vec2 offset = Vec2{}, bool mirror = false, Color modulate = Color{});
 
   // ---- Text
   // `pos` is the left end of the first line's baseline. '\n' starts a new line.
@@ -130,9 +128,9 @@ class Canvas {
   BlendMode _blend = BlendMode::Normal;
   std::vector<Transform> _xf_stack;
   std::vector<IRect> _clip_stack;
-  std::vector<Vec2> _scratch;      // device points for shapes
-  std::vector<double> _xs;         // polygon span crossings
-  std::vector<int> _cols, _rows;   // source column / row per destination pixel
+  std::vector<Vec2> _scratch;     // device points for shapes
+  std::vector<double> _xs;        // polygon span crossings
+  std::vector<int> _cols, _rows;  // source column / row per destination pixel
 };
 
 }  // namespace zint

@@ -56,7 +56,9 @@ class Image {
 
   std::uint32_t* data() { return _px.data(); }
   const std::uint32_t* data() const { return _px.data(); }
-  std::uint32_t* row(int y) { return _px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_w); }
+  std::uint32_t* row(int y) {
+    return _px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_w);
+  }
   const std::uint32_t* row(int y) const {
     return _px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_w);
   }
@@ -65,9 +67,7 @@ class Image {
   std::uint32_t& at(int x, int y) { return row(y)[x]; }
   const std::uint32_t& at(int x, int y) const { return row(y)[x]; }
   // Checked read: transparent outside the image.
-  std::uint32_t get(int x, int y) const {
-    return (x >= 0 && y >= 0 && x < _w && y < _h) ? at(x, y) : 0u;
-  }
+  std::uint32_t get(int x, int y) const { return (x >= 0 && y >= 0 && x < _w && y < _h) ? at(x, y) : 0u; }
   // Checked reads and writes in straight colour.
   Color color_at(int x, int y) const { return unpremultiply(get(x, y)); }
   void set_color(int x, int y, Color c) {

@@ -1,12 +1,12 @@
 #include "engine/gfx/png.h"
 
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
 #include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
-
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 namespace zint {
 
@@ -14,12 +14,15 @@ namespace {
 constexpr unsigned char PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 void append_bytes(void* context, void* data, int size) {
-  if (size > 0) static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+  if (size > 0)
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
 }
 }  // namespace
 
 std::optional<Image> decode_png(std::string_view bytes, std::string_view name) {
-  if (bytes.size() < sizeof PNG_SIGNATURE || std::memcmp(bytes.data(), PNG_SIGNATURE, sizeof PNG_SIGNATURE) != 0) {
+  if (bytes.size() < sizeof PNG_SIGNATURE ||
+      std::memcmp(bytes.data(), PNG_SIGNATURE, sizeof PNG_SIGNATURE) != 0) {
     log::error("png {}: not a PNG file", name);
     return std::nullopt;
   }

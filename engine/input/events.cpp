@@ -5,9 +5,10 @@
 namespace zint {
 namespace {
 constexpr std::string_view NAMES[] = {
-    "unknown", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s",
-    "t", "u", "v", "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "escape", "enter",
-    "space", "backspace", "tab", "left", "right", "up", "down"};
+    "unknown", "a",      "b",     "c",     "d",         "e",   "f",    "g",     "h",  "i",   "j", "k",
+    "l",       "m",      "n",     "o",     "p",         "q",   "r",    "s",     "t",  "u",   "v", "w",
+    "x",       "y",      "z",     "0",     "1",         "2",   "3",    "4",     "5",  "6",   "7", "8",
+    "9",       "escape", "enter", "space", "backspace", "tab", "left", "right", "up", "down"};
 static_assert(std::size(NAMES) == static_cast<std::size_t>(Key::Count));
 }  // namespace
 

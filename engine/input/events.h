@@ -10,9 +10,51 @@ namespace zint {
 // Physical keys (by position on a US layout), as the game reads them.
 enum class Key : std::uint8_t {
   Unknown = 0,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-  Escape, Enter, Space, Backspace, Tab, Left, Right, Up, Down,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Num0,
+  Num1,
+  Num2,
+  Num3,
+  Num4,
+  Num5,
+  Num6,
+  Num7,
+  Num8,
+  Num9,
+  Escape,
+  Enter,
+  Space,
+  Backspace,
+  Tab,
+  Left,
+  Right,
+  Up,
+  Down,
   Count
 };
 
@@ -49,20 +91,50 @@ struct InputEvent {
   bool is_focus() const { return type == EventType::FocusLost || type == EventType::FocusGained; }
   bool has_position() const { return !is_key() && !is_focus(); }
 
-  static InputEvent key_down(Key k, bool repeat = false) { InputEvent e; e.type = EventType::KeyDown; e.key = k; e.repeat = repeat; return e; }
-  static InputEvent key_up(Key k) { InputEvent e; e.type = EventType::KeyUp; e.key = k; return e; }
-  static InputEvent mouse(EventType t, Vec2 p, int button = MOUSE_LEFT) { InputEvent e; e.type = t; e.pos = p; e.button = button; return e; }
-  static InputEvent touch(EventType t, int index, Vec2 p) { InputEvent e; e.type = t; e.index = index; e.pos = p; return e; }
-  static InputEvent focus(bool gained) { InputEvent e; e.type = gained ? EventType::FocusGained : EventType::FocusLost; return e; }
+  static InputEvent key_down(Key k, bool repeat = false) {
+    InputEvent e;
+    e.type = EventType::KeyDown;
+    e.key = k;
+    e.repeat = repeat;
+    return e;
+  }
+  static InputEvent key_up(Key k) {
+    InputEvent e;
+    e.type = EventType::KeyUp;
+    e.key = k;
+    return e;
+  }
+  static InputEvent mouse(EventType t, Vec2 p, int button = MOUSE_LEFT) {
+    InputEvent e;
+    e.type = t;
+    e.pos = p;
+    e.button = button;
+    return e;
+  }
+  static InputEvent touch(EventType t, int index, Vec2 p) {
+    InputEvent e;
+    e.type = t;
+    e.index = index;
+    e.pos = p;
+    return e;
+  }
+  static InputEvent focus(bool gained) {
+    InputEvent e;
+    e.type = gained ? EventType::FocusGained : EventType::FocusLost;
+    return e;
+  }
 };
 
 // Which physical keys are held, kept up to date by the scene tree.
 class KeyState {
  public:
   void apply(const InputEvent& e) {
-    if (e.type == EventType::KeyDown) _held[static_cast<std::size_t>(e.key)] = true;
-    else if (e.type == EventType::KeyUp) _held[static_cast<std::size_t>(e.key)] = false;
-    else if (e.type == EventType::FocusLost) clear();  // key-ups are lost while away
+    if (e.type == EventType::KeyDown)
+      _held[static_cast<std::size_t>(e.key)] = true;
+    else if (e.type == EventType::KeyUp)
+      _held[static_cast<std::size_t>(e.key)] = false;
+    else if (e.type == EventType::FocusLost)
+      clear();  // key-ups are lost while away
   }
   bool held(Key k) const { return _held[static_cast<std::size_t>(k)]; }
   void clear() { _held.fill(false); }

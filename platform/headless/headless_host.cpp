@@ -1,10 +1,10 @@
 #include "platform/headless/headless_host.h"
 
-#include <algorithm>
-#include <random>
-#include <ostream>
-
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <ostream>
+#include <random>
 
 #include "engine/core/env.h"
 #include "engine/core/log.h"
@@ -88,7 +88,8 @@ RunOutcome run_session(const RunSpec& spec) {
   rec.stage = stage_id(s.game());
   if (spec.expect && spec.expect->stage != rec.stage) {
     out.drift = Drift{0, 0, 0};
-    out.drift_note = fmt::format("the run starts on stage '{}' but was recorded on '{}'", rec.stage, spec.expect->stage);
+    out.drift_note =
+        fmt::format("the run starts on stage '{}' but was recorded on '{}'", rec.stage, spec.expect->stage);
     out.state = state_name(s.game().state);
     return out;
   }
@@ -98,13 +99,16 @@ RunOutcome run_session(const RunSpec& spec) {
   bool dirs_made = false;
   for (int f = 1; f <= spec.frames; ++f) {
     frame_events.clear();
-    while (next_event < spec.events.size() && spec.events[next_event].frame < f) ++next_event;  // frame 0 or unsorted
+    while (next_event < spec.events.size() && spec.events[next_event].frame < f)
+      ++next_event;  // frame 0 or unsorted
     while (next_event < spec.events.size() && spec.events[next_event].frame == f) {
       frame_events.push_back(spec.events[next_event].event);
       rec.events.push_back(spec.events[next_event]);
       ++next_event;
     }
-    const double dt = static_cast<std::size_t>(f - 1) < spec.steps.size() ? spec.steps[static_cast<std::size_t>(f - 1)] : spec.step;
+    const double dt = static_cast<std::size_t>(f - 1) < spec.steps.size()
+                          ? spec.steps[static_cast<std::size_t>(f - 1)]
+                          : spec.step;
     rec.add_step(f, dt);
     s.step(dt, frame_events);
     out.frames_run = f;
@@ -116,12 +120,15 @@ RunOutcome run_session(const RunSpec& spec) {
     if (next_shot < spec.shots.size() && spec.shots[next_shot] == f) {
       s.draw();
       if (!dirs_made) {
-        if (!io::make_dirs(spec.out_dir)) out.write_error = fmt::format("cannot create the folder {}", spec.out_dir.string());
+        if (!io::make_dirs(spec.out_dir))
+          out.write_error = fmt::format("cannot create the folder {}", spec.out_dir.string());
         dirs_made = true;
       }
       const auto path = spec.out_dir / frame_file_name(f);
-      if (out.write_error.empty() && save_png(s.view(), path)) out.written.push_back(path);
-      else if (out.write_error.empty()) out.write_error = fmt::format("cannot write {}", path.string());
+      if (out.write_error.empty() && save_png(s.view(), path))
+        out.written.push_back(path);
+      else if (out.write_error.empty())
+        out.write_error = fmt::format("cannot write {}", path.string());
     }
 
     if (spec.expect) {
@@ -185,8 +192,8 @@ int run_command(const Options& o, std::ostream& out, std::ostream& err) {
       return 2;
     }
     if (!o.frames.empty() && o.frames.back() > rr.replay.end_frame) {
-      err << fmt::format("zint_headless: --frames asks for frame {} but the replay ends at frame {}\n", o.frames.back(),
-                         rr.replay.end_frame);
+      err << fmt::format("zint_headless: --frames asks for frame {} but the replay ends at frame {}\n",
+                         o.frames.back(), rr.replay.end_frame);
       return 2;
     }
     result = play_replay(rr.replay, o.frames, o.out_dir);
@@ -217,7 +224,8 @@ int run_command(const Options& o, std::ostream& out, std::ostream& err) {
       for (const char* name : {ENV_STAGE, ENV_ROOM}) {
         const auto v = env::get(name);
         if (v && !env_value_fits(*v)) {
-          err << fmt::format("zint_headless: {} has line breaks or blanks at its ends; a replay cannot keep it\n", name);
+          err << fmt::format(
+              "zint_headless: {} has line breaks or blanks at its ends; a replay cannot keep it\n", name);
           return 2;
         }
       }
@@ -238,15 +246,16 @@ int run_command(const Options& o, std::ostream& out, std::ostream& err) {
     if (!result.drift_note.empty())
       err << fmt::format("zint_headless: replay drift before frame 1: {}\n", result.drift_note);
     else
-      err << fmt::format("zint_headless: replay drift at frame {}: recorded checksum {:016x}, this run {:016x}\n",
-                         result.drift->frame, result.drift->recorded, result.drift->got);
+      err << fmt::format(
+          "zint_headless: replay drift at frame {}: recorded checksum {:016x}, this run {:016x}\n",
+          result.drift->frame, result.drift->recorded, result.drift->got);
     code = 1;
   }
   if (o.summary) {
     std::string files;
     for (const auto& p : result.written) files += (files.empty() ? "" : " ") + p.string();
-    out << fmt::format("frames {} state {} elapsed {:.2f} pngs {}\n", result.frames_run, result.state, result.elapsed,
-                       files.empty() ? "none" : files);
+    out << fmt::format("frames {} state {} elapsed {:.2f} pngs {}\n", result.frames_run, result.state,
+                       result.elapsed, files.empty() ? "none" : files);
   }
   return code;
 }

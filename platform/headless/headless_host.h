@@ -57,12 +57,12 @@ struct RunSpec {
   std::uint64_t seed = 1;
   int window_w = 360, window_h = 780;
   int frames = DEFAULT_FRAMES;
-  std::vector<double> steps;            // one per frame; empty means `step` each frame
+  std::vector<double> steps;  // one per frame; empty means `step` each frame
   double step = 1.0 / 60.0;
-  std::vector<ScriptEvent> events;      // sorted by frame
-  std::vector<int> shots;               // frames to write as PNG
+  std::vector<ScriptEvent> events;  // sorted by frame
+  std::vector<int> shots;           // frames to write as PNG
   std::filesystem::path out_dir = ".";
-  const Replay* expect = nullptr;       // checksums (and stage) to compare against
+  const Replay* expect = nullptr;  // checksums (and stage) to compare against
   // Run with an empty user folder of its own (removed after): the player's
   // save can neither steer the run nor be written by it. Replays need this.
   bool fresh_user_dir = true;
@@ -73,12 +73,12 @@ struct RunSpec {
 struct RunOutcome {
   int frames_run = 0;
   std::optional<Drift> drift;
-  std::string drift_note;               // a stage mismatch and the like
-  std::string state;                    // the game's state at the end
+  std::string drift_note;  // a stage mismatch and the like
+  std::string state;       // the game's state at the end
   double elapsed = 0.0;
   std::vector<std::filesystem::path> written;
-  std::string write_error;              // empty when every PNG was written
-  Replay recorded;                      // the run as a replay
+  std::string write_error;  // empty when every PNG was written
+  Replay recorded;          // the run as a replay
 };
 
 // Runs a session; the start-up environment is whatever env::get sees
@@ -87,7 +87,8 @@ RunOutcome run_session(const RunSpec& spec);
 
 // Plays a replay: sets its start-up environment for the run (restoring the
 // previous values after), feeds its steps and input, compares its checksums.
-RunOutcome play_replay(const Replay& replay, std::vector<int> shots = {}, std::filesystem::path out_dir = ".");
+RunOutcome play_replay(const Replay& replay, std::vector<int> shots = {},
+                       std::filesystem::path out_dir = ".");
 
 // The whole command: reads files, runs, writes the replay and the summary.
 // Returns the exit code (0 done, 1 drift or failed write, 2 bad input).

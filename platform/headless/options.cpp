@@ -1,11 +1,11 @@
 #include "platform/headless/options.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 namespace zint::headless {
 namespace {
@@ -21,7 +21,8 @@ bool parse_frames(std::string_view s, std::vector<int>& out, std::string& error)
   std::size_t pos = 0;
   while (pos <= s.size()) {
     const std::size_t comma = s.find(',', pos);
-    const std::string_view item = s.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
+    const std::string_view item =
+        s.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
     int f = 0;
     if (!parse_whole(item, f) || f < 1 || f > MAX_FRAMES) {
       error = fmt::format("--frames: bad frame '{}' (whole numbers from 1, comma separated)", item);
@@ -91,8 +92,8 @@ OptionsParse parse_options(const std::vector<std::string>& args) {
       if (!value(v)) return out;
       const std::size_t x = v.find('x');
       int w = 0, h = 0;
-      if (x == std::string_view::npos || !parse_whole(v.substr(0, x), w) || !parse_whole(v.substr(x + 1), h) ||
-          w < 1 || h < 1 || w > MAX_WINDOW_SIDE || h > MAX_WINDOW_SIDE) {
+      if (x == std::string_view::npos || !parse_whole(v.substr(0, x), w) ||
+          !parse_whole(v.substr(x + 1), h) || w < 1 || h < 1 || w > MAX_WINDOW_SIDE || h > MAX_WINDOW_SIDE) {
         out.error = fmt::format("--window: '{}' is not WxH with sides from 1 to {}", v, MAX_WINDOW_SIDE);
         return out;
       }
@@ -126,8 +127,9 @@ OptionsParse parse_options(const std::vector<std::string>& args) {
   if (o.replay) {
     // A replay carries its own seed, window, steps, input and length.
     if (seed_given || window_given || step_given || o.script || o.max_frames) {
-      out.error = "--replay takes its seed, window, steps, input and length from the file: "
-                  "drop --seed, --window, --step, --script and --max-frames";
+      out.error =
+          "--replay takes its seed, window, steps, input and length from the file: "
+          "drop --seed, --window, --step, --script and --max-frames";
       return out;
     }
     if (o.record) {
@@ -136,7 +138,8 @@ OptionsParse parse_options(const std::vector<std::string>& args) {
     }
   }
   if (o.max_frames && !o.frames.empty() && o.frames.back() > *o.max_frames) {
-    out.error = fmt::format("--frames asks for frame {} but the run stops at --max-frames {}", o.frames.back(), *o.max_frames);
+    out.error = fmt::format("--frames asks for frame {} but the run stops at --max-frames {}",
+                            o.frames.back(), *o.max_frames);
     return out;
   }
   return out;

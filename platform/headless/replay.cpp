@@ -1,10 +1,10 @@
 #include "platform/headless/replay.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 namespace zint::headless {
 namespace {
@@ -65,11 +65,14 @@ void Replay::add_step(int frame, double step) {
 }
 
 std::string write_replay(const Replay& r) {
-  std::string out = fmt::format("zint-replay {}\nseed {}\nwindow {} {}\n", Replay::VERSION, r.seed, r.window_w, r.window_h);
+  std::string out =
+      fmt::format("zint-replay {}\nseed {}\nwindow {} {}\n", Replay::VERSION, r.seed, r.window_w, r.window_h);
   auto env_line = [&](std::string_view name, const std::optional<std::string>& v) {
     // The recorder refuses values that would not read back (env_value_fits).
-    if (v && env_value_fits(*v)) out += fmt::format("env {} set {}\n", name, *v);
-    else out += fmt::format("env {} unset\n", name);
+    if (v && env_value_fits(*v))
+      out += fmt::format("env {} set {}\n", name, *v);
+    else
+      out += fmt::format("env {} unset\n", name);
   };
   env_line("ZINT_STAGE", r.env_stage);
   env_line("ZINT_ROOM", r.env_room);
@@ -97,7 +100,8 @@ ReplayRead read_replay(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t nl = text.find('\n', pos);
-    const std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    const std::string_view line =
+        text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     pos = nl == std::string_view::npos ? text.size() : nl + 1;
     ++line_no;
     if (trim(line).empty()) continue;
@@ -105,9 +109,11 @@ ReplayRead read_replay(std::string_view text) {
 
     if (!have_version) {
       int v = 0;
-      if (word != "zint-replay" || !parse_whole(rest, v)) return fail("not a replay (the first line must be 'zint-replay <version>')");
+      if (word != "zint-replay" || !parse_whole(rest, v))
+        return fail("not a replay (the first line must be 'zint-replay <version>')");
       if (v != Replay::VERSION)
-        return fail(fmt::format("replay version {} is not the version this build plays ({}); record it again", v, Replay::VERSION));
+        return fail(fmt::format("replay version {} is not the version this build plays ({}); record it again",
+                                v, Replay::VERSION));
       have_version = true;
       continue;
     }
@@ -124,11 +130,16 @@ ReplayRead read_replay(std::string_view text) {
     } else if (word == "env") {
       const auto [name, tail] = head(rest);
       const auto [mode, value] = head(tail);
-      std::optional<std::string>* slot = name == "ZINT_STAGE" ? &r.env_stage : name == "ZINT_ROOM" ? &r.env_room : nullptr;
+      std::optional<std::string>* slot = name == "ZINT_STAGE"  ? &r.env_stage
+                                         : name == "ZINT_ROOM" ? &r.env_room
+                                                               : nullptr;
       if (!slot) return fail(fmt::format("unknown environment name '{}'", name));
-      if (mode == "unset" && value.empty()) *slot = std::nullopt;
-      else if (mode == "set") *slot = std::string(value);
-      else return fail("env takes 'unset' or 'set <value>'");
+      if (mode == "unset" && value.empty())
+        *slot = std::nullopt;
+      else if (mode == "set")
+        *slot = std::string(value);
+      else
+        return fail("env takes 'unset' or 'set <value>'");
     } else if (word == "stage") {
       if (rest.empty()) return fail("stage needs an id or '-'");
       r.stage = rest == "-" ? "" : std::string(rest);
@@ -136,11 +147,12 @@ ReplayRead read_replay(std::string_view text) {
       const auto [a, t1] = head(rest);
       const auto [b, c] = head(t1);
       Replay::StepRun s;
-      if (!parse_whole(a, s.first) || !parse_whole(b, s.count) || !parse_real(c, s.step) || s.first < 1 || s.count < 1 ||
-          s.step <= 0.0 || s.step > 1.0)
+      if (!parse_whole(a, s.first) || !parse_whole(b, s.count) || !parse_real(c, s.step) || s.first < 1 ||
+          s.count < 1 || s.step <= 0.0 || s.step > 1.0)
         return fail(fmt::format("bad steps '{}' (first frame, count, seconds in (0, 1])", rest));
       const int expect = r.steps.empty() ? 1 : r.steps.back().first + r.steps.back().count;
-      if (s.first != expect) return fail(fmt::format("steps start at frame {}, expected {}", s.first, expect));
+      if (s.first != expect)
+        return fail(fmt::format("steps start at frame {}, expected {}", s.first, expect));
       if (s.count > MAX_SCRIPT_FRAME - s.first + 1) return fail("steps run past the longest replay");
       r.steps.push_back(s);
     } else if (word == "input") {
@@ -154,10 +166,12 @@ ReplayRead read_replay(std::string_view text) {
       Replay::Check c;
       if (!parse_whole(f, c.frame) || h.size() != 16 || !parse_whole(h, c.sum, 16) || c.frame < 1)
         return fail(fmt::format("bad check '{}' (frame and 16 hex digits)", rest));
-      if (!r.checks.empty() && c.frame <= r.checks.back().frame) return fail("check lines out of frame order");
+      if (!r.checks.empty() && c.frame <= r.checks.back().frame)
+        return fail("check lines out of frame order");
       r.checks.push_back(c);
     } else if (word == "end") {
-      if (!parse_whole(rest, r.end_frame) || r.end_frame < 1) return fail(fmt::format("bad end frame '{}'", rest));
+      if (!parse_whole(rest, r.end_frame) || r.end_frame < 1)
+        return fail(fmt::format("bad end frame '{}'", rest));
       have_end = true;
     } else {
       return fail(fmt::format("unknown record '{}'", word));
@@ -168,7 +182,8 @@ ReplayRead read_replay(std::string_view text) {
   if (!have_seed) return fail("no seed line");
   if (!have_end) return fail("no end line: the replay is cut short");
   const int stepped = r.steps.empty() ? 0 : r.steps.back().first + r.steps.back().count - 1;
-  if (stepped != r.end_frame) return fail(fmt::format("steps cover {} frames but the replay ends at frame {}", stepped, r.end_frame));
+  if (stepped != r.end_frame)
+    return fail(fmt::format("steps cover {} frames but the replay ends at frame {}", stepped, r.end_frame));
   if (!r.events.empty() && r.events.back().frame > r.end_frame) return fail("input after the end frame");
   if (!r.checks.empty() && r.checks.back().frame > r.end_frame) return fail("check after the end frame");
   fill_relative_motion(r.events);

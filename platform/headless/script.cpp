@@ -1,13 +1,13 @@
 #include "platform/headless/script.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
-
-#include <fmt/format.h>
 
 namespace zint::headless {
 namespace {
@@ -62,10 +62,14 @@ int button_from_name(std::string_view s) {
 
 std::string_view button_name(int b) {
   switch (b) {
-    case MOUSE_LEFT: return "left";
-    case MOUSE_MIDDLE: return "middle";
-    case MOUSE_RIGHT: return "right";
-    default: return "left";
+    case MOUSE_LEFT:
+      return "left";
+    case MOUSE_MIDDLE:
+      return "middle";
+    case MOUSE_RIGHT:
+      return "right";
+    default:
+      return "left";
   }
 }
 
@@ -156,7 +160,8 @@ void fill_relative_motion(std::vector<ScriptEvent>& events) {
   for (ScriptEvent& s : events) {
     InputEvent& e = s.event;
     if (!e.has_position()) continue;
-    const bool touch = e.type == EventType::TouchDown || e.type == EventType::TouchDrag || e.type == EventType::TouchUp;
+    const bool touch =
+        e.type == EventType::TouchDown || e.type == EventType::TouchDrag || e.type == EventType::TouchUp;
     std::optional<Vec2>* last = &mouse;
     if (touch) {
       if (e.index < 0 || e.index > MAX_FINGER) continue;
@@ -174,7 +179,8 @@ ScriptParse parse_script(std::string_view text) {
   std::size_t pos = 0;
   while (pos <= text.size()) {
     const std::size_t nl = text.find('\n', pos);
-    const std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    const std::string_view raw =
+        text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
     ++line_no;
     const std::string_view line = strip_comment(raw);
@@ -198,16 +204,26 @@ ScriptParse parse_script(std::string_view text) {
 std::string format_event(const ScriptEvent& s) {
   const InputEvent& e = s.event;
   switch (e.type) {
-    case EventType::KeyDown: return fmt::format("{} key_down {}", s.frame, key_name(e.key));
-    case EventType::KeyUp: return fmt::format("{} key_up {}", s.frame, key_name(e.key));
-    case EventType::MouseDown: return fmt::format("{} mouse_down {} {} {}", s.frame, button_name(e.button), e.pos.x, e.pos.y);
-    case EventType::MouseUp: return fmt::format("{} mouse_up {} {} {}", s.frame, button_name(e.button), e.pos.x, e.pos.y);
-    case EventType::MouseMotion: return fmt::format("{} mouse_move {} {}", s.frame, e.pos.x, e.pos.y);
-    case EventType::TouchDown: return fmt::format("{} touch_down {} {} {}", s.frame, e.index, e.pos.x, e.pos.y);
-    case EventType::TouchDrag: return fmt::format("{} touch_drag {} {} {}", s.frame, e.index, e.pos.x, e.pos.y);
-    case EventType::TouchUp: return fmt::format("{} touch_up {} {} {}", s.frame, e.index, e.pos.x, e.pos.y);
-    case EventType::FocusLost: return fmt::format("{} focus_lost", s.frame);
-    case EventType::FocusGained: return fmt::format("{} focus_gained", s.frame);
+    case EventType::KeyDown:
+      return fmt::format("{} key_down {}", s.frame, key_name(e.key));
+    case EventType::KeyUp:
+      return fmt::format("{} key_up {}", s.frame, key_name(e.key));
+    case EventType::MouseDown:
+      return fmt::format("{} mouse_down {} {} {}", s.frame, button_name(e.button), e.pos.x, e.pos.y);
+    case EventType::MouseUp:
+      return fmt::format("{} mouse_up {} {} {}", s.frame, button_name(e.button), e.pos.x, e.pos.y);
+    case EventType::MouseMotion:
+      return fmt::format("{} mouse_move {} {}", s.frame, e.pos.x, e.pos.y);
+    case EventType::TouchDown:
+      return fmt::format("{} touch_down {} {} {}", s.frame, e.index, e.pos.x, e.pos.y);
+    case EventType::TouchDrag:
+      return fmt::format("{} touch_drag {} {} {}", s.frame, e.index, e.pos.x, e.pos.y);
+    case EventType::TouchUp:
+      return fmt::format("{} touch_up {} {} {}", s.frame, e.index, e.pos.x, e.pos.y);
+    case EventType::FocusLost:
+      return fmt::format("{} focus_lost", s.frame);
+    case EventType::FocusGained:
+      return fmt::format("{} focus_gained", s.frame);
   }
   return fmt::format("{} focus_gained", s.frame);
 }

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/log.h"
 #include "engine/audio/audio.h"
+#include "engine/core/log.h"
 #include "engine/os/window.h"
 #include "screen/pixel_screen.h"
 
@@ -18,18 +18,29 @@ Key key_from_scancode(SDL_Scancode sc) {
   if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
     return static_cast<Key>(static_cast<int>(Key::Num1) + (sc - SDL_SCANCODE_1));
   switch (sc) {
-    case SDL_SCANCODE_0: return Key::Num0;
-    case SDL_SCANCODE_ESCAPE: return Key::Escape;
+    case SDL_SCANCODE_0:
+      return Key::Num0;
+    case SDL_SCANCODE_ESCAPE:
+      return Key::Escape;
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return Key::Enter;
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_LEFT: return Key::Left;
-    case SDL_SCANCODE_RIGHT: return Key::Right;
-    case SDL_SCANCODE_UP: return Key::Up;
-    case SDL_SCANCODE_DOWN: return Key::Down;
-    default: return Key::Unknown;
+    case SDL_SCANCODE_KP_ENTER:
+      return Key::Enter;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Backspace;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    case SDL_SCANCODE_UP:
+      return Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return Key::Down;
+    default:
+      return Key::Unknown;
   }
 }
 
@@ -92,7 +103,8 @@ bool SdlHost::open(std::uint64_t seed) {
   if (!_audio.start(audio::main_mixer())) log::warn("no sound device: the game plays silent");
 
   SDL_Window* win = _window;
-  os::set_window_title_handler([win](std::string_view t) { SDL_SetWindowTitle(win, std::string(t).c_str()); });
+  os::set_window_title_handler(
+      [win](std::string_view t) { SDL_SetWindowTitle(win, std::string(t).c_str()); });
 
   _screen = _tree.root().add_child(std::make_unique<PixelScreen>(output_size(), seed));
   return true;
@@ -140,18 +152,31 @@ void SdlHost::gather_events() {
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
-      case SDL_QUIT: _quit = true; break;
+      case SDL_QUIT:
+        _quit = true;
+        break;
       case SDL_WINDOWEVENT:
         switch (ev.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_RESIZED: refit_needed = true; break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: add_event(InputEvent::focus(false)); break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: add_event(InputEvent::focus(true)); break;
-          default: break;
+          case SDL_WINDOWEVENT_RESIZED:
+            refit_needed = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            add_event(InputEvent::focus(false));
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            add_event(InputEvent::focus(true));
+            break;
+          default:
+            break;
         }
         break;
-      case SDL_APP_WILLENTERBACKGROUND: add_event(InputEvent::focus(false)); break;
-      case SDL_APP_DIDENTERFOREGROUND: add_event(InputEvent::focus(true)); break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        add_event(InputEvent::focus(false));
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        add_event(InputEvent::focus(true));
+        break;
       case SDL_RENDER_DEVICE_RESET:
         // Every texture lost its contents; make them again at the next present.
         if (_sharp_tex) SDL_DestroyTexture(_sharp_tex);
@@ -163,7 +188,8 @@ void SdlHost::gather_events() {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         const Key k = key_from_scancode(ev.key.keysym.scancode);
-        add_event(ev.type == SDL_KEYDOWN ? InputEvent::key_down(k, ev.key.repeat != 0) : InputEvent::key_up(k));
+        add_event(ev.type == SDL_KEYDOWN ? InputEvent::key_down(k, ev.key.repeat != 0)
+                                         : InputEvent::key_up(k));
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
@@ -171,13 +197,15 @@ void SdlHost::gather_events() {
         if (ev.button.which == SDL_TOUCH_MOUSEID) break;
         const int b = ev.button.button;
         if (b != SDL_BUTTON_LEFT && b != SDL_BUTTON_MIDDLE && b != SDL_BUTTON_RIGHT) break;
-        add_event(InputEvent::mouse(ev.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseDown : EventType::MouseUp,
-                                    window_to_pixels(ev.button.x, ev.button.y), b));
+        add_event(
+            InputEvent::mouse(ev.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseDown : EventType::MouseUp,
+                              window_to_pixels(ev.button.x, ev.button.y), b));
         break;
       }
       case SDL_MOUSEMOTION: {
         if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-        InputEvent e = InputEvent::mouse(EventType::MouseMotion, window_to_pixels(ev.motion.x, ev.motion.y), 0);
+        InputEvent e =
+            InputEvent::mouse(EventType::MouseMotion, window_to_pixels(ev.motion.x, ev.motion.y), 0);
         e.rel = window_to_pixels(ev.motion.xrel, ev.motion.yrel);
         add_event(e);
         break;
@@ -198,7 +226,8 @@ void SdlHost::gather_events() {
         add_event(e);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   if (refit_needed) refit();
@@ -234,7 +263,8 @@ bool SdlHost::ensure_textures() {
   if (_max_tex_h > 0) k = std::min(k, std::max(1, _max_tex_h / h));
   if (!_sharp_tex || k != _sharp_k) {
     if (_sharp_tex) SDL_DestroyTexture(_sharp_tex);
-    _sharp_tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w * k, h * k);
+    _sharp_tex =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w * k, h * k);
     if (!_sharp_tex) {
       log::warn("no upscale texture ({}); showing the view with nearest sampling", SDL_GetError());
       _targets = false;

@@ -1,10 +1,10 @@
 #pragma once
+#include <SDL.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/input/events.h"
 #include "engine/scene/scene_tree.h"

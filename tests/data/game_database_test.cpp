@@ -54,13 +54,19 @@ TEST_F(GameDatabaseTest, EveryFaultGivesItsLineAndAnEmptyTable) {
   };
   const Case cases[] = {
       {"missing", [](GameDatabaseTest&) {}, "Missing data file: "},
-      {"folder in its place", [](GameDatabaseTest& t) { fs::create_directories(t._dir / "data" / "heroes.json"); },
+      {"folder in its place",
+       [](GameDatabaseTest& t) { fs::create_directories(t._dir / "data" / "heroes.json"); },
        "Could not open data file: "},
-      {"not json", [](GameDatabaseTest& t) { t.put("heroes", "{\"heroes\": ["); }, "Data file did not contain a JSON object: "},
-      {"array", [](GameDatabaseTest& t) { t.put("heroes", "[1, 2]"); }, "Data file did not contain a JSON object: "},
-      {"number", [](GameDatabaseTest& t) { t.put("heroes", "12"); }, "Data file did not contain a JSON object: "},
-      {"empty file", [](GameDatabaseTest& t) { t.put("heroes", ""); }, "Data file did not contain a JSON object: "},
-      {"two objects", [](GameDatabaseTest& t) { t.put("heroes", "{} {}"); }, "Data file did not contain a JSON object: "},
+      {"not json", [](GameDatabaseTest& t) { t.put("heroes", "{\"heroes\": ["); },
+       "Data file did not contain a JSON object: "},
+      {"array", [](GameDatabaseTest& t) { t.put("heroes", "[1, 2]"); },
+       "Data file did not contain a JSON object: "},
+      {"number", [](GameDatabaseTest& t) { t.put("heroes", "12"); },
+       "Data file did not contain a JSON object: "},
+      {"empty file", [](GameDatabaseTest& t) { t.put("heroes", ""); },
+       "Data file did not contain a JSON object: "},
+      {"two objects", [](GameDatabaseTest& t) { t.put("heroes", "{} {}"); },
+       "Data file did not contain a JSON object: "},
   };
   for (const Case& c : cases) {
     TearDown();
@@ -152,7 +158,8 @@ TEST_F(GameDatabaseTest, DeeplyNestedTableIsRefused) {
     db.load_all();
     const Json& stages = db.get_items("stages", "stages");
     EXPECT_EQ(stages.size(), c.loads ? 1u : 0u) << c.depth;
-    EXPECT_EQ(cap.contains("Data file did not contain a JSON object: " + path("stages")), !c.loads) << c.depth;
+    EXPECT_EQ(cap.contains("Data file did not contain a JSON object: " + path("stages")), !c.loads)
+        << c.depth;
     if (c.loads) {
       EXPECT_EQ(StageDef::from_json(stages[0]).id, "deep");
     }
@@ -251,7 +258,8 @@ TEST(StageDefTest, ReadsAWholeStage) {
 // The run keeps three star flags, so a fourth star must never reach it.
 TEST(StageDefTest, KeepsAtMostThreeStars) {
   log::Capture cap;
-  const StageDef s = StageDef::from_json(jr::parse(R"({"id": "s", "stars": [{}, {}, {}, {"kind": "level"}]})"));
+  const StageDef s =
+      StageDef::from_json(jr::parse(R"({"id": "s", "stars": [{}, {}, {}, {"kind": "level"}]})"));
   EXPECT_EQ(s.stars.size(), StageDef::MAX_STARS);
   EXPECT_TRUE(cap.contains("more than 3 stars"));
 }
@@ -356,11 +364,16 @@ TEST_F(PackagedTables, HoldEveryKeyTheirReadersName) {
   enum Type { NUM, TEXT, BOOL, OBJ, ARR };
   auto is = [](const Json& v, Type t) {
     switch (t) {
-      case NUM: return v.is_number();
-      case TEXT: return v.is_string();
-      case BOOL: return v.is_boolean();
-      case OBJ: return v.is_object();
-      case ARR: return v.is_array();
+      case NUM:
+        return v.is_number();
+      case TEXT:
+        return v.is_string();
+      case BOOL:
+        return v.is_boolean();
+      case OBJ:
+        return v.is_object();
+      case ARR:
+        return v.is_array();
     }
     return false;
   };
@@ -372,41 +385,113 @@ TEST_F(PackagedTables, HoldEveryKeyTheirReadersName) {
   const std::vector<Keys> cases = {
       {"heroes", "heroes", {{"id", TEXT}, {"starting_weapon_id", TEXT}, {"base_stats", OBJ}}},
       {"weapons", "", {{"max_level", NUM}, {"weapons", ARR}}},
-      {"weapons", "weapons",
-       {{"id", TEXT}, {"name", TEXT}, {"description", TEXT}, {"tagline", TEXT}, {"icon", TEXT},
-        {"count_noun", TEXT}, {"levels", OBJ}, {"tuning", OBJ}}},
-      {"enemies", "enemies",
-       {{"id", TEXT}, {"max_health", NUM}, {"move_speed", NUM}, {"contact_damage", NUM}, {"radius", NUM},
-        {"xp_value", NUM}, {"scale", NUM}, {"death_color", TEXT}, {"ignores_lure", BOOL}, {"wobble", NUM},
-        {"sprite", TEXT}, {"floats", BOOL}}},
+      {"weapons",
+       "weapons",
+       {{"id", TEXT},
+        {"name", TEXT},
+        {"description", TEXT},
+        {"tagline", TEXT},
+        {"icon", TEXT},
+        {"count_noun", TEXT},
+        {"levels", OBJ},
+        {"tuning", OBJ}}},
+      {"enemies",
+       "enemies",
+       {{"id", TEXT},
+        {"max_health", NUM},
+        {"move_speed", NUM},
+        {"contact_damage", NUM},
+        {"radius", NUM},
+        {"xp_value", NUM},
+        {"scale", NUM},
+        {"death_color", TEXT},
+        {"ignores_lure", BOOL},
+        {"wobble", NUM},
+        {"sprite", TEXT},
+        {"floats", BOOL}}},
       {"upgrades", "", {{"max_level", NUM}, {"upgrades", ARR}, {"fallback", OBJ}}},
-      {"upgrades", "upgrades",
-       {{"id", TEXT}, {"name", TEXT}, {"description", TEXT}, {"tagline", TEXT}, {"icon", TEXT}, {"effects", ARR}}},
-      {"waves", "",
-       {{"spawns_per_second", NUM}, {"rate_growth", NUM}, {"lull", OBJ}, {"max_alive", NUM},
-        {"default_enemy", TEXT}, {"mix", ARR}, {"spawn_margin", NUM}, {"health_growth_per_minute", NUM},
-        {"speed_jitter", NUM}, {"despawn_distance_factor", NUM}, {"events", OBJ}, {"elite", OBJ}}},
+      {"upgrades",
+       "upgrades",
+       {{"id", TEXT},
+        {"name", TEXT},
+        {"description", TEXT},
+        {"tagline", TEXT},
+        {"icon", TEXT},
+        {"effects", ARR}}},
+      {"waves",
+       "",
+       {{"spawns_per_second", NUM},
+        {"rate_growth", NUM},
+        {"lull", OBJ},
+        {"max_alive", NUM},
+        {"default_enemy", TEXT},
+        {"mix", ARR},
+        {"spawn_margin", NUM},
+        {"health_growth_per_minute", NUM},
+        {"speed_jitter", NUM},
+        {"despawn_distance_factor", NUM},
+        {"events", OBJ},
+        {"elite", OBJ}}},
       {"economy", "", {{"paw_coins", OBJ}, {"skill_draw", OBJ}}},
-      {"progression", "",
-       {{"xp_first_level", NUM}, {"xp_per_level", NUM}, {"choice_weights", OBJ}, {"slots", NUM},
-        {"levelup_choices", NUM}, {"player_invulnerability_seconds", NUM}, {"levelup_heal", NUM},
+      {"progression",
+       "",
+       {{"xp_first_level", NUM},
+        {"xp_per_level", NUM},
+        {"choice_weights", OBJ},
+        {"slots", NUM},
+        {"levelup_choices", NUM},
+        {"player_invulnerability_seconds", NUM},
+        {"levelup_heal", NUM},
         {"view_width", NUM}}},
-      {"chests", "",
-       {{"spawn_every_seconds", ARR}, {"max_on_ground", NUM}, {"rare_chance", NUM}, {"spawn_distance", ARR},
-        {"pickup_radius", NUM}, {"reveal_seconds", NUM}, {"items", ARR}}},
-      {"chests", "items", {{"rarity", TEXT}, {"effect", OBJ}, {"icon", TEXT}, {"name", TEXT}, {"description", TEXT}}},
+      {"chests",
+       "",
+       {{"spawn_every_seconds", ARR},
+        {"max_on_ground", NUM},
+        {"rare_chance", NUM},
+        {"spawn_distance", ARR},
+        {"pickup_radius", NUM},
+        {"reveal_seconds", NUM},
+        {"items", ARR}}},
+      {"chests",
+       "items",
+       {{"rarity", TEXT}, {"effect", OBJ}, {"icon", TEXT}, {"name", TEXT}, {"description", TEXT}}},
       {"skills", "", {{"skills", ARR}, {"max_level", NUM}, {"cheers", ARR}, {"damage_reduction_cap", NUM}}},
-      {"skills", "skills",
-       {{"id", TEXT}, {"name", TEXT}, {"stat", TEXT}, {"per_level", NUM}, {"label", TEXT}, {"show", NUM},
-        {"decimals", NUM}, {"tile_icon", TEXT}, {"icon", TEXT}}},
-      {"stages", "",
-       {{"stages", ARR}, {"catch_up", OBJ}, {"boss_warning_seconds", NUM}, {"boss_defeated_seconds", NUM},
+      {"skills",
+       "skills",
+       {{"id", TEXT},
+        {"name", TEXT},
+        {"stat", TEXT},
+        {"per_level", NUM},
+        {"label", TEXT},
+        {"show", NUM},
+        {"decimals", NUM},
+        {"tile_icon", TEXT},
+        {"icon", TEXT}}},
+      {"stages",
+       "",
+       {{"stages", ARR},
+        {"catch_up", OBJ},
+        {"boss_warning_seconds", NUM},
+        {"boss_defeated_seconds", NUM},
         {"arena_size", NUM}}},
-      {"stages", "stages",
-       {{"id", TEXT}, {"kind", TEXT}, {"name", TEXT}, {"title", TEXT}, {"clear_bonus", NUM},
-        {"three_star_bonus", NUM}, {"unlock_stars", NUM}, {"stars", ARR}, {"legs", ARR}, {"bosses", ARR},
-        {"no_upgrades", ARR}, {"boss_health", NUM}, {"checkpoint", NUM}, {"foes", OBJ}}},
-      {"bosses", "bosses",
+      {"stages",
+       "stages",
+       {{"id", TEXT},
+        {"kind", TEXT},
+        {"name", TEXT},
+        {"title", TEXT},
+        {"clear_bonus", NUM},
+        {"three_star_bonus", NUM},
+        {"unlock_stars", NUM},
+        {"stars", ARR},
+        {"legs", ARR},
+        {"bosses", ARR},
+        {"no_upgrades", ARR},
+        {"boss_health", NUM},
+        {"checkpoint", NUM},
+        {"foes", OBJ}}},
+      {"bosses",
+       "bosses",
        {{"id", TEXT}, {"name", TEXT}, {"coins", ARR}, {"heal", NUM}, {"portrait", ARR}, {"secret", BOOL}}},
   };
   GameDatabase db;
@@ -421,7 +506,8 @@ TEST_F(PackagedTables, HoldEveryKeyTheirReadersName) {
     }
     for (const Json* r : rows)
       for (const auto& [key, type] : c.keys)
-        EXPECT_TRUE(is(jr::get(*r, key), type)) << c.table << " " << c.rows << " " << jr::str(*r, "id", "") << ": " << key;
+        EXPECT_TRUE(is(jr::get(*r, key), type))
+            << c.table << " " << c.rows << " " << jr::str(*r, "id", "") << ": " << key;
   }
 
   // A boss portrait is [sprite, x, y, trim].
@@ -436,7 +522,8 @@ TEST_F(PackagedTables, HoldEveryKeyTheirReadersName) {
     const Json& evolve = jr::object(w, "evolve");
     if (evolve.empty()) continue;
     for (const char* k : {"with", "with_rooms"})
-      EXPECT_FALSE(db.find_by_id("upgrades", "upgrades", jr::str(evolve, k, "")).empty()) << jr::str(w, "id", "") << " " << k;
+      EXPECT_FALSE(db.find_by_id("upgrades", "upgrades", jr::str(evolve, k, "")).empty())
+          << jr::str(w, "id", "") << " " << k;
   }
   EXPECT_FALSE(jr::array(db.get_table("skills"), "cheers").empty());
   // The chests hold every effect, and a rare item.

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)quiet;
-  std::optional<zint::Image> img = zint::decode_png(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
+  std::optional<zint::Image> img =
+      zint::decode_png(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
   if (!img) return 0;
   const zint::Texture tex(std::move(*img));
   zint::Image target(32, 32);

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Json r = SaveData::load_save();
   check(r.is_object());
-  check(r["paw_coins"].is_number_integer() && r["draws"].is_number_integer() && r["updated"].is_number_integer());
+  check(r["paw_coins"].is_number_integer() && r["draws"].is_number_integer() &&
+        r["updated"].is_number_integer());
   check(r["owner"].is_string() && r["upgrades"].is_object());
   if (r.contains("stars")) check(r["stars"].is_object());
   if (r.contains("unlocked")) check(r["unlocked"].is_array());

@@ -39,7 +39,8 @@ class GameNodeTest : public ::testing::Test {
  public:
   void SetUp() override {
     static std::atomic<int> n{0};
-    _root = fs::temp_directory_path() / ("zint-game-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    _root =
+        fs::temp_directory_path() / ("zint-game-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
     fs::remove_all(_root);
     fs::create_directories(_root / "user");
     env::set_override("ZINT_USER_DIR", (_root / "user").string());
@@ -120,7 +121,8 @@ TEST_F(GameNodeTest, TheTablesAreTheLoadersOwn) {
   EXPECT_EQ(jr::integer(g.db->get_table("progression"), "slots", 0), 4);
   Json& bell = *g.weapon_defs.at("bell");
   bell["tuning"]["knockback"] = 1.5;
-  EXPECT_EQ(jr::num(jr::object(g.db->find_by_id("weapons", "weapons", "bell"), "tuning"), "knockback", 0), 1.5);
+  EXPECT_EQ(jr::num(jr::object(g.db->find_by_id("weapons", "weapons", "bell"), "tuning"), "knockback", 0),
+            1.5);
 }
 
 TEST_F(GameNodeTest, TheStandInTitleStartsARunAtOnce) {
@@ -161,14 +163,8 @@ TEST_F(GameNodeTest, RoomsRunStartsInTheRoomTheEnvironmentNames) {
     bool logged;
   };
   const Case cases[] = {
-      {std::nullopt, 1, false},
-      {"", 1, false},
-      {"4", 4, false},
-      {"abc", 1, true},
-      {"3x", 1, true},
-      {"0", 1, true},
-      {"-2", 1, true},
-      {"99999999999999", 1, true},
+      {std::nullopt, 1, false}, {"", 1, false}, {"4", 4, false}, {"abc", 1, true},
+      {"3x", 1, true},          {"0", 1, true}, {"-2", 1, true}, {"99999999999999", 1, true},
   };
   for (const Case& c : cases) {
     env::set_override("ZINT_ROOM", c.env);
@@ -271,7 +267,8 @@ const Transition TRANSITIONS[] = {
     {"escape pauses", State::PLAY, [](GameNodeTest& t, Game&) { press(t, Key::Escape); }, State::PAUSE},
     {"p pauses", State::PLAY, [](GameNodeTest& t, Game&) { press(t, Key::P); }, State::PAUSE},
     {"focus loss pauses", State::PLAY, [](GameNodeTest& t, Game&) { lose_focus(t); }, State::PAUSE},
-    {"resume button", State::PAUSE, [](GameNodeTest&, Game& g) { g.hud->resume_pressed.emit(); }, State::PLAY},
+    {"resume button", State::PAUSE, [](GameNodeTest&, Game& g) { g.hud->resume_pressed.emit(); },
+     State::PLAY},
     {"escape resumes", State::PAUSE, [](GameNodeTest& t, Game&) { press(t, Key::Escape); }, State::PLAY},
     {"p resumes", State::PAUSE, [](GameNodeTest& t, Game&) { press(t, Key::P); }, State::PLAY},
     {"focus loss does not resume", State::PAUSE, [](GameNodeTest& t, Game&) { lose_focus(t); }, State::PAUSE},
@@ -307,12 +304,19 @@ const Transition TRANSITIONS[] = {
     {"focus loss in level", State::LEVEL, [](GameNodeTest& t, Game&) { lose_focus(t); }, State::LEVEL},
     {"escape in level", State::LEVEL, [](GameNodeTest& t, Game&) { press(t, Key::Escape); }, State::LEVEL},
     {"chest finished", State::CHEST, [](GameNodeTest&, Game& g) { g.finish_chest(); }, State::PLAY},
-    {"escape in chest skips", State::CHEST, [](GameNodeTest& t, Game&) { press(t, Key::Escape); }, State::PLAY},
-    {"any key in chest skips", State::CHEST, [](GameNodeTest& t, Game&) { press(t, Key::Space); }, State::PLAY},
+    {"escape in chest skips", State::CHEST, [](GameNodeTest& t, Game&) { press(t, Key::Escape); },
+     State::PLAY},
+    {"any key in chest skips", State::CHEST, [](GameNodeTest& t, Game&) { press(t, Key::Space); },
+     State::PLAY},
     {"touch in chest skips", State::CHEST,
-     [](GameNodeTest& t, Game&) { t.send(InputEvent::touch(EventType::TouchDown, 0, {5, 5})); }, State::PLAY},
+     [](GameNodeTest& t, Game&) {
+       t.send(InputEvent::touch(EventType::TouchDown, 0, {5, 5}));
+     },
+     State::PLAY},
     {"right click in chest skips", State::CHEST,
-     [](GameNodeTest& t, Game&) { t.send(InputEvent::mouse(EventType::MouseDown, {5, 5}, MOUSE_RIGHT)); },
+     [](GameNodeTest& t, Game&) {
+       t.send(InputEvent::mouse(EventType::MouseDown, {5, 5}, MOUSE_RIGHT));
+     },
      State::PLAY},
     {"focus loss in chest", State::CHEST, [](GameNodeTest& t, Game&) { lose_focus(t); }, State::CHEST},
     {"hero falls", State::PLAY,
@@ -322,10 +326,13 @@ const Transition TRANSITIONS[] = {
      },
      State::DYING},
     {"focus loss while dying", State::DYING, [](GameNodeTest& t, Game&) { lose_focus(t); }, State::DYING},
-    {"pause refused while dying", State::DYING, [](GameNodeTest&, Game& g) { g.set_paused(true); }, State::DYING},
+    {"pause refused while dying", State::DYING, [](GameNodeTest&, Game& g) { g.set_paused(true); },
+     State::DYING},
     {"focus loss in over", State::OVER, [](GameNodeTest& t, Game&) { lose_focus(t); }, State::OVER},
-    {"pause refused in title", State::TITLE, [](GameNodeTest&, Game& g) { g.set_paused(true); }, State::TITLE},
-    {"pause refused in brief", State::BRIEF, [](GameNodeTest&, Game& g) { g.set_paused(true); }, State::BRIEF},
+    {"pause refused in title", State::TITLE, [](GameNodeTest&, Game& g) { g.set_paused(true); },
+     State::TITLE},
+    {"pause refused in brief", State::BRIEF, [](GameNodeTest&, Game& g) { g.set_paused(true); },
+     State::BRIEF},
     {"resume refused in play", State::PLAY, [](GameNodeTest&, Game& g) { g.set_paused(false); }, State::PLAY},
     {"final boss down", State::PLAY,
      [](GameNodeTest& t, Game& g) {
@@ -540,12 +547,12 @@ TEST_F(GameNodeTest, StickGivesDirectionAndSpeed) {
   };
   const double k = 10.0 / 26.0;
   const Case cases[] = {
-      {{4, 0}, {0, 0}},                // inside the dead zone
-      {{0, -4}, {0, 0}},               // exactly on it
-      {{10, 0}, {k, 0}},               // partial speed
-      {{0, 26}, {0, 1}},               // full speed at 26 px
-      {{-60, 0}, {-1, 0}},             // never more than full
-      {{30, 40}, {0.6, 0.8}},          // direction kept
+      {{4, 0}, {0, 0}},        // inside the dead zone
+      {{0, -4}, {0, 0}},       // exactly on it
+      {{10, 0}, {k, 0}},       // partial speed
+      {{0, 26}, {0, 1}},       // full speed at 26 px
+      {{-60, 0}, {-1, 0}},     // never more than full
+      {{30, 40}, {0.6, 0.8}},  // direction kept
   };
   for (const Case& c : cases) {
     Game& g = start();
@@ -608,8 +615,8 @@ TEST_F(GameNodeTest, FrameStepIsClamped) {
     double raw;
     double step;
   };
-  const Case cases[] = {{0.016, 0.016}, {0.05, 0.05}, {0.2, 0.05}, {5.0, 0.05}, {0.0, 0.0}, {-1.0, 0.0},
-                        {std::nan(""), 0.0}};
+  const Case cases[] = {{0.016, 0.016}, {0.05, 0.05}, {0.2, 0.05},        {5.0, 0.05},
+                        {0.0, 0.0},     {-1.0, 0.0},  {std::nan(""), 0.0}};
   for (const Case& c : cases) {
     Game& g = start();
     play();
@@ -819,8 +826,9 @@ TEST_F(GameNodeTest, ResetStartsAFreshRun) {
   EXPECT_FALSE(g.p.dust);
   EXPECT_EQ(g.p.hp, 100.0 + 2 * 10.0);
   EXPECT_EQ(g.elapsed, 0.0);
-  EXPECT_EQ(g.kills + g.xp + g.pending + g.coin_total + g.run_paws + g.bosses_down + g.chests_opened + g.drop_paws,
-            0);
+  EXPECT_EQ(
+      g.kills + g.xp + g.pending + g.coin_total + g.run_paws + g.bosses_down + g.chests_opened + g.drop_paws,
+      0);
   EXPECT_EQ(g.lv, 1);
   EXPECT_EQ(g.spawn_acc + g.catch_acc, 0.0);
   EXPECT_EQ(g.next_wave, 75.0);
@@ -883,7 +891,8 @@ TEST_F(GameNodeTest, OutOfRangeTableValuesGiveSoundRunValues) {
     EXPECT_GE(g.chest_timer, c.wait_lo) << c.chests;
     EXPECT_LE(g.chest_timer, c.wait_hi) << c.chests;
     EXPECT_EQ(cap.contains("max_level") || cap.contains("spawn_every_seconds"), c.logged)
-        << c.weapons << " " << c.chests << "\n" << cap.text();
+        << c.weapons << " " << c.chests << "\n"
+        << cap.text();
   }
 }
 

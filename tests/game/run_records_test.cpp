@@ -49,7 +49,8 @@ TEST(RunRecords, HitSetIdentitySurvivesPruningAndTheFloorClear) {
     void (*drop)(RecordList<Enemy>&);
   };
   const Case cases[] = {
-      {"pruning", [](RecordList<Enemy>& l) {
+      {"pruning",
+       [](RecordList<Enemy>& l) {
          l.erase(std::remove_if(l.begin(), l.end(), [](const auto& e) { return e->dead; }), l.end());
        }},
       {"floor clear", [](RecordList<Enemy>& l) { l.clear(); }},

@@ -28,8 +28,8 @@ class SaveDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static std::atomic<int> n{0};
-    _dir = fs::temp_directory_path() /
-           ("zint-save-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    _dir =
+        fs::temp_directory_path() / ("zint-save-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
     fs::remove_all(_dir);
     fs::create_directories(_dir);
     _old_user = env::get("ZINT_USER_DIR");
@@ -87,8 +87,8 @@ TEST_F(SaveDataTest, LoadTable) {
       {"updated as real", R"({"updated": 1767225600000.0})", 0, 0, 1767225600000, "", false},
       {"updated out of range", R"({"updated": 1e300})", 0, 0, MAX64, "", false},
       {"coins out of range", R"({"paw_coins": 1e20})", MAXI, 0, 0, "", false},
-      {"wrong types count as absent", R"({"paw_coins": "12", "draws": true, "updated": [], "owner": 7})", 0, 0, 0, "",
-       false},
+      {"wrong types count as absent", R"({"paw_coins": "12", "draws": true, "updated": [], "owner": 7})", 0,
+       0, 0, "", false},
       {"owner kept", R"({"owner": "uid-42", "paw_coins": 120, "draws": 1})", 120, 1, 0, "uid-42", false},
       {"not json", "paw_coins = 12", 0, 0, 0, "", true},
       {"truncated", R"({"paw_coins": 12, "upgr)", 0, 0, 0, "", true},
@@ -123,7 +123,8 @@ TEST_F(SaveDataTest, LoadTable) {
 }
 
 TEST_F(SaveDataTest, ADeeplyNestedSaveIsKeptAsideInsteadOfCrashing) {
-  const std::string deep = R"({"paw_coins": 9, "mine": )" + std::string(200000, '[') + std::string(200000, ']') + "}";
+  const std::string deep =
+      R"({"paw_coins": 9, "mine": )" + std::string(200000, '[') + std::string(200000, ']') + "}";
   put("save.json", deep);
   Json r = SaveData::load_save();
   EXPECT_EQ(r, SaveData::fresh());
@@ -191,7 +192,8 @@ TEST_F(SaveDataTest, StoreStampsUnixMsWritesCompactThenCallsTheHook) {
   now += 1;
   SaveData::store(r);
   EXPECT_EQ(pushed, (std::vector<std::int64_t>{4102444800123, 4102444800123, 4102444800124}));
-  EXPECT_EQ(get("save.json"), std::string(R"({"paw_coins":0,"draws":0,"upgrades":{},"updated":4102444800124,"owner":""})"));
+  EXPECT_EQ(get("save.json"),
+            std::string(R"({"paw_coins":0,"draws":0,"upgrades":{},"updated":4102444800124,"owner":""})"));
   EXPECT_EQ(SaveData::load_save()["updated"].get<std::int64_t>(), 4102444800124);
 }
 
@@ -219,7 +221,8 @@ TEST_F(SaveDataTest, ASaveThatCannotBeReadIsMovedAsideNotReplaced) {
     bool bad_taken;  // save.json.bad already exists as a file, so the move fails
     bool written;
   };
-  for (const Case c : {Case{"moved aside, then written", false, true}, Case{"cannot move: left alone", true, false}}) {
+  for (const Case c :
+       {Case{"moved aside, then written", false, true}, Case{"cannot move: left alone", true, false}}) {
     SCOPED_TRACE(c.name);
     fs::remove_all(_dir);
     fs::create_directories(_dir / "save.json");

@@ -66,8 +66,7 @@ constexpr const char* TONE_OGG_B64 =
     "AEwjALqfmW1VAgBKAQAAogW6n5lzpxIA6JQCAADcrn8Aup+Zc6cSAKwf5QAAwOsWup+Zc6cSAKy/DwAA3vcCup+Zc6cSAKwf"
     "5QEAwOtKup+Zc6cSAOiUEgAA3K9fArqfmW1VAgBKCQAA8pK6n5lzpxIA6JYSAAAcXSW6n5lzpxIA6HdJAADwXo8Eup+Zs1MJ"
     "AN7vGgAAXPsDup+Zs1MJAPS7AgAArx+6n5lzpxIA6FsCAAC8bgG6n5ltVQIALwUAAJjdAbqfmXOnEgBYKQAAHKmr3gCqmZm3"
-    "khIAqBsAwJxhPO+fogA="
-    ;
+    "khIAqBsAwJxhPO+fogA=";
 
 std::string base64_decode(std::string_view in) {
   auto val = [](char c) -> int {
@@ -135,7 +134,8 @@ class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static std::atomic<int> n{0};
-    _root = fs::temp_directory_path() / ("zint-sound-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    _root =
+        fs::temp_directory_path() / ("zint-sound-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
     fs::remove_all(_root);
     fs::create_directories(_root / "user");
     fs::create_directories(_root / "pkg/assets/audio/sfx");
@@ -146,9 +146,9 @@ class SoundTest : public ::testing::Test {
     io::set_package_dir(_root / "pkg");
     log::forget_once_keys();
 
-    for (const char* cue : {"claw", "ui_tap", "level_up", "pip_death", "enemy_hit_1", "enemy_hit_2", "enemy_hit_3",
-                            "enemy_death_1", "enemy_death_2", "enemy_death_3", "gem_1", "gem_2", "gem_3", "gem_4",
-                            "gem_5"})
+    for (const char* cue :
+         {"claw", "ui_tap", "level_up", "pip_death", "enemy_hit_1", "enemy_hit_2", "enemy_hit_3",
+          "enemy_death_1", "enemy_death_2", "enemy_death_3", "gem_1", "gem_2", "gem_3", "gem_4", "gem_5"})
       put_pkg(std::string("assets/audio/sfx/sfx_") + cue + ".wav", wav(1.0));
     put_pkg("assets/audio/sfx/sfx_blip.wav", wav(0.05));
     put_pkg("assets/audio/sfx/sfx_tone.wav", wav(0.2));
@@ -364,7 +364,8 @@ TEST_F(SoundTest, PitchJitterStaysInRangeAndNoJitterIsExact) {
     pitches.push_back(p->pitch());
   }
   ASSERT_EQ(pitches.size(), 6u);
-  EXPECT_NE(*std::min_element(pitches.begin(), pitches.end()), *std::max_element(pitches.begin(), pitches.end()));
+  EXPECT_NE(*std::min_element(pitches.begin(), pitches.end()),
+            *std::max_element(pitches.begin(), pitches.end()));
 
   Sound::play("ui_tap", 1.5);
   ASSERT_EQ(s().voices("ui_tap").size(), 1u);
@@ -526,8 +527,8 @@ TEST_F(SoundTest, TrackFadesInWithItsBedLayerSilent) {
     double track_db;
   };
   double t = 0;
-  for (const Row r : {Row{0.15625, L(0.15625 / 0.6) - 3}, Row{0.3125, L(0.3125 / 0.6) - 3}, Row{0.59375, L(0.59375 / 0.6) - 3},
-                      Row{1.0, -3.0}, Row{3.0, -3.0}}) {
+  for (const Row r : {Row{0.15625, L(0.15625 / 0.6) - 3}, Row{0.3125, L(0.3125 / 0.6) - 3},
+                      Row{0.59375, L(0.59375 / 0.6) - 3}, Row{1.0, -3.0}, Row{3.0, -3.0}}) {
     step(r.at - t);
     t = r.at;
     EXPECT_NEAR(s().music_player()->volume_db(), r.track_db, 1e-9) << r.at;
@@ -587,7 +588,7 @@ TEST_F(SoundTest, StopFadesToSilence) {
 TEST_F(SoundTest, DelayedStartTable) {
   struct Case {
     const char* what;
-    const char* again;    // a second call at `again_at` (null: none)
+    const char* again;  // a second call at `again_at` (null: none)
     double again_delay;
     double again_at;
     const char* playing;  // what plays at 1 s ("" for silence)
@@ -620,7 +621,8 @@ TEST_F(SoundTest, DelayedStartTable) {
       }
       const bool had = s().music_player() != nullptr;
       tree.process(dt);
-      if (!had && s().music_player() && s().music_name() == "bgm_boss" && started < 0) started = s().clock() - t0;
+      if (!had && s().music_player() && s().music_name() == "bgm_boss" && started < 0)
+        started = s().clock() - t0;
     }
     EXPECT_EQ(s().music_name(), c.playing);
     EXPECT_EQ(s().music_player() != nullptr, std::string(c.playing) != "");
@@ -856,7 +858,8 @@ TEST_F(SoundTest, MutesArePersistedKeepingOtherKeys) {
 
 TEST_F(SoundTest, SettingsAtStartupTable) {
   // Nested past what a value may hold: refused, not a stack overflow.
-  const std::string deep = R"({"mute_sfx": true, "x": )" + std::string(200000, '[') + std::string(200000, ']') + "}";
+  const std::string deep =
+      R"({"mute_sfx": true, "x": )" + std::string(200000, '[') + std::string(200000, ']') + "}";
   struct Case {
     const char* file;  // null: none
     bool sfx;
@@ -931,8 +934,8 @@ TEST_F(SoundTest, FocusLossPausesEveryPlayerAndRefusesNewSounds) {
   Sound::stinger("stinger_victory");
   s().focus_changed(false);
   EXPECT_TRUE(s().away());
-  const audio::Player* all[] = {s().music_player(), s().fading_track(0), s().fading_bed(0), s().voices("claw")[0].get(),
-                                s().stinger_player(0)};
+  const audio::Player* all[] = {s().music_player(), s().fading_track(0), s().fading_bed(0),
+                                s().voices("claw")[0].get(), s().stinger_player(0)};
   for (const audio::Player* p : all) {
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->paused());
@@ -963,7 +966,8 @@ TEST_F(SoundTest, FocusReturnResumesWhereItStopped) {
   audio::OfflineRenderer out(mixer);
   auto sounding_frames = [](const std::vector<float>& v) {
     int n = 0;
-    for (std::size_t i = 0; i + 1 < v.size(); i += 2) n += (std::fabs(v[i]) > 1e-3f || std::fabs(v[i + 1]) > 1e-3f);
+    for (std::size_t i = 0; i + 1 < v.size(); i += 2)
+      n += (std::fabs(v[i]) > 1e-3f || std::fabs(v[i + 1]) > 1e-3f);
     return n;
   };
   Sound::play("tone");  // 0.2 s
@@ -984,11 +988,13 @@ TEST_F(SoundTest, EveryCueAndTrackTheGameNamesIsPackaged) {
   io::set_package_dir(ZINT_TEST_PACKAGE_DIR);  // the forged package
   add_node();
   for (const char* cue :
-       {"enemy_hit_1", "enemy_hit_2", "enemy_hit_3", "enemy_death_1", "enemy_death_2", "enemy_death_3", "gem_1",
-        "gem_2", "gem_3", "gem_4", "gem_5", "boss_hit", "pip_hurt", "pip_death", "paw_coin", "bell_ring", "candle_lit",
-        "star", "chest_open", "level_up", "yarn_bounce", "boss_appear", "boss_defeated", "claw", "laser", "boom",
-        "ui_back", "ui_tap", "ui_confirm", "ui_tab", "card_select", "card_pick", "chest_reveal", "round_wipe",
-        "scroll_unroll", "start_bell", "start_go"}) {
+       {"enemy_hit_1", "enemy_hit_2", "enemy_hit_3",  "enemy_death_1", "enemy_death_2", "enemy_death_3",
+        "gem_1",       "gem_2",       "gem_3",        "gem_4",         "gem_5",         "boss_hit",
+        "pip_hurt",    "pip_death",   "paw_coin",     "bell_ring",     "candle_lit",    "star",
+        "chest_open",  "level_up",    "yarn_bounce",  "boss_appear",   "boss_defeated", "claw",
+        "laser",       "boom",        "ui_back",      "ui_tap",        "ui_confirm",    "ui_tab",
+        "card_select", "card_pick",   "chest_reveal", "round_wipe",    "scroll_unroll", "start_bell",
+        "start_go"}) {
     Sound::play(cue);
     EXPECT_EQ(playing(cue), 1) << cue;
   }

@@ -1,11 +1,11 @@
 #include "screen/pixel_screen.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <filesystem>
-#include <random>
 #include <fstream>
-
-#include <gtest/gtest.h>
+#include <random>
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
@@ -147,9 +147,10 @@ TEST(PixelScreenMinView, ReadsViewWidthFromTheProgressionTable) {
 class PixelScreenStartUp : public testing::Test {
  protected:
   void SetUp() override {
-    _dir = std::filesystem::temp_directory_path() /
-           ("zint_pixel_screen_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(std::random_device{}()));
+    _dir =
+        std::filesystem::temp_directory_path() /
+        ("zint_pixel_screen_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "_" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(_dir / "data");
     _old = io::package_dir();
     io::set_package_dir(_dir);
@@ -158,7 +159,9 @@ class PixelScreenStartUp : public testing::Test {
     io::set_package_dir(_old);
     std::filesystem::remove_all(_dir);
   }
-  void write_progression(const std::string& text) { std::ofstream(_dir / "data" / "progression.json") << text; }
+  void write_progression(const std::string& text) {
+    std::ofstream(_dir / "data" / "progression.json") << text;
+  }
 
   std::filesystem::path _dir, _old;
 };

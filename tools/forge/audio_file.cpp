@@ -1,12 +1,12 @@
 #include "tools/forge/audio_file.h"
 
+#include <vorbis/vorbisenc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-
-#include <vorbis/vorbisenc.h>
 
 namespace zint::forge {
 

@@ -1,10 +1,10 @@
 #include "tools/forge/score.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-
-#include <fmt/format.h>
 
 namespace zint::forge {
 
@@ -44,10 +44,14 @@ void parse_instrument_option(LineCursor& cur, Instrument& ins) {
     if (!parse_note_name(w, ins.note)) cur.fail(fmt::format("'{}' is not a note (like c4, f#3, bb2)", w));
   } else if (k == "out") {
     std::string w = cur.word("track, bed or both");
-    if (w == "track") ins.out = Output::TRACK;
-    else if (w == "bed") ins.out = Output::BED;
-    else if (w == "both") ins.out = Output::BOTH;
-    else cur.fail(fmt::format("'out' must be track, bed or both, got '{}'", w));
+    if (w == "track")
+      ins.out = Output::TRACK;
+    else if (w == "bed")
+      ins.out = Output::BED;
+    else if (w == "both")
+      ins.out = Output::BOTH;
+    else
+      cur.fail(fmt::format("'out' must be track, bed or both, got '{}'", w));
   } else {
     cur.fail(fmt::format("unknown instrument option '{}'", k));
   }
@@ -93,7 +97,8 @@ void parse_pattern_line(const SourceLine& line, std::string_view file, const Sco
       size_t plus = w.find('+', start);
       std::string_view name = w.substr(start, plus == std::string_view::npos ? w.npos : plus - start);
       int midi = 0;
-      if (name == "x") midi = score.instruments[p.instrument].note;
+      if (name == "x")
+        midi = score.instruments[p.instrument].note;
       else if (!parse_note_name(name, midi))
         fail(fmt::format("'{}' is not a note (like c4, f#3, bb2), '.', '-' or 'x'", word));
       e.midi.push_back(midi);
@@ -120,7 +125,8 @@ Score parse_score(std::string_view text, std::string_view file) {
   int block_line = 0;
   auto close_block = [&]() {
     if (block == Block::PATTERN && score.patterns.back().steps == 0)
-      throw SourceError(fmt::format("{}:{}: pattern '{}' has no steps", file, block_line, score.patterns.back().name));
+      throw SourceError(
+          fmt::format("{}:{}: pattern '{}' has no steps", file, block_line, score.patterns.back().name));
     if (block == Block::PATTERN && score.patterns.back().steps % score.patterns.back().steps_per_bar != 0)
       throw SourceError(fmt::format("{}:{}: pattern '{}' does not end on a bar ({} steps, {} a bar)", file,
                                     block_line, score.patterns.back().name, score.patterns.back().steps,
@@ -200,7 +206,8 @@ double step_seconds(const Score& s, const Pattern& p) { return 60.0 / s.tempo * 
 
 double section_seconds(const Score& s, const Section& sec) {
   double longest = 0.0;
-  for (size_t i : sec.patterns) longest = std::max(longest, s.patterns[i].steps * step_seconds(s, s.patterns[i]));
+  for (size_t i : sec.patterns)
+    longest = std::max(longest, s.patterns[i].steps * step_seconds(s, s.patterns[i]));
   return longest * sec.count;
 }
 
@@ -228,11 +235,14 @@ void normalise(std::vector<float>& x, size_t from, size_t to, double target_db) 
 
 }  // namespace
 
-size_t loop_frames(const Score& score) { return static_cast<size_t>(std::llround(total_seconds(score) * RATE)); }
+size_t loop_frames(const Score& score) {
+  return static_cast<size_t>(std::llround(total_seconds(score) * RATE));
+}
 
 RenderedScore render_score(const Score& score) {
   const size_t pass = loop_frames(score);
-  const int passes = score.loop ? 2 : 1;  // a loop is taken from its second pass, whose start hears the first's tails
+  const int passes =
+      score.loop ? 2 : 1;  // a loop is taken from its second pass, whose start hears the first's tails
   const size_t tail = static_cast<size_t>(4 * RATE);
   const size_t frames = pass * static_cast<size_t>(passes) + tail;
 
@@ -307,7 +317,8 @@ RenderedScore render_score(const Score& score) {
       normalise(bus->dry, 0, 2 * pass, target);
       const double floor = db_to_gain(-60.0) * peak(bus->dry);
       size_t last = std::min(frames, pass + static_cast<size_t>(score.tail * RATE));
-      while (last > pass && std::max(std::fabs(bus->dry[2 * last - 2]), std::fabs(bus->dry[2 * last - 1])) < floor)
+      while (last > pass &&
+             std::max(std::fabs(bus->dry[2 * last - 2]), std::fabs(bus->dry[2 * last - 1])) < floor)
         --last;
       bus->dry.resize(2 * last);
       const size_t fade = std::min<size_t>(last, static_cast<size_t>(0.3 * RATE));

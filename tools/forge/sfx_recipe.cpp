@@ -1,9 +1,9 @@
 #include "tools/forge/sfx_recipe.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 namespace zint::forge {
 
@@ -13,8 +13,7 @@ SfxRecipe parse_sfx(std::string_view text, std::string_view file) {
   bool has_osc = false;
   int layer_line = 0;
   auto close_layer = [&]() {
-    if (layer && !has_osc)
-      throw SourceError(fmt::format("{}:{}: layer has no 'osc'", file, layer_line));
+    if (layer && !has_osc) throw SourceError(fmt::format("{}:{}: layer has no 'osc'", file, layer_line));
   };
   for (const SourceLine& line : split_source(text)) {
     LineCursor cur(file, line);
@@ -52,8 +51,10 @@ SfxRecipe parse_sfx(std::string_view text, std::string_view file) {
         layer->freq = cur.number("frequency Hz", 0.0, 20000.0);
         if (cur.accept("->")) {
           layer->freq_end = cur.number("frequency Hz", 1.0, 20000.0);
-          if (cur.accept("lin")) layer->exp_sweep = false;
-          else cur.accept("exp");
+          if (cur.accept("lin"))
+            layer->exp_sweep = false;
+          else
+            cur.accept("exp");
         }
       } else if (layer->voice.wave != Wave::NOISE) {
         cur.fail("'osc' needs a frequency for a pitched wave");
@@ -114,7 +115,8 @@ std::vector<float> render_sfx(const SfxRecipe& recipe) {
   while (last > 1 && std::fabs(out[last - 1]) < floor) --last;
   out.resize(std::max<size_t>(last, 1));
   const size_t fade = std::min<size_t>(out.size(), RATE / 250);
-  for (size_t i = 0; i < fade; ++i) out[out.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
+  for (size_t i = 0; i < fade; ++i)
+    out[out.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
   const size_t fade_in = std::min<size_t>(out.size(), 24);  // a start on a non-zero sample would click
   for (size_t i = 0; i < fade_in; ++i) out[i] *= static_cast<float>(i) / static_cast<float>(fade_in);
 

@@ -1,9 +1,9 @@
 #include "tools/forge/source_text.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 namespace zint::forge {
 

@@ -23,16 +23,16 @@ struct VoiceSpec {
   double resonance = 0.707;
   double drive = 0.0;
   double gain_db = 0.0;
-  double noise = 0.0;                        // white noise mixed into the tone, 0..1
+  double noise = 0.0;                          // white noise mixed into the tone, 0..1
   double sweep_semis = 0.0, sweep_time = 0.0;  // pitch drop at the onset (drums)
-  double detune_cents = 0.0;                 // a second oscillator this far above
+  double detune_cents = 0.0;                   // a second oscillator this far above
 };
 
 struct NoteSpec {
   double freq = 440.0;
   double freq_end = -1.0;  // < 0: no sweep
   bool exp_sweep = true;
-  double gate = 0.2;       // seconds until release
+  double gate = 0.2;  // seconds until release
   double velocity = 1.0;
   uint64_t seed = 1;
 };

@@ -201,7 +201,8 @@ TEST(OggDecode, LoopingAndPausedStreamsContinueTheSameWave) {
   const std::vector<float> rest = out.render_frames(2 * 24000);
   got.insert(got.end(), rest.begin(), rest.end());
   EXPECT_TRUE(p->is_playing());
-  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], once[i % once.size()], 1e-6f) << "at " << i / 2;
+  for (std::size_t i = 0; i < got.size(); ++i)
+    ASSERT_NEAR(got[i], once[i % once.size()], 1e-6f) << "at " << i / 2;
 }
 
 TEST(OggDecode, EachPlayerDecodesOnItsOwn) {
@@ -297,7 +298,8 @@ TEST(OggDecode, AStreamPairStartedTogetherStaysAlignedThroughAPause) {
   bed->set_paused(false);
   const std::vector<float> rest = out.render_frames(30000);
   got.insert(got.end(), rest.begin(), rest.end());
-  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], 2.0f * once[i % once.size()], 1e-5f) << i / 2;
+  for (std::size_t i = 0; i < got.size(); ++i)
+    ASSERT_NEAR(got[i], 2.0f * once[i % once.size()], 1e-5f) << i / 2;
 }
 
 TEST(OggDecode, CorruptOrTruncatedGivesNullAndOneLogLinePerName) {
@@ -351,7 +353,9 @@ class PackageDir : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(_dir, ec);
   }
-  void put(const std::string& rel, const std::string& bytes) { ASSERT_TRUE(io::write_atomic(_dir / rel, bytes)); }
+  void put(const std::string& rel, const std::string& bytes) {
+    ASSERT_TRUE(io::write_atomic(_dir / rel, bytes));
+  }
   std::filesystem::path _old, _dir;
 };
 

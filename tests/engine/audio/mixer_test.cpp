@@ -19,7 +19,9 @@ using test::float_wav;
 constexpr int RATE = 48000;
 constexpr int BLOCK = Mixer::BLOCK;
 
-ClipPtr mono(const std::vector<float>& s, int rate = RATE) { return load_wav(float_wav(s, rate), "test.wav"); }
+ClipPtr mono(const std::vector<float>& s, int rate = RATE) {
+  return load_wav(float_wav(s, rate), "test.wav");
+}
 
 // Stereo clip from two channel lists.
 ClipPtr stereo(const std::vector<float>& l, const std::vector<float>& r, int rate = RATE) {
@@ -46,9 +48,9 @@ TEST(MixerGain, SettlesAtTheExactLinearAmplitude) {
     float want_scale;  // of the clip's own value
   };
   const Case cases[] = {
-      {0.0, false, 1.0f},         {-6.0, false, 0.501187f},  {-20.0, false, 0.1f},    {-60.0, false, 0.0f},
-      {-80.0, false, 0.0f},       {0.0, true, 1.0f},         {-6.0, true, 0.501187f}, {-20.0, true, 0.1f},
-      {-60.0, true, 0.0f},        {-59.0, false, 0.001122f}, {6.0, false, 1.995262f},
+      {0.0, false, 1.0f},   {-6.0, false, 0.501187f},  {-20.0, false, 0.1f},    {-60.0, false, 0.0f},
+      {-80.0, false, 0.0f}, {0.0, true, 1.0f},         {-6.0, true, 0.501187f}, {-20.0, true, 0.1f},
+      {-60.0, true, 0.0f},  {-59.0, false, 0.001122f}, {6.0, false, 1.995262f},
   };
   for (const Case& c : cases) {
     const std::vector<float> src = c.sine ? test::sine(4800, 480.0, RATE) : test::constant(4800, 0.5f);
@@ -108,7 +110,8 @@ TEST(MixerPitch, RaisesTheFrequencyAndShortensTheClip) {
     int clip_rate;
     double pitch;
   };
-  const Case cases[] = {{48000, 1.0}, {48000, 2.0}, {48000, 0.5}, {48000, 1.5}, {24000, 1.0}, {24000, 2.0}, {44100, 1.0}};
+  const Case cases[] = {{48000, 1.0}, {48000, 2.0}, {48000, 0.5}, {48000, 1.5},
+                        {24000, 1.0}, {24000, 2.0}, {44100, 1.0}};
   for (const Case& c : cases) {
     const double hz = 200.0;
     const int frames = c.clip_rate;  // one second
@@ -133,7 +136,7 @@ TEST(MixerPitch, RaisesTheFrequencyAndShortensTheClip) {
 }
 
 TEST(MixerLoop, TheSeamIsContinuousAtAnyPitch) {
-  const int period = 96;                     // 500 Hz at 48 kHz
+  const int period = 96;           // 500 Hz at 48 kHz
   const int frames = period * 25;  // whole cycles, starting at the crest: a seam that
                                    // slipped towards silence would jump
   const std::vector<float> src = test::sine(frames, 500.0, RATE, 0.5f, 1.5707963267948966);
@@ -226,7 +229,8 @@ TEST(MixerPause, ResumeContinuesWithTheNextSample) {
     int before, paused_for;
     double pitch;
   };
-  const Case cases[] = {{700, 500, 1.0}, {BLOCK, BLOCK, 1.0}, {1, 3000, 1.0}, {1234, 100, 0.7}, {999, 999, 1.9}};
+  const Case cases[] = {
+      {700, 500, 1.0}, {BLOCK, BLOCK, 1.0}, {1, 3000, 1.0}, {1234, 100, 0.7}, {999, 999, 1.9}};
   const int frames = 20000;
   for (const Case& c : cases) {
     // Reference: the same player never paused.
@@ -252,7 +256,8 @@ TEST(MixerPause, ResumeContinuesWithTheNextSample) {
     p->set_paused(false);
     const std::vector<float> b = out.render_frames(2000);
     for (int i = 0; i < c.before; ++i) ASSERT_EQ(a[2 * i], want[2 * i]);
-    for (int i = 0; i < 2000; ++i) ASSERT_EQ(b[2 * i], want[2 * (c.before + i)]) << "frame " << i << " after resume";
+    for (int i = 0; i < 2000; ++i)
+      ASSERT_EQ(b[2 * i], want[2 * (c.before + i)]) << "frame " << i << " after resume";
   }
 }
 

@@ -36,7 +36,8 @@ TEST(JsonRead, NumbersSaturateToTheTarget) {
       {R"({"v": 1e300})", std::numeric_limits<int>::max(), std::numeric_limits<std::int64_t>::max()},
       {R"({"v": -1e300})", std::numeric_limits<int>::min(), std::numeric_limits<std::int64_t>::min()},
       {R"({"v": 1767225600000})", std::numeric_limits<int>::max(), 1767225600000},
-      {R"({"v": 18446744073709551615})", std::numeric_limits<int>::max(), std::numeric_limits<std::int64_t>::max()},
+      {R"({"v": 18446744073709551615})", std::numeric_limits<int>::max(),
+       std::numeric_limits<std::int64_t>::max()},
       {R"({"v": null})", 42, 42},
       {R"({})", 42, 42},
   };
@@ -68,7 +69,7 @@ TEST(JsonRead, NestingBeyondTheLimitIsRefused) {
   const Case cases[] = {
       {nested(jr::MAX_DEPTH, "1"), true},
       {nested(jr::MAX_DEPTH + 1, "1"), false},
-      {nested(200000, ""), false},  // would overflow the stack once copied or written
+      {nested(200000, ""), false},                      // would overflow the stack once copied or written
       {nested(jr::MAX_DEPTH, "\"[[[[\\\"[[\""), true},  // brackets inside strings do not count
   };
   for (const Case& c : cases) {

@@ -63,23 +63,41 @@ TEST_P(BlendTest, FillsAndSpritesGiveExactBytesAtEveryWidth) {
 INSTANTIATE_TEST_SUITE_P(
     Known, BlendTest,
     ::testing::Values(
-        BlendCase{"half red over orange", {200, 100, 50}, {255, 0, 0, 128}, BlendMode::Normal, pack_px(228, 50, 25, 255)},
+        BlendCase{"half red over orange",
+                  {200, 100, 50},
+                  {255, 0, 0, 128},
+                  BlendMode::Normal,
+                  pack_px(228, 50, 25, 255)},
         BlendCase{"opaque replaces", {200, 100, 50}, {1, 2, 3}, BlendMode::Normal, pack_px(1, 2, 3, 255)},
-        BlendCase{"clear leaves", {200, 100, 50}, {9, 9, 9, 0}, BlendMode::Normal, pack_px(200, 100, 50, 255)},
-        BlendCase{"over clear target", {0, 0, 0, 0}, {255, 255, 255, 64}, BlendMode::Normal, pack_px(64, 64, 64, 64)},
-        BlendCase{"quarter over half", {0, 0, 255, 128}, {255, 0, 0, 64}, BlendMode::Normal,
+        BlendCase{
+            "clear leaves", {200, 100, 50}, {9, 9, 9, 0}, BlendMode::Normal, pack_px(200, 100, 50, 255)},
+        BlendCase{"over clear target",
+                  {0, 0, 0, 0},
+                  {255, 255, 255, 64},
+                  BlendMode::Normal,
+                  pack_px(64, 64, 64, 64)},
+        BlendCase{"quarter over half",
+                  {0, 0, 255, 128},
+                  {255, 0, 0, 64},
+                  BlendMode::Normal,
                   ref_over({255, 0, 0, 64}, {0, 0, 255, 128})},
-        BlendCase{"add saturates", {200, 100, 50}, {100, 200, 30}, BlendMode::Additive, pack_px(255, 255, 80, 255)},
-        BlendCase{"add half white", {200, 100, 50}, {255, 255, 255, 128}, BlendMode::Additive,
+        BlendCase{
+            "add saturates", {200, 100, 50}, {100, 200, 30}, BlendMode::Additive, pack_px(255, 255, 80, 255)},
+        BlendCase{"add half white",
+                  {200, 100, 50},
+                  {255, 255, 255, 128},
+                  BlendMode::Additive,
                   pack_px(255, 228, 178, 255)},
-        BlendCase{"add onto clear", {0, 0, 0, 0}, {10, 20, 30, 255}, BlendMode::Additive, pack_px(10, 20, 30, 255)},
+        BlendCase{
+            "add onto clear", {0, 0, 0, 0}, {10, 20, 30, 255}, BlendMode::Additive, pack_px(10, 20, 30, 255)},
         BlendCase{"add nothing", {7, 8, 9}, {0, 0, 0, 0}, BlendMode::Additive, pack_px(7, 8, 9, 255)}));
 
 TEST(BlendTest, SourceOverMatchesReferenceOverManyValues) {
   Image img(16, 1);
   for (int sa = 0; sa <= 255; sa += 17) {
     for (int v = 0; v <= 255; v += 51) {
-      const Color s{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(255 - v), 77, static_cast<std::uint8_t>(sa)};
+      const Color s{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(255 - v), 77,
+                    static_cast<std::uint8_t>(sa)};
       const Color d{static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v), 200, 255};
       img.fill(d);
       Canvas c(img);
@@ -126,9 +144,15 @@ TEST_P(ClipTest, EveryOperationStaysInsideTheClip) {
     for (const IRect& r : c.clips) cv.push_clip(r);
     for (int i = 0; i < c.pops; ++i) cv.pop_clip();
     switch (op) {
-      case 0: cv.fill_rect(Rect{-50, -50, 200, 200}, Color{255, 0, 0}); break;
-      case 1: cv.texture_rect(tex, Rect{-5, -5, 30, 30}); break;
-      case 2: cv.tiled(tex, Rect{-5, -5, 30, 30}); break;
+      case 0:
+        cv.fill_rect(Rect{-50, -50, 200, 200}, Color{255, 0, 0});
+        break;
+      case 1:
+        cv.texture_rect(tex, Rect{-5, -5, 30, 30});
+        break;
+      case 2:
+        cv.tiled(tex, Rect{-5, -5, 30, 30});
+        break;
       case 3:
         cv.translate({5, 4});
         cv.rotate(0.3);
@@ -140,7 +164,8 @@ TEST_P(ClipTest, EveryOperationStaysInsideTheClip) {
         break;
       }
       case 5:
-        for (int y = -3; y < 12; ++y) cv.line({-20, static_cast<double>(y)}, {30, static_cast<double>(y)}, Color{1, 2, 3});
+        for (int y = -3; y < 12; ++y)
+          cv.line({-20, static_cast<double>(y)}, {30, static_cast<double>(y)}, Color{1, 2, 3});
         break;
     }
     EXPECT_EQ(painted_box(img), c.expected) << c.name << " op " << op;
@@ -185,12 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RectCase{"halves round away from zero", {0.5, 1.5, 2.5, 1.5}, {1, 2, 3, 2}},
                       RectCase{"below half rounds down", {1.49, 1.2, 2.4, 2.49}, {1, 1, 2, 2}},
                       RectCase{"negative half", {-0.5, -1.5, 3, 4}, {0, 0, 2, 2}},
-                      RectCase{"zero width", {1, 1, 0, 5}, {}},
-                      RectCase{"negative width", {5, 1, -3, 5}, {}},
+                      RectCase{"zero width", {1, 1, 0, 5}, {}}, RectCase{"negative width", {5, 1, -3, 5}, {}},
                       RectCase{"negative height", {1, 5, 3, -2}, {}},
                       RectCase{"rounds to nothing", {1, 1, 0.4, 5}, {}},
-                      RectCase{"NaN position", {NaN, 1, 3, 3}, {}},
-                      RectCase{"NaN size", {1, 1, 3, NaN}, {}},
+                      RectCase{"NaN position", {NaN, 1, 3, 3}, {}}, RectCase{"NaN size", {1, 1, 3, NaN}, {}},
                       RectCase{"infinite size", {0, 0, INF, 3}, {}},
                       RectCase{"huge", {-1e30, -1e30, 1e31, 1e31}, {0, 0, 12, 10}},
                       RectCase{"far away", {1e9, 1e9, 5, 5}, {}}));
@@ -208,7 +231,8 @@ TEST(CanvasRobustness, ExtremeInputNeverWritesOutsideTheClip) {
       cv.pixel({a, b}, Color{255, 0, 0});
       cv.line({a, b}, {b, a}, Color{255, 0, 0}, a);
       cv.line({6, 6}, {a, b}, Color{255, 0, 0});
-      cv.arc({a, b}, a, 0, b, Color{255, 0, 0}, 1, static_cast<int>(std::isfinite(b) ? std::fmod(b, 1000) : 0));
+      cv.arc({a, b}, a, 0, b, Color{255, 0, 0}, 1,
+             static_cast<int>(std::isfinite(b) ? std::fmod(b, 1000) : 0));
       const Vec2 poly[] = {{a, b}, {b, a}, {6, 6}, {a, 6}};
       cv.polygon(poly, Color{255, 0, 0});
       cv.texture(tex, {a, b}, true, Color{255, 0, 0}, b);
@@ -265,10 +289,18 @@ TEST_P(TextureTest, SamplesExactly) {
   Image img(6, 3);
   Canvas cv(img);
   switch (c.op) {
-    case 0: cv.texture(tex, c.dst.pos(), c.mirror); break;
-    case 1: cv.texture_region(tex, c.src, c.dst.pos(), c.mirror); break;
-    case 2: cv.texture_rect(tex, c.dst, c.mirror); break;
-    case 3: cv.tiled(tex, c.dst, c.offset, c.mirror); break;
+    case 0:
+      cv.texture(tex, c.dst.pos(), c.mirror);
+      break;
+    case 1:
+      cv.texture_region(tex, c.src, c.dst.pos(), c.mirror);
+      break;
+    case 2:
+      cv.texture_rect(tex, c.dst, c.mirror);
+      break;
+    case 3:
+      cv.tiled(tex, c.dst, c.offset, c.mirror);
+      break;
   }
   EXPECT_EQ(rows_of(img), c.expected) << c.name;
 }
@@ -283,8 +315,20 @@ INSTANTIATE_TEST_SUITE_P(
         TexCase{"clipped and mirrored", 0, true, {}, {4, -1, 0, 0}, {}, {".....W", "......", "......"}},
         TexCase{"region", 1, false, {1, 0, 2, 2}, {0, 0, 0, 0}, {}, {"GB....", "W.....", "......"}},
         TexCase{"region mirrored", 1, true, {1, 0, 2, 2}, {0, 0, 0, 0}, {}, {"BG....", ".W....", "......"}},
-        TexCase{"region outside keeps its place", 1, false, {-1, 1, 3, 2}, {0, 0, 0, 0}, {}, {".KW...", "......", "......"}},
-        TexCase{"region entirely outside", 1, false, {5, 5, 2, 2}, {0, 0, 0, 0}, {}, {"......", "......", "......"}},
+        TexCase{"region outside keeps its place",
+                1,
+                false,
+                {-1, 1, 3, 2},
+                {0, 0, 0, 0},
+                {},
+                {".KW...", "......", "......"}},
+        TexCase{"region entirely outside",
+                1,
+                false,
+                {5, 5, 2, 2},
+                {0, 0, 0, 0},
+                {},
+                {"......", "......", "......"}},
         TexCase{"stretched x2", 2, false, {}, {0, 0, 6, 2}, {}, {"RRGGBB", "KKWW..", "......"}},
         // Centres 0.5 and 1.5 of 2 px over 3 columns land on columns 0 and 2; row 0.5 of 1 on row 1.
         TexCase{"squeezed", 2, false, {}, {0, 0, 2, 1}, {}, {"K.....", "......", "......"}},
@@ -293,7 +337,8 @@ INSTANTIATE_TEST_SUITE_P(
         TexCase{"tiled", 3, false, {}, {0, 0, 6, 3}, {}, {"RGBRGB", "KW.KW.", "RGBRGB"}},
         TexCase{"tiled offset", 3, false, {}, {0, 0, 6, 3}, {1, 1}, {"W.KW.K", "GBRGBR", "W.KW.K"}},
         TexCase{"tiled negative offset", 3, false, {}, {1, 0, 5, 1}, {-1, 0}, {".BRGBR", "......", "......"}},
-        TexCase{"tiled mirror flips every tile", 3, true, {}, {0, 0, 6, 2}, {}, {"BGRBGR", ".WK.WK", "......"}},
+        TexCase{
+            "tiled mirror flips every tile", 3, true, {}, {0, 0, 6, 2}, {}, {"BGRBGR", ".WK.WK", "......"}},
         TexCase{"tiled zero size", 3, false, {}, {0, 0, 0, 3}, {}, {"......", "......", "......"}}));
 
 TEST(TextureStretch, NearestColumnsAreCentred) {
@@ -307,7 +352,7 @@ TEST(TextureStretch, NearestColumnsAreCentred) {
 
 struct RotCase {
   const char* name;
-  double turn;  // in quarter turns
+  double turn;                        // in quarter turns
   std::vector<std::string> expected;  // 6 x 6 around the origin (3, 3)
 };
 
@@ -346,14 +391,15 @@ TEST(RotationTest, FortyFiveDegreesMakesADiamond) {
   const int n = painted_count(img);
   EXPECT_NEAR(n, 64, 12);
   EXPECT_EQ(img.at(10, 10), 0xFFFFFFFFu);
-  EXPECT_EQ(img.at(10, 5), 0xFFFFFFFFu);   // up the axis
+  EXPECT_EQ(img.at(10, 5), 0xFFFFFFFFu);  // up the axis
   EXPECT_EQ(img.at(5, 10), 0xFFFFFFFFu);
-  EXPECT_EQ(img.at(6, 6), 0u);             // the square's old corner is now outside
+  EXPECT_EQ(img.at(6, 6), 0u);  // the square's old corner is now outside
   EXPECT_EQ(img.at(13, 13), 0u);
   const IRect box = painted_box(img);
   EXPECT_NEAR(box.w, 11.3, 1.5);
   EXPECT_NEAR(box.h, 11.3, 1.5);
-  for (std::size_t i = 0; i < img.pixel_count(); ++i) ASSERT_TRUE(img.data()[i] == 0 || img.data()[i] == 0xFFFFFFFFu);
+  for (std::size_t i = 0; i < img.pixel_count(); ++i)
+    ASSERT_TRUE(img.data()[i] == 0 || img.data()[i] == 0xFFFFFFFFu);
 }
 
 TEST(TransformTest, ScaleAndFlipsGoThroughTheTransform) {
@@ -487,7 +533,8 @@ TEST(ShapeTest, PolygonCoversPixelCentres) {
   Canvas ct(t);
   const Vec2 tri[] = {{0, 0}, {6, 0}, {0, 6}};
   ct.polygon(tri, Color{255, 255, 255});
-  EXPECT_EQ(rows_of(t), (std::vector<std::string>{"WWWWW.", "WWWW..", "WWW...", "WW....", "W.....", "......"}));
+  EXPECT_EQ(rows_of(t),
+            (std::vector<std::string>{"WWWWW.", "WWWW..", "WWW...", "WW....", "W.....", "......"}));
 
   // Even-odd: a star's inner pentagon is a hole.
   Image s(21, 21);
@@ -541,7 +588,8 @@ TEST(CanvasTest, ClearIgnoresClipAndBlend) {
   cv.push_clip({0, 0, 1, 1});
   cv.set_blend(BlendMode::Additive);
   cv.clear(Color{10, 20, 30, 128});
-  for (std::size_t i = 0; i < img.pixel_count(); ++i) EXPECT_EQ(img.data()[i], premultiply({10, 20, 30, 128}));
+  for (std::size_t i = 0; i < img.pixel_count(); ++i)
+    EXPECT_EQ(img.data()[i], premultiply({10, 20, 30, 128}));
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ Image draw_gallery() {
   c.fill_rect(Rect{4, 12, 30, 20}, Color{200, 60, 60});
   c.fill_rect(Rect{20, 20, 30, 20}, Color{60, 120, 220, 128});
   c.fill_rect(Rect{10.5, 36.5, 10.5, 3.4}, Color{240, 240, 90});  // halves round away from zero
-  c.fill_rect(Rect{40, 12, -10, 8}, Color{255, 0, 0});             // negative: nothing
+  c.fill_rect(Rect{40, 12, -10, 8}, Color{255, 0, 0});            // negative: nothing
   caption(60, 8, "PIXEL");
   for (int i = 0; i < 10; ++i) c.pixel({60.0 + i * 2, 14.0 + (i % 3) * 3}, Color{255, 255, 255});
   caption(90, 8, "ADDITIVE");
@@ -94,7 +94,8 @@ Image draw_gallery() {
   caption(4, 52, "LINE");
   for (int i = 0; i < 8; ++i) {
     const double a = i * PI / 8;
-    c.line({24, 76}, Vec2{24, 76} + Vec2::from_angle(a) * 18, Color{static_cast<std::uint8_t>(120 + i * 16), 200, 120});
+    c.line({24, 76}, Vec2{24, 76} + Vec2::from_angle(a) * 18,
+           Color{static_cast<std::uint8_t>(120 + i * 16), 200, 120});
   }
   c.line({4, 96}, {44, 90}, Color{255, 200, 80}, 3);
   caption(52, 52, "POLYLINE");
@@ -200,7 +201,8 @@ Image draw_gallery() {
 
 TEST(GalleryTest, MatchesTheReviewedGolden) {
   const Image actual = draw_gallery();
-  const std::filesystem::path golden = std::filesystem::path(ZINT_SOURCE_DIR) / "tests/engine/gfx/golden/gallery.png";
+  const std::filesystem::path golden =
+      std::filesystem::path(ZINT_SOURCE_DIR) / "tests/engine/gfx/golden/gallery.png";
   const char* update = std::getenv("ZINT_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
     ASSERT_TRUE(save_png(actual, golden));
@@ -221,8 +223,9 @@ TEST(GalleryTest, MatchesTheReviewedGolden) {
   if (differ != 0) {
     const std::filesystem::path out = std::filesystem::absolute("gallery_actual.png");
     save_png(actual, out);
-    FAIL() << (differ < 0 ? std::string("size differs") : std::to_string(differ) + " pixels differ, first at (" +
-                                                              std::to_string(fx) + ", " + std::to_string(fy) + ")")
+    FAIL() << (differ < 0 ? std::string("size differs")
+                          : std::to_string(differ) + " pixels differ, first at (" + std::to_string(fx) +
+                                ", " + std::to_string(fy) + ")")
            << "; the actual image is at " << out.string();
   }
 }

@@ -18,13 +18,26 @@ inline Image image_from(const std::vector<std::string>& rows) {
     for (int x = 0; x < w; ++x) {
       Color c{0, 0, 0, 0};
       switch (rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]) {
-        case 'R': c = Color{255, 0, 0}; break;
-        case 'G': c = Color{0, 255, 0}; break;
-        case 'B': c = Color{0, 0, 255}; break;
-        case 'W': c = Color{255, 255, 255}; break;
-        case 'K': c = Color{0, 0, 0}; break;
-        case 'h': c = Color{255, 255, 255, 128}; break;
-        default: break;
+        case 'R':
+          c = Color{255, 0, 0};
+          break;
+        case 'G':
+          c = Color{0, 255, 0};
+          break;
+        case 'B':
+          c = Color{0, 0, 255};
+          break;
+        case 'W':
+          c = Color{255, 255, 255};
+          break;
+        case 'K':
+          c = Color{0, 0, 0};
+          break;
+        case 'h':
+          c = Color{255, 255, 255, 128};
+          break;
+        default:
+          break;
       }
       img.at(x, y) = premultiply(c);
     }
@@ -32,17 +45,23 @@ inline Image image_from(const std::vector<std::string>& rows) {
   return img;
 }
 
-
 // Opaque letters back from pixels: '?' for anything else, '.' for clear.
 inline char letter(std::uint32_t p) {
   switch (p) {
-    case 0u: return '.';
-    case 0xFF0000FFu: return 'R';
-    case 0xFF00FF00u: return 'G';
-    case 0xFFFF0000u: return 'B';
-    case 0xFFFFFFFFu: return 'W';
-    case 0xFF000000u: return 'K';
-    default: return '?';
+    case 0u:
+      return '.';
+    case 0xFF0000FFu:
+      return 'R';
+    case 0xFF00FF00u:
+      return 'G';
+    case 0xFFFF0000u:
+      return 'B';
+    case 0xFFFFFFFFu:
+      return 'W';
+    case 0xFF000000u:
+      return 'K';
+    default:
+      return '?';
   }
 }
 
@@ -55,6 +74,8 @@ inline std::vector<std::string> rows_of(const Image& img, int x0, int y0, int w,
   }
   return out;
 }
-inline std::vector<std::string> rows_of(const Image& img) { return rows_of(img, 0, 0, img.width(), img.height()); }
+inline std::vector<std::string> rows_of(const Image& img) {
+  return rows_of(img, 0, 0, img.width(), img.height());
+}
 
 }  // namespace zint::test

@@ -13,8 +13,8 @@ namespace {
 
 TEST(PngTest, RoundTripKeepsOpaqueAndClearPixelsExactly) {
   Image img(5, 3);
-  const Color colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {12, 34, 56}, {255, 255, 255},
-                           {0, 0, 0}, {0, 0, 0, 0}, {200, 100, 50, 0}};
+  const Color colours[] = {{255, 0, 0},     {0, 255, 0}, {0, 0, 255},  {12, 34, 56},
+                           {255, 255, 255}, {0, 0, 0},   {0, 0, 0, 0}, {200, 100, 50, 0}};
   for (int i = 0; i < 15; ++i) img.at(i % 5, i / 5) = premultiply(colours[i % 8]);
   const std::string bytes = encode_png(img);
   ASSERT_FALSE(bytes.empty());
@@ -137,7 +137,10 @@ TEST(TextureTest, InvalidPremultipliedBytesAreClamped) {
 TEST(ImageTest, SizesAreClampedAndResizeClears) {
   const struct {
     int w, h, ew, eh;
-  } cases[] = {{3, 2, 3, 2}, {-3, 2, 0, 0}, {5, 0, 0, 0}, {100000, 1, Image::MAX_SIDE, 1},
+  } cases[] = {{3, 2, 3, 2},
+               {-3, 2, 0, 0},
+               {5, 0, 0, 0},
+               {100000, 1, Image::MAX_SIDE, 1},
                {Image::MAX_SIDE, Image::MAX_SIDE, Image::MAX_SIDE, 4096}};
   for (const auto& c : cases) {
     Image img(c.w, c.h);

@@ -55,7 +55,7 @@ TEST_F(FilesTest, ACrashBetweenTemporaryWriteAndRenameKeepsTheOldFile) {
     EXPECT_EQ(target, p);
     EXPECT_EQ(temp.parent_path(), p.parent_path());  // same folder, so the rename is atomic
     EXPECT_EQ(read(temp), "new progress");           // complete before the rename
-    return false;                                     // the machine dies here
+    return false;                                    // the machine dies here
   });
   EXPECT_FALSE(write_atomic(p, "new progress"));
   EXPECT_EQ(read(p), "old progress");

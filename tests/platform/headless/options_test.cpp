@@ -6,8 +6,9 @@ namespace zint::headless {
 namespace {
 
 TEST(Options, ReadsAFullCommandLine) {
-  const OptionsParse p = parse_options({"--seed", "42", "--frames", "60,1,60", "--out", "shots", "--script", "s.txt",
-                                        "--window", "480x1040", "--step", "0.02", "--record", "r.replay", "--summary"});
+  const OptionsParse p =
+      parse_options({"--seed", "42", "--frames", "60,1,60", "--out", "shots", "--script", "s.txt", "--window",
+                     "480x1040", "--step", "0.02", "--record", "r.replay", "--summary"});
   ASSERT_TRUE(p.ok()) << p.error;
   const Options& o = p.options;
   EXPECT_EQ(o.seed, 42u);

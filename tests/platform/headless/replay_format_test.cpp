@@ -14,7 +14,8 @@ Replay sample() {
   r.env_room = std::nullopt;
   r.stage = "crypt_two";
   for (int f = 1; f <= 200; ++f) r.add_step(f, f <= 150 ? 1.0 / 60.0 : 0.05);
-  r.events = parse_script("3 key_down d\n9 touch_down 0 10.5 20\n10 touch_drag 0 11 20\n50 key_up d\n").events;
+  r.events =
+      parse_script("3 key_down d\n9 touch_down 0 10.5 20\n10 touch_drag 0 11 20\n50 key_up d\n").events;
   r.checks = {{120, 0x0123456789abcdefULL}, {200, 0xfedcba9876543210ULL}};
   r.end_frame = 200;
   return r;

@@ -1,10 +1,10 @@
 // The recorded runs in tests/replays must play to their end, frame for frame.
 // When gameplay changes on purpose, record them again (tests/replays/README.md).
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/io/files.h"
 #include "platform/headless/headless_host.h"

@@ -107,7 +107,8 @@ TEST(Script, MotionCarriesItsDeltaPerPointer) {
 TEST(Script, FormattedEventsReadBackTheSame) {
   const ScriptParse p = parse_script(
       "1 key_down w\n2 mouse_down middle 0.1 2.25\n3 mouse_up left 1 2\n4 mouse_move 0.3333333333333333 9\n"
-      "5 touch_down 2 1 2\n6 touch_drag 2 3 4\n7 touch_up 2 3 4\n8 focus_lost\n9 focus_gained\n10 key_up w\n");
+      "5 touch_down 2 1 2\n6 touch_drag 2 3 4\n7 touch_up 2 3 4\n8 focus_lost\n9 focus_gained\n10 key_up "
+      "w\n");
   ASSERT_TRUE(p.ok());
   std::string again;
   for (const auto& e : p.events) again += format_event(e) + "\n";

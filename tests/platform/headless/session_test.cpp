@@ -1,9 +1,9 @@
-#include <filesystem>
-#include <random>
-#include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 
 #include "engine/core/env.h"
 #include "engine/gfx/png.h"
@@ -34,8 +34,9 @@ RunSpec walking_run(int frames = 300) {
 class TempDir : public testing::Test {
  protected:
   void SetUp() override {
-    _dir = fs::temp_directory_path() / ("zint_headless_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(std::random_device{}()));
+    _dir = fs::temp_directory_path() /
+           ("zint_headless_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            "_" + std::to_string(std::random_device{}()));
     fs::remove_all(_dir);
     fs::create_directories(_dir);
   }
@@ -69,7 +70,8 @@ TEST(HeadlessSession, TheInputMovesTheRun) {
   // Without this the drift test below could not fail.
   RunSpec idle = walking_run();
   idle.events.clear();
-  EXPECT_NE(run_session(idle).recorded.checks.back().sum, run_session(walking_run()).recorded.checks.back().sum);
+  EXPECT_NE(run_session(idle).recorded.checks.back().sum,
+            run_session(walking_run()).recorded.checks.back().sum);
 }
 
 TEST(HeadlessSession, DriftStopsAtTheFirstCheckThatDiffers) {
@@ -186,7 +188,8 @@ TEST_F(TempDir, WritesTheAskedFramesAtViewSize) {
 
 TEST_F(TempDir, CommandRecordsReplaysAndSummarises) {
   const fs::path script = _dir / "walk.script", replay = _dir / "walk.replay";
-  std::ofstream(script) << "# pause for a second\n30 key_down escape\n31 key_up escape\n90 key_down p\n91 key_up p\n";
+  std::ofstream(script)
+      << "# pause for a second\n30 key_down escape\n31 key_up escape\n90 key_down p\n91 key_up p\n";
   std::ostringstream out, err;
   Options o;
   o.seed = 3;

@@ -1,3 +1,6 @@
+#include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -6,9 +9,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
 #include "tools/forge/audio_file.h"
 #include "tools/forge/dsp.h"
@@ -220,21 +220,55 @@ TEST(Forge, GemLadderRisesAStepAtATime) {
   }
 }
 
-const char* const CUES[] = {
-    "enemy_hit_1", "enemy_hit_2", "enemy_hit_3", "enemy_death_1", "enemy_death_2", "enemy_death_3",
-    "gem_1", "gem_2", "gem_3", "gem_4", "gem_5", "boss_hit", "pip_hurt", "pip_death", "paw_coin",
-    "bell_ring", "candle_lit", "star", "chest_open", "level_up", "yarn_bounce", "boss_appear",
-    "boss_defeated", "cry_rat_king", "cry_wisp_mother", "cry_candle_imp_lord", "cry_mourning_bell",
-    "cry_gravekeeper", "claw", "laser", "boom", "ui_back", "ui_tap", "ui_confirm", "ui_tab",
-    "card_select", "card_pick", "chest_reveal", "round_wipe", "scroll_unroll", "start_bell", "start_go"};
+const char* const CUES[] = {"enemy_hit_1",
+                            "enemy_hit_2",
+                            "enemy_hit_3",
+                            "enemy_death_1",
+                            "enemy_death_2",
+                            "enemy_death_3",
+                            "gem_1",
+                            "gem_2",
+                            "gem_3",
+                            "gem_4",
+                            "gem_5",
+                            "boss_hit",
+                            "pip_hurt",
+                            "pip_death",
+                            "paw_coin",
+                            "bell_ring",
+                            "candle_lit",
+                            "star",
+                            "chest_open",
+                            "level_up",
+                            "yarn_bounce",
+                            "boss_appear",
+                            "boss_defeated",
+                            "cry_rat_king",
+                            "cry_wisp_mother",
+                            "cry_candle_imp_lord",
+                            "cry_mourning_bell",
+                            "cry_gravekeeper",
+                            "claw",
+                            "laser",
+                            "boom",
+                            "ui_back",
+                            "ui_tap",
+                            "ui_confirm",
+                            "ui_tab",
+                            "card_select",
+                            "card_pick",
+                            "chest_reveal",
+                            "round_wipe",
+                            "scroll_unroll",
+                            "start_bell",
+                            "start_go"};
 
 // Effects that may ring on: swells, cries, bells, fanfares.
 bool may_be_long(const std::string& cue) {
-  const char* const LONG[] = {"boss_appear", "boss_defeated", "pip_death", "level_up", "bell_ring",
-                              "chest_reveal", "start_bell"};
-  return cue.rfind("cry_", 0) == 0 || std::find_if(std::begin(LONG), std::end(LONG), [&](const char* l) {
-                                          return cue == l;
-                                        }) != std::end(LONG);
+  const char* const LONG[] = {"boss_appear", "boss_defeated", "pip_death", "level_up",
+                              "bell_ring",   "chest_reveal",  "start_bell"};
+  return cue.rfind("cry_", 0) == 0 || std::find_if(std::begin(LONG), std::end(LONG),
+                                                   [&](const char* l) { return cue == l; }) != std::end(LONG);
 }
 
 TEST(Forge, EveryEffectIsEvenlyLoudAndShort) {
