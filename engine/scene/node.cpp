@@ -50,6 +50,9 @@ void Node::propagate_enter(SceneTree* tree) {
 void Node::propagate_exit() {
   for (std::size_t i = _children.size(); i-- > 0;) _children[i]->propagate_exit();
   exit_tree();
+  // A node leaving the tree (perhaps to be destroyed with its parent) must not
+  // stay in the free queue as a dangling entry.
+  _tree->forget_free(this);
   _tree = nullptr;
 }
 

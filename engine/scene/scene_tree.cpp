@@ -71,12 +71,22 @@ void SceneTree::flush_deferred() {
     if (fn) fn();
   }
   _deferred.clear();
-  std::vector<Node*> frees;
-  frees.swap(_free_queue);
-  for (Node* n : frees) {
-    if (n == _root.get()) continue;
+  // Removing a node drops its whole subtree from the queue (forget_free), so
+  // take one entry at a time from the front.
+  while (!_free_queue.empty()) {
+    Node* n = _free_queue.front();
+    _free_queue.erase(_free_queue.begin());
     if (Node* p = n->parent()) p->remove_child(n);  // the returned owner frees it
   }
+}
+
+void SceneTree::queue_free(Node* n) {
+  if (!n || n == _root.get()) return;
+  if (std::find(_free_queue.begin(), _free_queue.end(), n) == _free_queue.end()) _free_queue.push_back(n);
+}
+
+void SceneTree::forget_free(Node* n) {
+  _free_queue.erase(std::remove(_free_queue.begin(), _free_queue.end(), n), _free_queue.end());
 }
 
 }  // namespace zint

@@ -44,10 +44,12 @@ class SceneTree {
   std::uint64_t frame_count() const { return _frames; }
 
   void call_deferred(std::function<void()> fn) { _deferred.push_back(std::move(fn)); }
-  void queue_free(Node* n) { _free_queue.push_back(n); }
+  void queue_free(Node* n);
 
  private:
+  friend class Node;
   void flush_deferred();
+  void forget_free(Node* n);
 
   std::unique_ptr<Node> _root;
   bool _paused = false;
