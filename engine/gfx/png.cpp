@@ -13,6 +13,22 @@ namespace zint {
 namespace {
 constexpr unsigned char PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
+// Every chunk must lie inside the file: the decoder grows its buffers from the
+// lengths a chunk claims before reading it, so a forged length would make it
+// ask for gigabytes.
+bool chunks_fit(std::string_view bytes) {
+  std::size_t at = sizeof PNG_SIGNATURE;
+  while (at + 12 <= bytes.size()) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    const std::size_t length =
+        (std::size_t{p[0]} << 24) | (std::size_t{p[1]} << 16) | (std::size_t{p[2]} << 8) | p[3];
+    if (length > bytes.size() - at - 12) return false;
+    if (std::memcmp(p + 4, "IEND", 4) == 0) return true;
+    at += 12 + length;
+  }
+  return false;  // no end chunk
+}
+
 void append_bytes(void* context, void* data, int size) {
   if (size > 0)
     static_cast<std::string*>(context)->append(static_cast<const char*>(data),
@@ -28,6 +44,10 @@ std::optional<Image> decode_png(std::string_view bytes, std::string_view name) {
   }
   if (bytes.size() > 0x7FFFFFFFu) {
     log::error("png {}: file too large", name);
+    return std::nullopt;
+  }
+  if (!chunks_fit(bytes)) {
+    log::error("png {}: truncated or damaged chunks", name);
     return std::nullopt;
   }
   const auto* buf = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -57,11 +57,16 @@ TEST(PngTest, CorruptBytesGiveNothingAndOneLogLine) {
   for (std::size_t i = 40; i < flipped.size() - 12; ++i) flipped[i] = static_cast<char>(flipped[i] ^ 0x5A);
   std::string huge = good;  // width field set to 2^31 - 1
   huge[16] = 0x7F, huge[17] = huge[18] = huge[19] = static_cast<char>(0xFF);
+  // After the header (8 + 25 bytes), a data chunk claiming 2 GB that the file
+  // does not hold: the decoder would size its buffer from the claim.
+  const std::string forged_length =
+      good.substr(0, 33) + std::string("\x7f\x00\x00\x00IDAT", 8) + good.substr(33);
   const struct {
     const char* name;
     std::string bytes;
   } cases[] = {
       {"empty", ""},
+      {"chunk longer than the file", forged_length},
       {"text", "hello, not a picture"},
       {"signature only", good.substr(0, 8)},
       {"truncated header", good.substr(0, 20)},
