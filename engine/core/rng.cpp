@@ -14,7 +14,8 @@ void Rng::locked_draw() {
 std::int64_t Rng::range_int(std::int64_t lo, std::int64_t hi) {
   if (hi <= lo) return lo;
   check_unlocked();
-  const std::uint64_t span = static_cast<std::uint64_t>(hi - lo) + 1;
+  // Unsigned arithmetic: hi - lo overflows a signed type for wide ranges.
+  const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
   if (span == 0) return static_cast<std::int64_t>(_eng());  // the whole 64-bit range
   // Rejection keeps every value equally likely.
   const std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
@@ -22,7 +23,7 @@ std::int64_t Rng::range_int(std::int64_t lo, std::int64_t hi) {
   do {
     v = _eng();
   } while (v >= limit);
-  return lo + static_cast<std::int64_t>(v % span);
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) + v % span);
 }
 
 }  // namespace zint
