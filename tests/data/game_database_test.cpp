@@ -83,13 +83,17 @@ TEST_F(GameDatabaseTest, EveryFaultGivesItsLineAndAnEmptyTable) {
 }
 
 TEST_F(GameDatabaseTest, UnreadableFileIsReported) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  // A pipe where the table should be: it cannot be read as a file (and must
+  // not block the loader), for any user, root included.
   put("heroes", "{}");
-  fs::permissions(_dir / "data" / "heroes.json", fs::perms::none);
+  const fs::path p = _dir / "data" / "heroes.json";
+  fs::remove(p);
+  ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
   log::Capture cap;
   GameDatabase db;
   db.load_all();
   EXPECT_TRUE(cap.contains("Could not open data file: " + path("heroes")));
+  EXPECT_TRUE(db.tables["heroes"].empty());
 }
 
 TEST_F(GameDatabaseTest, LoadsEveryTableInOrderAndLoadAllStartsOver) {
