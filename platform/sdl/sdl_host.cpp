@@ -11,39 +11,6 @@
 
 namespace zint {
 
-Key key_from_scancode(SDL_Scancode sc) {
-  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
-    return static_cast<Key>(static_cast<int>(Key::A) + (sc - SDL_SCANCODE_A));
-  // SDL orders the digit row 1..9 then 0.
-  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
-    return static_cast<Key>(static_cast<int>(Key::Num1) + (sc - SDL_SCANCODE_1));
-  switch (sc) {
-    case SDL_SCANCODE_0:
-      return Key::Num0;
-    case SDL_SCANCODE_ESCAPE:
-      return Key::Escape;
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER:
-      return Key::Enter;
-    case SDL_SCANCODE_SPACE:
-      return Key::Space;
-    case SDL_SCANCODE_BACKSPACE:
-      return Key::Backspace;
-    case SDL_SCANCODE_TAB:
-      return Key::Tab;
-    case SDL_SCANCODE_LEFT:
-      return Key::Left;
-    case SDL_SCANCODE_RIGHT:
-      return Key::Right;
-    case SDL_SCANCODE_UP:
-      return Key::Up;
-    case SDL_SCANCODE_DOWN:
-      return Key::Down;
-    default:
-      return Key::Unknown;
-  }
-}
-
 SdlHost::SdlHost() = default;
 
 SdlHost::~SdlHost() {
@@ -116,39 +83,14 @@ Vec2 SdlHost::output_size() const {
   return {static_cast<double>(w), static_cast<double>(h)};
 }
 
-// Mouse positions come in window units; on a HiDPI screen the renderer has
-// more pixels than that.
-Vec2 SdlHost::window_to_pixels(double x, double y) const {
-  int ww = 0, wh = 0;
-  SDL_GetWindowSize(_window, &ww, &wh);
-  const Vec2 out = output_size();
-  const double sx = ww > 0 ? out.x / ww : 1.0, sy = wh > 0 ? out.y / wh : 1.0;
-  return {x * sx, y * sy};
+Vec2 SdlHost::window_size() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(_window, &w, &h);
+  return {static_cast<double>(w), static_cast<double>(h)};
 }
-
-int SdlHost::finger_index(SDL_FingerID id, bool claim) {
-  for (std::size_t i = 0; i < _fingers.size(); ++i)
-    if (_finger_used[i] && _fingers[i] == id) return static_cast<int>(i);
-  if (!claim) return -1;
-  for (std::size_t i = 0; i < _fingers.size(); ++i)
-    if (!_finger_used[i]) {
-      _finger_used[i] = true;
-      _fingers[i] = id;
-      return static_cast<int>(i);
-    }
-  return -1;  // more fingers than anyone plays with: ignored
-}
-
-void SdlHost::release_finger(SDL_FingerID id) {
-  for (std::size_t i = 0; i < _fingers.size(); ++i)
-    if (_finger_used[i] && _fingers[i] == id) _finger_used[i] = false;
-}
-
-void SdlHost::add_event(const InputEvent& e) { _events.push_back(e); }
 
 void SdlHost::gather_events() {
   _events.clear();
-  bool refit_needed = false;
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
@@ -156,26 +98,9 @@ void SdlHost::gather_events() {
         _quit = true;
         break;
       case SDL_WINDOWEVENT:
-        switch (ev.window.event) {
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_RESIZED:
-            refit_needed = true;
-            break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            add_event(InputEvent::focus(false));
-            break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            add_event(InputEvent::focus(true));
-            break;
-          default:
-            break;
-        }
-        break;
-      case SDL_APP_WILLENTERBACKGROUND:
-        add_event(InputEvent::focus(false));
-        break;
-      case SDL_APP_DIDENTERFOREGROUND:
-        add_event(InputEvent::focus(true));
+        // Refit at once: the events after this one are in the new size.
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED)
+          refit();
         break;
       case SDL_RENDER_DEVICE_RESET:
         // Every texture lost its contents; make them again at the next present.
@@ -185,56 +110,21 @@ void SdlHost::gather_events() {
         _sharp_tex = nullptr;
         _view_w = _view_h = _sharp_k = 0;
         break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        const Key k = key_from_scancode(ev.key.keysym.scancode);
-        add_event(ev.type == SDL_KEYDOWN ? InputEvent::key_down(k, ev.key.repeat != 0)
-                                         : InputEvent::key_up(k));
-        break;
-      }
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        if (ev.button.which == SDL_TOUCH_MOUSEID) break;
-        const int b = ev.button.button;
-        if (b != SDL_BUTTON_LEFT && b != SDL_BUTTON_MIDDLE && b != SDL_BUTTON_RIGHT) break;
-        add_event(
-            InputEvent::mouse(ev.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseDown : EventType::MouseUp,
-                              window_to_pixels(ev.button.x, ev.button.y), b));
-        break;
-      }
-      case SDL_MOUSEMOTION: {
-        if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-        InputEvent e =
-            InputEvent::mouse(EventType::MouseMotion, window_to_pixels(ev.motion.x, ev.motion.y), 0);
-        e.rel = window_to_pixels(ev.motion.xrel, ev.motion.yrel);
-        add_event(e);
-        break;
-      }
-      case SDL_FINGERDOWN:
-      case SDL_FINGERMOTION:
-      case SDL_FINGERUP: {
-        const int index = finger_index(ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
-        if (ev.type == SDL_FINGERUP) release_finger(ev.tfinger.fingerId);
-        if (index < 0) break;
-        // Finger positions are fractions of the window.
-        const Vec2 out = output_size();
-        const EventType t = ev.type == SDL_FINGERDOWN ? EventType::TouchDown
-                            : ev.type == SDL_FINGERUP ? EventType::TouchUp
-                                                      : EventType::TouchDrag;
-        InputEvent e = InputEvent::touch(t, index, {ev.tfinger.x * out.x, ev.tfinger.y * out.y});
-        if (t == EventType::TouchDrag) e.rel = {ev.tfinger.dx * out.x, ev.tfinger.dy * out.y};
-        add_event(e);
-        break;
-      }
       default:
         break;
     }
+    // Mapped now, with the fit the event was made under.
+    if (const auto e = _input.translate(ev, output_size(), window_size()))
+      _events.push_back(_screen->forward(*e));
   }
-  if (refit_needed) refit();
+  // SDL 2 reports no event when only the pixel size changes (a window moved
+  // to a screen of another density).
+  refit();
 }
 
 void SdlHost::refit() {
-  if (_screen) _screen->fit(output_size());
+  const Vec2 size = output_size();
+  if (_screen && size != _screen->window()) _screen->fit(size);
 }
 
 bool SdlHost::ensure_textures() {
@@ -304,16 +194,13 @@ void SdlHost::present() {
 int SdlHost::run() {
   std::uint64_t last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  std::vector<InputEvent> mapped;
   while (!_quit) {
     gather_events();
     if (_quit) break;
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const double dt = static_cast<double>(now - last) / freq;
     last = now;
-    mapped.clear();
-    for (const InputEvent& e : _events) mapped.push_back(_screen->forward(e));
-    _tree.frame(dt, mapped);
+    _tree.frame(dt, _events);
     _screen->render();
     present();
   }

@@ -1,7 +1,6 @@
 #pragma once
 #include <SDL.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "engine/input/events.h"
 #include "engine/scene/scene_tree.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_input.h"
 
 namespace zint {
 
@@ -32,14 +32,11 @@ class SdlHost {
 
  private:
   void gather_events();
-  void add_event(const InputEvent& e);
-  void refit();
+  void refit();  // when the pixel size differs from the one fitted
   void present();
   bool ensure_textures();
   Vec2 output_size() const;
-  Vec2 window_to_pixels(double x, double y) const;
-  int finger_index(SDL_FingerID id, bool claim);
-  void release_finger(SDL_FingerID id);
+  Vec2 window_size() const;
 
   SDL_Window* _window = nullptr;
   SDL_Renderer* _renderer = nullptr;
@@ -52,14 +49,10 @@ class SdlHost {
   sdl::SdlAudioBackend _audio;
   SceneTree _tree;
   PixelScreen* _screen = nullptr;
-  std::vector<InputEvent> _events;
-  std::array<SDL_FingerID, 10> _fingers{};
-  std::array<bool, 10> _finger_used{};
+  SdlInput _input;
+  std::vector<InputEvent> _events;  // this frame's, already in view pixels
   bool _quit = false;
   bool _sdl_up = false;
 };
-
-// The engine key for an SDL scancode (physical position), Unknown otherwise.
-Key key_from_scancode(SDL_Scancode sc);
 
 }  // namespace zint
