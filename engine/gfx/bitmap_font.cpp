@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
@@ -135,7 +136,7 @@ BitmapFont BitmapFont::load_package(std::string_view rel) {
 
 int BitmapFont::scale_for(int size) const {
   if (_size <= 0) return 1;
-  return std::max(1, size / _size);
+  return std::clamp(size / _size, 1, MAX_SCALE);
 }
 
 const BitmapFont::Glyph* BitmapFont::glyph(unsigned char c) const {
@@ -147,18 +148,19 @@ const BitmapFont::Glyph* BitmapFont::glyph(unsigned char c) const {
 
 int BitmapFont::line_width(std::string_view line, int size) const {
   const int k = scale_for(size);
-  int w = 0;
+  long long w = 0;  // a long line at a large size passes INT_MAX
   for (char ch : line) {
     if (ch == '\n') break;
     if (const Glyph* g = glyph(static_cast<unsigned char>(ch))) w += g->advance * k;
   }
-  return w;
+  return static_cast<int>(std::min<long long>(w, INT_MAX));
 }
 
 Vec2 BitmapFont::measure(std::string_view text, int size) const {
   if (empty()) return {};
   const int k = scale_for(size);
-  int widest = 0, lines = 1;
+  int widest = 0;
+  double lines = 1;
   std::size_t start = 0;
   for (;;) {
     const std::size_t e = text.find('\n', start);
@@ -168,7 +170,7 @@ Vec2 BitmapFont::measure(std::string_view text, int size) const {
     ++lines;
     start = e + 1;
   }
-  return {static_cast<double>(widest), static_cast<double>(lines * _line * k)};
+  return {static_cast<double>(widest), lines * _line * k};
 }
 
 }  // namespace zint

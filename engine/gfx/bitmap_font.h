@@ -45,7 +45,10 @@ class BitmapFont {
   int baseline() const { return _baseline; }  // at scale 1, from the line top
   int glyph_count() const { return _count; }
 
-  // The whole-factor scale used for a requested pixel size: size / native, floored, at least 1.
+  // Beyond this a single glyph is larger than any image.
+  static constexpr int MAX_SCALE = 256;
+  // The whole-factor scale used for a requested pixel size: size / native,
+  // floored, from 1 to MAX_SCALE.
   int scale_for(int size) const;
 
   // Width of the widest line and the height of all lines, in px at `size`.

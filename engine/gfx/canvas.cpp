@@ -20,7 +20,12 @@ constexpr int SAMPLE_CHUNK = 128;
 bool finite(double v) { return std::isfinite(v); }
 bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-int px(double v) { return round_px(std::clamp(v, -COORD_LIMIT, COORD_LIMIT)); }
+// Converting a double beyond int range (or NaN) to int is undefined, and
+// transformed coordinates can be anything: every conversion goes through here.
+double lim(double v) { return v != v ? 0.0 : std::clamp(v, -COORD_LIMIT, COORD_LIMIT); }
+int px(double v) { return round_px(lim(v)); }
+int floor_px(double v) { return static_cast<int>(std::floor(lim(v))); }
+int ceil_px(double v) { return static_cast<int>(std::ceil(lim(v))); }
 
 IRect bounds_of(const Image& img) { return IRect{0, 0, img.width(), img.height()}; }
 
@@ -36,6 +41,32 @@ IRect round_box(double x, double y, double w, double h) {
 int pos_mod(int a, int m) {
   const int r = a % m;
   return r < 0 ? r + m : r;
+}
+
+// floor(l) + off wrapped into [0, n); l may lie far outside int range.
+int wrap_px(double l, int off, int n) {
+  if (l > -1e9 && l < 1e9) return pos_mod(static_cast<int>(std::floor(l)) + off, n);
+  if (!std::isfinite(l)) return 0;
+  double r = std::fmod(std::floor(l) + off, n);
+  if (r < 0) r += n;
+  return std::clamp(static_cast<int>(r), 0, n - 1);
+}
+
+// r intersected with `within`, in 64 bits: rectangles from data may reach past INT_MAX.
+IRect intersect_wide(IRect within, IRect r) {
+  const long long x0 = std::max<long long>(within.x, r.x), y0 = std::max<long long>(within.y, r.y);
+  const long long x1 = std::min<long long>(static_cast<long long>(within.x) + std::max(within.w, 0),
+                                           static_cast<long long>(r.x) + std::max(r.w, 0));
+  const long long y1 = std::min<long long>(static_cast<long long>(within.y) + std::max(within.h, 0),
+                                           static_cast<long long>(r.y) + std::max(r.h, 0));
+  // x0 and y0 are the larger of two ints, and a non-empty size is at most within's.
+  return IRect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(std::max(0LL, x1 - x0)),
+               static_cast<int>(std::max(0LL, y1 - y0))};
+}
+
+bool finite(const Transform& t) {
+  return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+         std::isfinite(t.tx) && std::isfinite(t.ty);
 }
 
 }  // namespace
@@ -101,9 +132,7 @@ void Canvas::scale(Vec2 s) {
 
 void Canvas::push_clip(IRect r) {
   _clip_stack.push_back(_clip);
-  if (r.w < 0) r.w = 0;
-  if (r.h < 0) r.h = 0;
-  _clip = _clip.intersect(r);
+  _clip = intersect_wide(_clip, r);
 }
 
 void Canvas::pop_clip() {
@@ -153,11 +182,12 @@ void Canvas::fill_poly_device(std::span<const Vec2> pts, std::uint32_t p) {
   if (c.empty()) return;
   double ymin = pts[0].y, ymax = pts[0].y;
   for (const Vec2& v : pts) {
+    if (!finite(v)) return;  // NaN crossings would break the sort
     ymin = std::min(ymin, v.y);
     ymax = std::max(ymax, v.y);
   }
-  const int y0 = std::max(c.y, static_cast<int>(std::floor(std::max(ymin, -COORD_LIMIT))));
-  const int y1 = std::min(c.y + c.h - 1, static_cast<int>(std::ceil(std::min(ymax, COORD_LIMIT))));
+  const int y0 = std::max(c.y, floor_px(ymin));
+  const int y1 = std::min(c.y + c.h - 1, ceil_px(ymax));
   for (int y = y0; y <= y1; ++y) {
     const double yc = y + 0.5;
     _xs.clear();
@@ -170,9 +200,7 @@ void Canvas::fill_poly_device(std::span<const Vec2> pts, std::uint32_t p) {
     std::sort(_xs.begin(), _xs.end());
     for (std::size_t i = 0; i + 1 < _xs.size(); i += 2) {
       // Centres x + 0.5 in [xa, xb).
-      const double xa = std::clamp(_xs[i], -COORD_LIMIT, COORD_LIMIT);
-      const double xb = std::clamp(_xs[i + 1], -COORD_LIMIT, COORD_LIMIT);
-      fill_span(y, static_cast<int>(std::ceil(xa - 0.5)), static_cast<int>(std::ceil(xb - 0.5)), p);
+      fill_span(y, ceil_px(_xs[i] - 0.5), ceil_px(_xs[i + 1] - 0.5), p);
     }
   }
 }
@@ -214,7 +242,8 @@ void Canvas::thin_line_device(Vec2 a, Vec2 b, std::uint32_t p, bool skip_first, 
 // ---- Shapes
 
 void Canvas::fill_rect(Rect r, Color col) {
-  if (!finite(r.x) || !finite(r.y) || !finite(r.w) || !finite(r.h) || r.w <= 0 || r.h <= 0) return;
+  if (!finite(r.x) || !finite(r.y) || !finite(r.w) || !finite(r.h) || r.w <= 0 || r.h <= 0 || !finite(_xf))
+    return;
   const std::uint32_t p = premultiply(col);
   if (p == 0) return;
   if (_xf.is_axis_aligned()) {
@@ -241,18 +270,19 @@ void Canvas::fill_rect(Rect r, Color col) {
 }
 
 void Canvas::pixel(Vec2 at, Color col) {
-  if (!finite(at)) return;
+  if (!finite(at) || !finite(_xf)) return;
   const Vec2 d = _xf.apply(at);
   fill_irect(IRect{px(d.x), px(d.y), 1, 1}, premultiply(col));
 }
 
 void Canvas::line(Vec2 a, Vec2 b, Color col, double width) {
-  if (!finite(a) || !finite(b) || !finite(width) || width <= 0) return;
+  if (!finite(a) || !finite(b) || !finite(width) || width <= 0 || !finite(_xf)) return;
   const std::uint32_t p = premultiply(col);
   if (p == 0) return;
   const Vec2 da = _xf.apply(a), db = _xf.apply(b);
-  const double w = width * std::sqrt(std::abs(_xf.a * _xf.d - _xf.b * _xf.c));
-  if (w <= 1.0) {
+  // Wider than any view already covers it all; capped so the quad's corners stay finite.
+  const double w = std::min(width * std::sqrt(std::abs(_xf.a * _xf.d - _xf.b * _xf.c)), 4 * COORD_LIMIT);
+  if (!(w > 1.0)) {
     thin_line_device(da, db, p, false, false);
     return;
   }
@@ -273,7 +303,7 @@ void Canvas::line(Vec2 a, Vec2 b, Color col, double width) {
 
 void Canvas::polyline(std::span<const Vec2> points, Color col, double width, bool closed) {
   const std::size_t n = points.size();
-  if (n == 0) return;
+  if (n == 0 || !finite(_xf)) return;
   if (n == 1) {
     line(points[0], points[0], col, width);
     return;
@@ -299,7 +329,9 @@ void Canvas::arc(Vec2 center, double radius, double start, double end, Color col
   double sweep = end - start;
   const bool full = std::abs(sweep) >= 2 * PI - 1e-9;
   if (full) sweep = sweep < 0 ? -2 * PI : 2 * PI;
-  if (segments <= 0) segments = static_cast<int>(std::ceil(std::abs(sweep) * std::max(radius, 1.0) / 3.0));
+  if (segments <= 0)
+    segments = static_cast<int>(
+        std::min(std::ceil(std::abs(sweep) * std::max(radius, 1.0) / 3.0), double{MAX_ARC_SEGMENTS}));
   segments = std::clamp(segments, 1, MAX_ARC_SEGMENTS);
   // Points in local space: the polyline transforms them.
   Vec2 pts[MAX_ARC_SEGMENTS + 1];
@@ -312,7 +344,7 @@ void Canvas::arc(Vec2 center, double radius, double start, double end, Color col
 }
 
 void Canvas::polygon(std::span<const Vec2> points, Color col) {
-  if (points.size() < 3) return;
+  if (points.size() < 3 || !finite(_xf)) return;
   for (const Vec2& v : points)
     if (!finite(v)) return;
   const std::uint32_t p = premultiply(col);
@@ -357,9 +389,11 @@ void blend_row(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m,
 // starting at `offset`.
 void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, Color modulate, bool wrap,
                           Vec2 offset) {
-  if (!finite(local.x) || !finite(local.y) || !finite(local.w) || !finite(local.h) || !finite(offset)) return;
+  if (!finite(local.x) || !finite(local.y) || !finite(local.w) || !finite(local.h) || !finite(offset) ||
+      !finite(_xf))
+    return;
   if (local.w <= 0 || local.h <= 0) return;
-  src = src.intersect(bounds_of(t.image()));
+  src = intersect_wide(bounds_of(t.image()), src);
   if (src.empty()) return;
   const std::uint32_t m = premultiply(modulate);
   if (px_a(m) == 0) return;
@@ -367,8 +401,8 @@ void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, 
   const bool add = _blend == BlendMode::Additive;
   const IRect clip = _clip.intersect(bounds_of(*_img));
   if (clip.empty()) return;
-  const int ox = wrap ? static_cast<int>(std::floor(std::clamp(offset.x, -COORD_LIMIT, COORD_LIMIT))) : 0;
-  const int oy = wrap ? static_cast<int>(std::floor(std::clamp(offset.y, -COORD_LIMIT, COORD_LIMIT))) : 0;
+  const int ox = wrap ? floor_px(offset.x) : 0;
+  const int oy = wrap ? floor_px(offset.y) : 0;
   std::uint32_t buf[SAMPLE_CHUNK];
 
   if (_xf.is_axis_aligned()) {
@@ -411,10 +445,7 @@ void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, 
 
     // Nearest sampling: a source column per destination column, a source row per row.
     auto map = [&](int k, int box_n, int src_n, double local_n, int off) -> int {
-      if (wrap) {
-        const double l = (k + 0.5) * local_n / box_n;
-        return pos_mod(static_cast<int>(std::floor(l)) + off, src_n);
-      }
+      if (wrap) return wrap_px((k + 0.5) * local_n / box_n, off, src_n);
       const long long u = ((2LL * k + 1) * src_n) / (2LL * box_n);
       return static_cast<int>(std::min<long long>(u, src_n - 1));
     };
@@ -465,10 +496,8 @@ void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, 
              c3 = o + f.apply_linear({0, local.h});
   const double minx = std::min({o.x, c1.x, c2.x, c3.x}), maxx = std::max({o.x, c1.x, c2.x, c3.x});
   const double miny = std::min({o.y, c1.y, c2.y, c3.y}), maxy = std::max({o.y, c1.y, c2.y, c3.y});
-  const int bx0 = std::max(clip.x, static_cast<int>(std::floor(std::max(minx, -COORD_LIMIT))));
-  const int bx1 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(std::min(maxx, COORD_LIMIT))));
-  const int by0 = std::max(clip.y, static_cast<int>(std::floor(std::max(miny, -COORD_LIMIT))));
-  const int by1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(std::min(maxy, COORD_LIMIT))));
+  const int bx0 = std::max(clip.x, floor_px(minx)), bx1 = std::min(clip.x + clip.w, ceil_px(maxx));
+  const int by0 = std::max(clip.y, floor_px(miny)), by1 = std::min(clip.y + clip.h, ceil_px(maxy));
   if (bx0 >= bx1 || by0 >= by1) return;
   const Image& img = t.image();
   const double su = src.w / local.w, sv = src.h / local.h;
@@ -485,8 +514,8 @@ void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, 
         }
         int u, v;
         if (wrap) {
-          u = pos_mod(static_cast<int>(std::floor(lx)) + ox, src.w);
-          v = pos_mod(static_cast<int>(std::floor(ly)) + oy, src.h);
+          u = wrap_px(lx, ox, src.w);
+          v = wrap_px(ly, oy, src.h);
         } else {
           u = std::min(static_cast<int>(lx * su), src.w - 1);
           v = std::min(static_cast<int>(ly * sv), src.h - 1);
@@ -509,9 +538,10 @@ void Canvas::texture_region(const Texture& t, IRect src, Vec2 pos, bool mirror, 
                             double scale) {
   if (!finite(scale) || scale <= 0 || src.w <= 0 || src.h <= 0) return;
   // Parts of the region outside the texture are clear: keep the rest in place.
-  const IRect in = src.intersect(IRect{0, 0, t.width(), t.height()});
+  const IRect in = intersect_wide(IRect{0, 0, t.width(), t.height()}, src);
   if (in.empty()) return;
-  const double left = (in.x - src.x) * scale, right = (src.x + src.w - in.x - in.w) * scale;
+  const double left = (static_cast<double>(in.x) - src.x) * scale;
+  const double right = (static_cast<double>(src.x) + src.w - in.x - in.w) * scale;
   const double dx = mirror ? right : left;
   pos += Vec2{dx, (in.y - src.y) * scale};
   draw_texture(t, in, Rect{pos.x, pos.y, in.w * scale, in.h * scale}, mirror, modulate, false, {});
@@ -533,11 +563,11 @@ void Canvas::tiled(const Texture& t, Rect dst, Vec2 offset, bool mirror, Color m
 // ---- Text
 
 void Canvas::text(const BitmapFont& font, std::string_view s, Vec2 pos, int size, Color c) {
-  if (font.empty() || !finite(pos) || c.a == 0) return;
+  if (font.empty() || !finite(pos) || c.a == 0 || !finite(_xf)) return;
   const int k = font.scale_for(size);
-  const double x0 = round_px(std::clamp(pos.x, -COORD_LIMIT, COORD_LIMIT));
+  const double x0 = px(pos.x);
   double pen_x = x0;
-  double top = round_px(std::clamp(pos.y, -COORD_LIMIT, COORD_LIMIT)) - font.baseline() * k;
+  double top = px(pos.y) - font.baseline() * k;
   for (char ch : s) {
     if (ch == '\n') {
       pen_x = x0;
@@ -582,10 +612,8 @@ void Canvas::text_glyph_turned(const BitmapFont& font, const BitmapFont::Glyph& 
     miny = std::min(miny, v.y), maxy = std::max(maxy, v.y);
   }
   const IRect clip = _clip.intersect(bounds_of(*_img));
-  const int x0 = std::max(clip.x, static_cast<int>(std::floor(std::max(minx, -COORD_LIMIT))));
-  const int x1 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(std::min(maxx, COORD_LIMIT))));
-  const int y0 = std::max(clip.y, static_cast<int>(std::floor(std::max(miny, -COORD_LIMIT))));
-  const int y1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(std::min(maxy, COORD_LIMIT))));
+  const int x0 = std::max(clip.x, floor_px(minx)), x1 = std::min(clip.x + clip.w, ceil_px(maxx));
+  const int y0 = std::max(clip.y, floor_px(miny)), y1 = std::min(clip.y + clip.h, ceil_px(maxy));
   const std::uint32_t p = premultiply(col);
   const bool add = _blend == BlendMode::Additive;
   const double ia = f.d / det, ib = -f.b / det, ic = -f.c / det, id = f.a / det;

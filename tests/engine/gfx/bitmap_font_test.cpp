@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/core/log.h"
 #include "engine/gfx/canvas.h"
 #include "engine/io/files.h"
@@ -120,7 +122,10 @@ TEST(BitmapFontText, ScalesByWholeFactorsOnly) {
   const BitmapFont f = BitmapFont::parse(TINY, "tiny");
   const struct {
     int size, scale;
-  } cases[] = {{1, 1}, {4, 1}, {7, 1}, {8, 2}, {11, 2}, {12, 3}, {-5, 1}, {0, 1}};
+  } cases[] = {{1, 1},         {4, 1},         {7, 1},
+               {8, 2},         {11, 2},        {12, 3},
+               {-5, 1},        {0, 1},         {4 * 256 + 3, 256},
+               {4 * 257, 256}, {INT_MAX, 256}, {INT_MIN, 1}};
   for (const auto& c : cases) {
     EXPECT_EQ(f.scale_for(c.size), c.scale) << c.size;
     EXPECT_EQ(f.measure("AA", c.size).x, 8 * c.scale) << c.size;
@@ -131,6 +136,7 @@ TEST(BitmapFontText, ScalesByWholeFactorsOnly) {
   cv.text(f, "A", {0, 8}, 8, Color{255, 0, 0});  // x2: the top is 8 - 4 * 2 = 0
   EXPECT_EQ(rows_of(img, 0, 0, 6, 2), (std::vector<std::string>{"..RR..", "..RR.."}));
   EXPECT_EQ(rows_of(img, 0, 6, 6, 2), (std::vector<std::string>{"RR..RR", "RR..RR"}));
+  cv.text(f, "AA", {0, 8}, INT_MAX, Color{255, 0, 0});  // the largest scale, one glyph covers it all
   // Every pixel is fully the colour or clear: nothing blurs.
   for (std::size_t i = 0; i < img.pixel_count(); ++i)
     ASSERT_TRUE(img.data()[i] == 0 || img.data()[i] == 0xFF0000FFu);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -257,6 +258,70 @@ TEST(CanvasRobustness, ExtremeInputNeverWritesOutsideTheClip) {
       if (!IRect{4, 4, 8, 8}.contains(x, y)) {
         ASSERT_EQ(img.at(x, y), 0u) << x << "," << y;
       }
+}
+
+// Rectangles from data reach past INT_MAX, and transforms overflow to infinity
+// or NaN when scales multiply up: still nothing outside the clip, and a
+// transform that is not finite draws nothing.
+TEST(CanvasRobustness, ExtremeIntegersAndTransformsStayInsideTheClip) {
+  Image img(16, 16);
+  Canvas cv(img);
+  cv.push_clip({4, 4, 8, 8});
+  Texture tex(image_from({"RG", "BW"}));
+  const int ints[] = {INT_MIN, INT_MIN + 1, -1, 0, 3, INT_MAX - 1, INT_MAX};
+  for (int a : ints) {
+    for (int b : ints) {
+      cv.push_clip(IRect{a, b, b, a});
+      cv.fill_rect(Rect{0, 0, 16, 16}, Color{255, 0, 0});
+      cv.pop_clip();
+      cv.texture_region(tex, IRect{a, b, b, a}, {5, 5});
+      cv.texture_region(tex, IRect{a, 0, b, 2}, {5, 5}, true, Color{}, 2.0);
+      cv.texture_rect_region(tex, IRect{a, b, b, a}, Rect{4, 4, 6, 6});
+    }
+  }
+  const double big[] = {1e300, -1e300, 1e155, 1e10};
+  for (double v : big) {
+    cv.push_transform();
+    cv.scale({v, v});
+    cv.rotate(0.5);
+    cv.scale({v, -v});  // entries overflow: the transform is no longer finite for the larger values
+    cv.fill_rect(Rect{0, 0, 2, 2}, Color{255, 0, 0});
+    cv.line({0, 0}, {1, 1}, Color{255, 0, 0}, 3.0);
+    cv.arc({0, 0}, 2, 0, 3, Color{255, 0, 0}, 4.0);
+    cv.tiled(tex, Rect{0, 0, 3, 3}, {v, v});
+    cv.texture(tex, {0, 0});
+    cv.pop_transform();
+    cv.arc({8, 8}, v, 0, 3, Color{255, 0, 0});
+    cv.line({8, 8}, {9, 9}, Color{255, 0, 0}, v);
+    cv.tiled(tex, Rect{-v, -v, 2 * v, 2 * v}, {v, -v});
+    cv.push_transform();
+    cv.rotate(0.3);
+    cv.tiled(tex, Rect{-v, -v, 2 * v, 2 * v}, {-v, v});
+    cv.pop_transform();
+  }
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      if (!IRect{4, 4, 8, 8}.contains(x, y)) {
+        ASSERT_EQ(img.at(x, y), 0u) << x << "," << y;
+      }
+
+  // A region whose far edge lies past INT_MAX keeps its visible part in place.
+  img.fill(0u);
+  cv.texture_region(tex, IRect{1, 0, INT_MAX, 2}, {5, 5});
+  EXPECT_EQ(rows_of(img, 4, 5, 4, 2), (std::vector<std::string>{".G..", ".W.."}));
+
+  img.fill(0u);
+  for (double bad : {NaN, INF}) {
+    cv.set_transform(Transform{1, 0, 0, 1, bad, 0});
+    cv.fill_rect(Rect{0, 0, 16, 16}, Color{255, 0, 0});
+    cv.pixel({5, 5}, Color{255, 0, 0});
+    cv.texture(tex, {5, 5});
+    const Vec2 tri[] = {{0, 0}, {16, 0}, {0, 16}};
+    cv.polygon(tri, Color{255, 0, 0});
+    cv.polyline(tri, Color{255, 0, 0});
+  }
+  cv.reset_transform();
+  EXPECT_EQ(painted_count(img), 0);
 }
 
 TEST(CanvasRobustness, TargetShrunkAfterTheCanvasWasMadeIsStillSafe) {
