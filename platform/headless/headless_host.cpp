@@ -47,6 +47,14 @@ class FreshUserDir {
   std::filesystem::path _dir;
 };
 
+// Whether two paths name one file (also when it does not exist yet).
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(a, b, ec)) return true;
+  const auto abs_a = std::filesystem::absolute(a, ec), abs_b = std::filesystem::absolute(b, ec);
+  return abs_a.lexically_normal() == abs_b.lexically_normal();
+}
+
 }  // namespace
 
 Session::Session(std::uint64_t seed, Vec2 window) {
@@ -207,6 +215,12 @@ int run_command(const Options& o, std::ostream& out, std::ostream& err) {
     spec.shots = o.frames;
     spec.out_dir = o.out_dir;
     spec.fresh_user_dir = o.record.has_value();
+    if (o.script && o.record && same_file(*o.script, *o.record)) {
+      // The replay would be written over the script it was made from.
+      err << fmt::format("zint_headless: --record {} is the script itself; name another file\n",
+                         o.record->string());
+      return 2;
+    }
     if (o.script) {
       const io::ReadResult file = io::read_file(*o.script);
       if (!file.ok()) {

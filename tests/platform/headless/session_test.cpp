@@ -248,6 +248,24 @@ TEST_F(TempDir, CommandRefusesBadInputFiles) {
   }
 }
 
+TEST_F(TempDir, RecordingNeverWritesOverItsScript) {
+  const std::string script = "30 key_down escape\n";
+  std::ofstream(_dir / "walk.script") << script;
+  fs::create_directories(_dir / "sub");
+  const fs::path same[] = {_dir / "walk.script", _dir / "sub" / ".." / "walk.script"};
+  for (const fs::path& record : same) {
+    SCOPED_TRACE(record.string());
+    Options o;
+    o.script = _dir / "walk.script";
+    o.record = record;
+    o.max_frames = 2;
+    std::ostringstream out, err;
+    EXPECT_EQ(run_command(o, out, err), 2);
+    EXPECT_NE(err.str().find("is the script itself"), std::string::npos) << err.str();
+    EXPECT_EQ(io::read_file(_dir / "walk.script").bytes, script);
+  }
+}
+
 TEST_F(TempDir, RecordingRefusesAnEnvironmentValueItCannotKeep) {
   env::set_override("ZINT_STAGE", std::string("two\nlines"));
   Options o;
