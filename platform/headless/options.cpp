@@ -3,18 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
+
+#include "platform/headless/numbers.h"
 
 namespace zint::headless {
 namespace {
-
-template <class T>
-bool parse_whole(std::string_view s, T& out) {
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return !s.empty() && ec == std::errc{} && end == s.data() + s.size();
-}
 
 bool parse_frames(std::string_view s, std::vector<int>& out, std::string& error) {
   out.clear();
@@ -110,10 +103,8 @@ OptionsParse parse_options(const std::vector<std::string>& args) {
       o.max_frames = n;
     } else if (a == "--step") {
       if (!value(v)) return out;
-      const std::string copy(v);
-      char* end = nullptr;
-      const double s = std::strtod(copy.c_str(), &end);
-      if (copy.empty() || end != copy.c_str() + copy.size() || !std::isfinite(s) || s <= 0.0 || s > 1.0) {
+      double s = 0.0;
+      if (!parse_real(v, s) || s <= 0.0 || s > 1.0) {
         out.error = fmt::format("--step: '{}' is not a number of seconds in (0, 1]", v);
         return out;
       }

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
+
+#include "platform/headless/numbers.h"
+#include "platform/headless/options.h"
 
 namespace zint::headless {
 namespace {
@@ -23,20 +23,6 @@ std::pair<std::string_view, std::string_view> head(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && !is_space(s[i])) ++i;
   return {s.substr(0, i), trim(s.substr(i))};
-}
-
-template <class T>
-bool parse_whole(std::string_view s, T& out, int base = 10) {
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out, base);
-  return ec == std::errc{} && end == s.data() + s.size() && !s.empty();
-}
-
-bool parse_real(std::string_view s, double& out) {
-  if (s.empty() || s.size() > 64) return false;
-  const std::string copy(s);
-  char* end = nullptr;
-  out = std::strtod(copy.c_str(), &end);
-  return end == copy.c_str() + copy.size() && std::isfinite(out);
 }
 
 }  // namespace
@@ -125,7 +111,7 @@ ReplayRead read_replay(std::string_view text) {
     } else if (word == "window") {
       const auto [ws, hs] = head(rest);
       if (!parse_whole(ws, r.window_w) || !parse_whole(hs, r.window_h) || r.window_w < 1 || r.window_h < 1 ||
-          r.window_w > 16384 || r.window_h > 16384)
+          r.window_w > MAX_WINDOW_SIDE || r.window_h > MAX_WINDOW_SIDE)
         return fail(fmt::format("bad window '{}'", rest));
     } else if (word == "env") {
       const auto [name, tail] = head(rest);

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
+
+#include "platform/headless/numbers.h"
 
 namespace zint::headless {
 namespace {
@@ -24,32 +24,16 @@ std::vector<std::string_view> split_fields(std::string_view line) {
   return out;
 }
 
-std::optional<long long> parse_int(std::string_view s) {
-  long long v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-std::optional<double> parse_real(std::string_view s) {
-  if (s.empty() || s.size() > 64) return std::nullopt;
-  const std::string copy(s);
-  char* end = nullptr;
-  const double v = std::strtod(copy.c_str(), &end);
-  if (end != copy.c_str() + copy.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
 // Coordinates far outside any window are a typo, not a gesture.
 constexpr double MAX_COORD = 1e6;
 
 bool parse_point(std::string_view xs, std::string_view ys, Vec2& out, std::string& error) {
-  const auto x = parse_real(xs), y = parse_real(ys);
-  if (!x || !y || std::fabs(*x) > MAX_COORD || std::fabs(*y) > MAX_COORD) {
+  double x = 0.0, y = 0.0;
+  if (!parse_real(xs, x) || !parse_real(ys, y) || std::fabs(x) > MAX_COORD || std::fabs(y) > MAX_COORD) {
     error = fmt::format("bad position '{} {}' (two numbers, window pixels)", xs, ys);
     return false;
   }
-  out = {*x, *y};
+  out = {x, y};
   return true;
 }
 
@@ -86,13 +70,13 @@ bool parse_event_line(std::string_view line, ScriptEvent& out, std::string& erro
     error = "expected '<frame> <event> [args]'";
     return false;
   }
-  const auto frame = parse_int(f[0]);
-  if (!frame || *frame < 1 || *frame > MAX_SCRIPT_FRAME) {
+  long long frame = 0;
+  if (!parse_whole(f[0], frame) || frame < 1 || frame > MAX_SCRIPT_FRAME) {
     error = fmt::format("bad frame '{}' (a whole number from 1 to {})", f[0], MAX_SCRIPT_FRAME);
     return false;
   }
   out = ScriptEvent{};
-  out.frame = static_cast<int>(*frame);
+  out.frame = static_cast<int>(frame);
   const std::string_view kind = f[1];
   const std::size_t args = f.size() - 2;
   auto want = [&](std::size_t n, std::string_view usage) {
@@ -132,8 +116,8 @@ bool parse_event_line(std::string_view line, ScriptEvent& out, std::string& erro
   }
   if (kind == "touch_down" || kind == "touch_drag" || kind == "touch_up") {
     if (!want(3, "a finger index and a position")) return false;
-    const auto finger = parse_int(f[2]);
-    if (!finger || *finger < 0 || *finger > MAX_FINGER) {
+    long long finger = 0;
+    if (!parse_whole(f[2], finger) || finger < 0 || finger > MAX_FINGER) {
       error = fmt::format("bad finger '{}' (0 to {})", f[2], MAX_FINGER);
       return false;
     }
@@ -142,7 +126,7 @@ bool parse_event_line(std::string_view line, ScriptEvent& out, std::string& erro
     const EventType t = kind == "touch_down" ? EventType::TouchDown
                         : kind == "touch_up" ? EventType::TouchUp
                                              : EventType::TouchDrag;
-    out.event = InputEvent::touch(t, static_cast<int>(*finger), p);
+    out.event = InputEvent::touch(t, static_cast<int>(finger), p);
     return true;
   }
   if (kind == "focus_lost" || kind == "focus_gained") {
