@@ -297,6 +297,11 @@ struct Mixer::Impl {
     return d;
   }
 
+  // A stream that has no voice needs a fresh decoder to start.
+  static bool needs_decoder(const Player& p, const DecoderPtr& fresh) {
+    return p._slot < 0 && !fresh && p._clip->kind == Clip::Kind::Stream;
+  }
+
   // ---- Mixer thread.
 
   void apply(int v, const Command& c) {
@@ -542,17 +547,20 @@ std::unique_ptr<Player> Mixer::create_player(ClipPtr clip) {
 
 void Mixer::play_together(Player& a, Player& b) {
   Impl& m = *_impl;
-  DecoderPtr fa = a._slot < 0 ? Impl::open_for(a) : nullptr;
-  DecoderPtr fb = b._slot < 0 ? Impl::open_for(b) : nullptr;
-  {
+  DecoderPtr fa, fb;
+  // Decoders are opened outside the lock (it parses headers and allocates while
+  // the device waits). A voice that ended in the meantime needs one after all:
+  // a second round opens it; voices are only ever lost between rounds, not won.
+  for (int round = 0;; ++round) {
+    if (Impl::needs_decoder(a, fa)) fa = Impl::open_for(a);
+    if (&a != &b && Impl::needs_decoder(b, fb)) fb = Impl::open_for(b);
     Impl::Garbage g;
     std::lock_guard lock(m.mutex);
     m.sync_locked(g);
+    if (round == 0 && (Impl::needs_decoder(a, fa) || Impl::needs_decoder(b, fb))) continue;
     if (&a == &b) {
       m.start_locked(a, fa);
     } else {
-      if (a._slot < 0 && !fa) fa = Impl::open_for(a);  // lost its voice since: rare
-      if (b._slot < 0 && !fb) fb = Impl::open_for(b);
       const bool ok_a = m.start_locked(a, fa);
       const bool ok_b = m.start_locked(b, fb);
       if (ok_a && ok_b) {
@@ -564,6 +572,7 @@ void Mixer::play_together(Player& a, Player& b) {
         cb.partner_serial = a._serial;
       }
     }
+    return;
   }
 }
 
@@ -592,12 +601,18 @@ Player::~Player() {
 
 void Player::play() {
   Mixer::Impl& m = _mixer->impl();
-  DecoderPtr fresh = _slot < 0 ? Mixer::Impl::open_for(*this) : nullptr;
-  Mixer::Impl::Garbage g;
-  std::lock_guard lock(m.mutex);
-  m.sync_locked(g);
-  if (_slot < 0 && !fresh) fresh = Mixer::Impl::open_for(*this);
-  m.start_locked(*this, fresh);
+  DecoderPtr fresh;
+  // As in play_together: the decoder is opened outside the lock, again if the
+  // voice ended meanwhile.
+  for (int round = 0;; ++round) {
+    if (Mixer::Impl::needs_decoder(*this, fresh)) fresh = Mixer::Impl::open_for(*this);
+    Mixer::Impl::Garbage g;
+    std::lock_guard lock(m.mutex);
+    m.sync_locked(g);
+    if (round == 0 && Mixer::Impl::needs_decoder(*this, fresh)) continue;
+    m.start_locked(*this, fresh);
+    return;
+  }
 }
 
 void Player::stop() {

@@ -205,6 +205,36 @@ TEST(OggDecode, LoopingAndPausedStreamsContinueTheSameWave) {
     ASSERT_NEAR(got[i], once[i % once.size()], 1e-6f) << "at " << i / 2;
 }
 
+// The game may call play() on a stream that ended in the last mix before it
+// looked: the voice is gone, so a fresh decoder is opened and it starts again.
+TEST(OggDecode, AStreamThatEndedUnseenPlaysAgainFromTheStart) {
+  ClipPtr clip = load_ogg(fixture("tone.ogg"), "tone.ogg");
+  ASSERT_NE(clip, nullptr);
+  Mixer ref_mixer(48000);
+  OfflineRenderer ref_out(ref_mixer);
+  auto ref = ref_mixer.create_player(clip);
+  ref->play();
+  const std::vector<float> want = ref_out.render_frames(2000);
+  for (bool together : {false, true}) {
+    Mixer mixer(48000);
+    OfflineRenderer out(mixer);
+    auto a = mixer.create_player(clip);
+    auto b = mixer.create_player(clip);
+    mixer.play_together(*a, *b);
+    out.render_frames(24000 + 1000);  // past the end, nobody asks
+    if (together)
+      mixer.play_together(*a, *b);
+    else
+      a->play();
+    EXPECT_TRUE(a->is_playing()) << together;
+    EXPECT_EQ(b->is_playing(), together);
+    const std::vector<float> got = out.render_frames(2000);
+    const float k = together ? 2.0f : 1.0f;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      ASSERT_NEAR(got[i], k * want[i], 1e-6f) << together << " at " << i / 2;
+  }
+}
+
 TEST(OggDecode, EachPlayerDecodesOnItsOwn) {
   ClipPtr clip = load_ogg(fixture("tone.ogg"), "tone.ogg");
   ASSERT_NE(clip, nullptr);
