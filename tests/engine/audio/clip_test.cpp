@@ -22,6 +22,15 @@ std::string fixture(const char* name) {
   return r.bytes;
 }
 
+// The first `frames` frames of a clip played on a mixer of its own.
+std::vector<float> played_alone(const ClipPtr& clip, int frames) {
+  Mixer mixer(48000);
+  OfflineRenderer out(mixer);
+  auto p = mixer.create_player(clip);
+  p->play();
+  return out.render_frames(frames);
+}
+
 // Values every format stores exactly: multiples of 1/64 in [-1, 1).
 std::vector<float> exact_values(int count) {
   std::vector<float> v(static_cast<std::size_t>(count));
@@ -183,11 +192,7 @@ TEST(OggDecode, LoopingAndPausedStreamsContinueTheSameWave) {
   ClipPtr clip = load_ogg(fixture("tone.ogg"), "tone.ogg");
   ASSERT_NE(clip, nullptr);
   // Reference: one loop decoded straight through.
-  Mixer ref_mixer(48000);
-  OfflineRenderer ref_out(ref_mixer);
-  auto ref = ref_mixer.create_player(clip);
-  ref->play();
-  const std::vector<float> once = ref_out.render_frames(24000);
+  const std::vector<float> once = played_alone(clip, 24000);
 
   Mixer mixer(48000);
   OfflineRenderer out(mixer);
@@ -210,11 +215,7 @@ TEST(OggDecode, LoopingAndPausedStreamsContinueTheSameWave) {
 TEST(OggDecode, AStreamThatEndedUnseenPlaysAgainFromTheStart) {
   ClipPtr clip = load_ogg(fixture("tone.ogg"), "tone.ogg");
   ASSERT_NE(clip, nullptr);
-  Mixer ref_mixer(48000);
-  OfflineRenderer ref_out(ref_mixer);
-  auto ref = ref_mixer.create_player(clip);
-  ref->play();
-  const std::vector<float> want = ref_out.render_frames(2000);
+  const std::vector<float> want = played_alone(clip, 2000);
   for (bool together : {false, true}) {
     Mixer mixer(48000);
     OfflineRenderer out(mixer);
@@ -238,11 +239,7 @@ TEST(OggDecode, AStreamThatEndedUnseenPlaysAgainFromTheStart) {
 TEST(OggDecode, EachPlayerDecodesOnItsOwn) {
   ClipPtr clip = load_ogg(fixture("tone.ogg"), "tone.ogg");
   ASSERT_NE(clip, nullptr);
-  Mixer ref_mixer(48000);
-  OfflineRenderer ref_out(ref_mixer);
-  auto ref = ref_mixer.create_player(clip);
-  ref->play();
-  const std::vector<float> once = ref_out.render_frames(24000);
+  const std::vector<float> once = played_alone(clip, 24000);
 
   const int late = 3001;
   Mixer mixer(48000);
@@ -304,11 +301,7 @@ TEST(OggDecode, ResealedFixtureStillLoads) {
 TEST(OggDecode, AStreamPairStartedTogetherStaysAlignedThroughAPause) {
   ClipPtr clip = load_ogg(fixture("tone.ogg"), "tone.ogg");
   ASSERT_NE(clip, nullptr);
-  Mixer ref_mixer(48000);
-  OfflineRenderer ref_out(ref_mixer);
-  auto ref = ref_mixer.create_player(clip);
-  ref->play();
-  const std::vector<float> once = ref_out.render_frames(24000);
+  const std::vector<float> once = played_alone(clip, 24000);
 
   // Two players of one stream: aligned, they mix to exactly twice the wave.
   Mixer mixer(48000);
