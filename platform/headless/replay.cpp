@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-
 #include "platform/headless/numbers.h"
 #include "platform/headless/options.h"
 
@@ -172,6 +171,10 @@ ReplayRead read_replay(std::string_view text) {
     return fail(fmt::format("steps cover {} frames but the replay ends at frame {}", stepped, r.end_frame));
   if (!r.events.empty() && r.events.back().frame > r.end_frame) return fail("input after the end frame");
   if (!r.checks.empty() && r.checks.back().frame > r.end_frame) return fail("check after the end frame");
+  // The recorder always checks the last frame; without that a replay would
+  // pass while proving nothing about where the run ended.
+  if (r.checks.empty() || r.checks.back().frame != r.end_frame)
+    return fail(fmt::format("no check at the end frame {}", r.end_frame));
   fill_relative_motion(r.events);
   return out;
 }

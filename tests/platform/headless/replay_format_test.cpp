@@ -89,6 +89,8 @@ TEST(ReplayFormat, RefusesBrokenFiles) {
       {replace("end 200", "end 199"), 0, "steps cover 200"},
       {good + "seed 3\n", 16, "after the end"},
       {replace("stage crypt_two", "level 3"), 6, "unknown record"},
+      {replace("check 200 fedcba9876543210\n", ""), 0, "no check at the end frame 200"},
+      {replace("check 120 0123456789abcdef\ncheck 200 fedcba9876543210\n", ""), 0, "no check at the end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
