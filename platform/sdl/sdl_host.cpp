@@ -203,8 +203,22 @@ int SdlHost::run() {
     _tree.frame(dt, _events);
     _screen->render();
     present();
+    pace(now, freq);
   }
   return 0;
+}
+
+// Where presenting does not wait for the display (no vsync, or a software
+// renderer that ignores it) the loop would spin a core at full speed; sleep
+// out what is left of one display refresh. With vsync the present has already
+// waited and nothing is slept.
+void SdlHost::pace(std::uint64_t frame_start, double freq) {
+  int hz = 60;
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(_window, &mode) == 0 && mode.refresh_rate >= 30) hz = mode.refresh_rate;
+  const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frame_start) / freq;
+  const double left_ms = (1.0 / hz - spent) * 1000.0;
+  if (left_ms >= 1.0) SDL_Delay(static_cast<Uint32>(left_ms));
 }
 
 }  // namespace zint

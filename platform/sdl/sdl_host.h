@@ -34,6 +34,7 @@ class SdlHost {
   void gather_events();
   void refit();  // when the pixel size differs from the one fitted
   void present();
+  void pace(std::uint64_t frame_start, double freq);
   bool ensure_textures();
   Vec2 output_size() const;
   Vec2 window_size() const;
