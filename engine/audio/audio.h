@@ -48,7 +48,8 @@ class Player {
   // Gain in dB, smoothed per mixed buffer; -60 dB or below is silence.
   void set_volume_db(double db);
   double volume_db() const;
-  // Playback rate; pitch follows (resampled).
+  // Playback rate, held within 1/16 to 16; pitch follows (resampled). A rate
+  // that is not a positive number is ignored with a log line.
   void set_pitch(double pitch);
   double pitch() const;
   // Pause in place; resume continues from the same sample.

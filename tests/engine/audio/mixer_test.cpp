@@ -108,17 +108,23 @@ TEST(MixerGain, AChangeRampsAcrossOneBufferWithoutAJump) {
 TEST(MixerPitch, RaisesTheFrequencyAndShortensTheClip) {
   struct Case {
     int clip_rate;
-    double pitch;
+    double asked;
+    double pitch = 0.0;  // what plays, when not what was asked
   };
-  const Case cases[] = {{48000, 1.0}, {48000, 2.0}, {48000, 0.5}, {48000, 1.5},
-                        {24000, 1.0}, {24000, 2.0}, {44100, 1.0}};
-  for (const Case& c : cases) {
+  const double NaN = std::nan("");
+  const Case cases[] = {{48000, 1.0},      {48000, 2.0},        {48000, 0.5},
+                        {48000, 1.5},      {24000, 1.0},        {24000, 2.0},
+                        {44100, 1.0},      {48000, 40.0, 16.0}, {48000, 0.01, 1.0 / 16},
+                        {48000, 0.0, 1.0}, {48000, -2.0, 1.0},  {48000, NaN, 1.0}};
+  for (Case c : cases) {
+    if (c.pitch == 0.0) c.pitch = c.asked;
     const double hz = 200.0;
     const int frames = c.clip_rate;  // one second
     Mixer mixer(RATE);
     OfflineRenderer out(mixer);
     auto p = mixer.create_player(mono(test::sine(frames, hz, c.clip_rate), c.clip_rate));
-    p->set_pitch(c.pitch);
+    p->set_pitch(c.asked);
+    EXPECT_EQ(p->pitch(), c.pitch) << c.asked;
     p->play();
     const double seconds = 1.0 / c.pitch;  // how long the clip lasts
     const int out_frames = static_cast<int>(std::lround(seconds * RATE));
