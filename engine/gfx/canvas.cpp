@@ -64,9 +64,9 @@ IRect intersect_wide(IRect within, IRect r) {
                static_cast<int>(std::max(0LL, y1 - y0))};
 }
 
+// x - x is 0 for finite x and NaN otherwise: one test for all six (every texture call pays it).
 bool finite(const Transform& t) {
-  return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
-         std::isfinite(t.tx) && std::isfinite(t.ty);
+  return (t.a - t.a) + (t.b - t.b) + (t.c - t.c) + (t.d - t.d) + (t.tx - t.tx) + (t.ty - t.ty) == 0.0;
 }
 
 }  // namespace
@@ -368,6 +368,13 @@ void blit_rows(Image& dst, IRect d, const Image& src, int sx, int sy, std::uint3
   }
 }
 
+// Untinted layers and large blits: out of line, their row loops get registers
+// of their own instead of sharing draw_texture's (measured, bench_canvas).
+template <bool ADD>
+[[gnu::noinline]] void blit_rows_plain(Image& dst, IRect d, const Image& src, int sx, int sy) {
+  blit_rows<false, ADD>(dst, d, src, sx, sy, 0xFFFFFFFFu);
+}
+
 void blend_row(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m, bool mod, bool add) {
   if (mod) {
     if (add)
@@ -436,9 +443,9 @@ void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, 
           blit_rows<true, false>(*_img, d, img, sx, sy, m);
       } else {
         if (add)
-          blit_rows<false, true>(*_img, d, img, sx, sy, m);
+          blit_rows_plain<true>(*_img, d, img, sx, sy);
         else
-          blit_rows<false, false>(*_img, d, img, sx, sy, m);
+          blit_rows_plain<false>(*_img, d, img, sx, sy);
       }
       return;
     }
