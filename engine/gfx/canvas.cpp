@@ -205,9 +205,11 @@ void Canvas::fill_poly_device(std::span<const Vec2> pts, std::uint32_t p) {
   }
 }
 
-// Integer Bresenham between rounded points; each pixel once.
+// Integer Bresenham between rounded points; each pixel once. Only the steps
+// whose major coordinate lies inside the clip are walked, so a line reaching
+// far outside the view costs what its visible part does.
 void Canvas::thin_line_device(Vec2 a, Vec2 b, std::uint32_t p, bool skip_first, bool skip_last) {
-  int x0 = px(a.x), y0 = px(a.y);
+  const int x0 = px(a.x), y0 = px(a.y);
   const int x1 = px(b.x), y1 = px(b.y);
   const IRect c = _clip.intersect(bounds_of(*_img));
   if (c.empty()) return;
@@ -215,26 +217,47 @@ void Canvas::thin_line_device(Vec2 a, Vec2 b, std::uint32_t p, bool skip_first, 
   if ((x0 < c.x && x1 < c.x) || (y0 < c.y && y1 < c.y) || (x0 >= c.x + c.w && x1 >= c.x + c.w) ||
       (y0 >= c.y + c.h && y1 >= c.y + c.h))
     return;
-  const long long dx = std::abs(static_cast<long long>(x1) - x0);
-  const long long dy = -std::abs(static_cast<long long>(y1) - y0);
+  const long long D = std::abs(static_cast<long long>(x1) - x0);
+  const long long E = std::abs(static_cast<long long>(y1) - y0);
   const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  long long err = dx + dy;
+  const long long n = std::max(D, E);  // steps; the major coordinate moves at each
+  const bool xmajor = D >= E;
+  const long long m0 = xmajor ? x0 : y0, s = xmajor ? sx : sy;
+  const long long lo = xmajor ? c.x : c.y, hi = (xmajor ? c.x + c.w : c.y + c.h) - 1;
+  const long long k0 = std::max(0LL, s > 0 ? lo - m0 : m0 - hi);
+  const long long k1 = std::min(n, s > 0 ? hi - m0 : m0 - lo);
+  if (k0 > k1) return;
+  // The walk's state after k0 steps: the minor coordinate has moved
+  // floor((major + 2 k minor) / (2 major)) times.
+  long long x = x0, y = y0, err = 0;
+  if (xmajor) {
+    const long long j = D == 0 ? 0 : (D + 2 * k0 * E) / (2 * D);
+    x += sx * k0;
+    y += sy * j;
+    err = D - E - k0 * E + j * D;
+  } else {
+    const long long i = (E + 2 * k0 * D) / (2 * E);
+    y += sy * k0;
+    x += sx * i;
+    err = D - E + k0 * D - i * E;
+  }
   const bool add = _blend == BlendMode::Additive;
-  for (bool first = true;; first = false) {
-    const bool last = x0 == x1 && y0 == y1;
-    if (c.contains(x0, y0) && !(first && skip_first) && !(last && skip_last && !first)) {
-      std::uint32_t& d = _img->at(x0, y0);
+  for (long long k = k0;; ++k) {
+    const bool first = k == 0, last = k == n;
+    if (c.contains(static_cast<int>(x), static_cast<int>(y)) && !(first && skip_first) &&
+        !(last && skip_last && !first)) {
+      std::uint32_t& d = _img->at(static_cast<int>(x), static_cast<int>(y));
       d = add ? blend::add_sat(p, d) : blend::over(p, d);
     }
-    if (last) break;
+    if (k == k1) break;
     const long long e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x0 += sx;
+    if (e2 >= -E) {
+      err -= E;
+      x += sx;
     }
-    if (e2 <= dx) {
-      err += dx;
-      y0 += sy;
+    if (e2 <= D) {
+      err += D;
+      y += sy;
     }
   }
 }

@@ -569,6 +569,42 @@ TEST(ShapeTest, LinesJoinPixelCentres) {
   }
 }
 
+// A line reaching far past the clip walks only its visible steps: it must
+// light exactly the pixels, once each, that the whole walk would.
+TEST(ShapeTest, ThinLinesCutByTheClipLightTheSamePixelsAsTheWholeWalk) {
+  const IRect clip{3, 2, 9, 11};
+  auto whole_walk = [&](int x0, int y0, int x1, int y1, std::vector<int>& hits) {
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    for (int err = dx + dy;;) {
+      if (clip.contains(x0, y0)) ++hits[static_cast<std::size_t>(y0 * 16 + x0)];
+      if (x0 == x1 && y0 == y1) break;
+      const int e2 = 2 * err;
+      if (e2 >= dy) err += dy, x0 += sx;
+      if (e2 <= dx) err += dx, y0 += sy;
+    }
+  };
+  std::uint32_t r = 7;
+  auto next = [&r](int range) { return r = r * 1664525u + 1013904223u, static_cast<int>((r >> 8) % range); };
+  for (int i = 0; i < 3000; ++i) {
+    const int span = i < 2900 ? 60 : 200000;
+    const int x0 = next(span) - span / 2, y0 = next(span) - span / 2;
+    const int x1 = i % 7 == 0 ? x0 : next(span) - span / 2, y1 = i % 11 == 0 ? y0 : next(span) - span / 2;
+    Image img(16, 16);
+    Canvas cv(img);
+    cv.push_clip(clip);
+    cv.set_blend(BlendMode::Additive);
+    cv.line({static_cast<double>(x0), static_cast<double>(y0)},
+            {static_cast<double>(x1), static_cast<double>(y1)}, Color{1, 0, 0});
+    std::vector<int> want(16 * 16, 0);
+    whole_walk(x0, y0, x1, y1, want);
+    for (int p = 0; p < 16 * 16; ++p)
+      ASSERT_EQ(static_cast<int>(px_r(img.data()[p])), want[static_cast<std::size_t>(p)])
+          << "line " << x0 << "," << y0 << " to " << x1 << "," << y1 << " at pixel " << p % 16 << ","
+          << p / 16;
+  }
+}
+
 TEST(ShapeTest, ThinTranslucentLinesLightEachPixelOnce) {
   Image img(8, 8);
   Canvas cv(img);
