@@ -117,6 +117,20 @@ inline void row(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32
     }
     _mm_storeu_si128(dp, detail::blend4<MOD, ADD>(s, _mm_loadu_si128(dp), m16x2));
   }
+  // The last one to three pixels (sprites are rarely a multiple of four wide):
+  // the same kernel on partial loads, never reading past the row.
+  if (i + 2 <= n) {
+    const __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
+    __m128i* dp = reinterpret_cast<__m128i*>(dst + i);
+    _mm_storel_epi64(dp, detail::blend4<MOD, ADD>(s, _mm_loadl_epi64(dp), m16x2));
+    i += 2;
+  }
+  if (i < n) {
+    const __m128i s = _mm_cvtsi32_si128(static_cast<int>(src[i]));
+    const __m128i d = _mm_cvtsi32_si128(static_cast<int>(dst[i]));
+    dst[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(detail::blend4<MOD, ADD>(s, d, m16x2)));
+    ++i;
+  }
 #endif
   for (; i < n; ++i) {
     std::uint32_t s = src[i];
