@@ -36,6 +36,8 @@ class Catacombs {
   struct Foes {
     void hit(Enemy&) {}
     void died(Enemy&) {}
+    // The live rooms foe tuning (settle_seconds and the rest).
+    Json tune = Json::object();
   };
 
   Angel angel;
@@ -47,12 +49,16 @@ class Catacombs {
   bool hurt_here = false;
   int unhurt = 0;
   double garden_light = 0.0;
+  // The room clock: 0 at room entry, running on through the hall walk.
+  double t = 0.0;
 
   void start(int room_number);
   void update(double dt);
   // Where the hero ends up moving by `step` from `pos` inside the rooms.
   Vec2 move_pip(Vec2 pos, Vec2 step);
   bool ending_on() const;
+  // Whether a paw print may fall at a world point.
+  bool on_floor(Vec2) const { return true; }
   Vec2 game_cam() const;
   const std::vector<LightHole>& holes() const { return _holes; }
   bool shown(int room_number) const;

@@ -13,6 +13,11 @@ class Bosses {
 
   // The fight's phase; "" when no boss is on the field.
   std::string state;
+  // The id of the boss on the field ("" when none).
+  std::string id;
+
+  // How much the boss slows the hero (1: not at all; no boss slows it yet).
+  double pip_slow() const { return 1.0; }
 
   // Forgets the boss and its shots.
   void clear();

@@ -389,77 +389,6 @@ Vec2 Game::move_input() const {
 
 // ------------------------------------------------ operations of other systems
 
-void Game::add_ring(Vec2 at, double radius, double life, Color color) {
-  auto r = std::make_shared<Ring>();
-  r->pos = at;
-  r->max_r = radius;
-  r->life = life;
-  r->color = color;
-  rings.push_back(std::move(r));
-}
-
-void Game::add_num(Vec2 at, double value, double life, Color color) {
-  auto n = std::make_shared<Num>();
-  n->pos = at;
-  n->value = value;
-  n->t = life;
-  n->color = color;
-  nums.push_back(std::move(n));
-}
-
-void Game::add_part(Vec2 at, Vec2 velocity, double life, Color color) {
-  auto q = std::make_shared<Particle>();
-  q->pos = at;
-  q->vel = velocity;
-  q->t = life;
-  q->color = color;
-  parts.push_back(std::move(q));
-}
-
-double Game::bonus(std::string_view stat) const {
-  double sum = 0.0;
-  for (auto it = passives.begin(); it != passives.end(); ++it) {
-    const int level = jr::as_int(it.value(), 0);
-    for (const Json& e : jr::array(row(upgrade_defs, it.key()), "effects"))
-      if (jr::str(e, "stat", "") == stat) sum += jr::num(e, "per_level", 0.0) * level;
-  }
-  const Json& levels = jr::object(save, "upgrades");
-  for (const Json& s : jr::array(*skills_cfg, "skills")) {
-    if (jr::str(s, "stat", "") != stat) continue;
-    sum += jr::num(s, "per_level", 0.0) * jr::integer(levels, jr::str(s, "id", ""), 0);
-  }
-  return sum;
-}
-
-double Game::max_hp() const {
-  return jr::num(jr::object(*hero, "base_stats"), "max_health", 100.0) + bonus("max_health");
-}
-
-// The level-up system draws the offer and builds the cards; until then the
-// offer is empty and the state change is what happens.
-void Game::open_level() {
-  state = State::LEVEL;
-  Sound::bed(true);
-  joy.reset();
-  offered.clear();
-  hud->play_level_up(lv - pending + 1, Json::array());
-}
-
-// Applying the picked card comes with the level-up system; the state flow is here.
-void Game::pick(int i) {
-  if (state != State::LEVEL || hud->is_level_animating()) return;
-  if (i < 0 || static_cast<std::size_t>(i) >= offered.size()) return;
-  hud->render_slots();
-  pending -= 1;
-  if (pending > 0) {
-    open_level();
-  } else {
-    state = State::PLAY;
-    Sound::bed(false);
-    hud->show_play();
-  }
-}
-
 // Banking the run into the save comes with stars and results.
 Json Game::finish_run(bool) { return Json::object(); }
 
@@ -594,23 +523,12 @@ void Game::prepare_frame() {
 void Game::draw(Canvas&) { rng.set_locked(true); }
 
 // The steps below belong to the run's systems and do nothing yet.
-void Game::move_hero(double) {}
-void Game::update_hero_timers(double) {}
 void Game::update_spawning(double) {}
 void Game::update_legs(double) {}
-void Game::update_foes(double) {}
-void Game::update_projectiles(double) {}
-void Game::update_gems(double) {}
-void Game::update_paws(double) {}
-void Game::update_drops(double) {}
 void Game::update_wicks(double) {}
-void Game::level_ups() {}
-void Game::step_effects(double) {}
-void Game::prune_lists() {}
 void Game::check_stars() {}
 void Game::update_chests(double) {}
 void Game::rebuild_props() {}
-void Game::place_orbs() {}
 void Game::pack_holes() {}
 
 // ---------------------------------------------------------------------- input

@@ -20,6 +20,7 @@
 #include "engine/core/rng.h"
 #include "engine/core/vec2.h"
 #include "engine/scene/node.h"
+#include "game/record_pool.h"
 #include "game/run_records.h"
 
 namespace zint {
@@ -149,6 +150,8 @@ class Game : public Node {
   RecordList<Toy> toys;
   RecordList<Print> prints;
   RecordList<Zap> zaps;
+  // Spent records kept for reuse (make new ones through these).
+  RecordPools pools;
 
   // ---- run counters
   double elapsed = 0.0;
@@ -212,10 +215,44 @@ class Game : public Node {
   void add_ring(Vec2 at, double radius, double life, Color color);
   void add_num(Vec2 at, double value, double life, Color color);
   void add_part(Vec2 at, Vec2 velocity, double life, Color color);
+
+  // ---- combat
+  void hurt_pip(double damage);
+  void hurt(Enemy& e, double damage, Vec2 knock = {});
+  void blast(Vec2 at, double r, double damage, Color color, double knock_speed = 120.0);
+  // The live body nearest to `from`, strictly within `max_dist` and not in `skip`;
+  // the first in list order on a tie.
+  std::shared_ptr<Enemy> nearest(Vec2 from, double max_dist = 1e9, const HitSet* skip = nullptr) const;
+  void boss_defeat(Enemy& e);
+  void boss_loot(Vec2 at, int lo, int hi);
+  void drop_chest(Vec2 at);
+
+  // ---- run stats and level-up offers
   double bonus(std::string_view stat) const;
+  double cd_mul() const;
   double max_hp() const;
+  int need() const { return need_for(lv); }
+  int need_for(int level) const;
+  int eq_lv(std::string_view id) const;
+  int pl(std::string_view id) const;
+  // A weapon's value for a level key at its current level (0 and a log line
+  // when the row lacks it).
+  double st(std::string_view id, std::string_view key) const;
+  // A weapon's tuning value for the key (null and a log line when absent).
+  const Json& tune(std::string_view id, std::string_view key) const;
+  std::string evolve_with(std::string_view id) const;
+  std::vector<std::string> evolvable() const;
   void open_level();
   void pick(int i);
+  Json blessing_offer();
+  void apply_offer(const Json& offer);
+  // The draw pool of a level-up: {kind, id, w} entries, weapons first.
+  std::vector<Json> draw_pool(bool shrine_weights) const;
+  // The entry a uniform draw u in [0, 1) takes from a weighted pool.
+  static std::size_t weighted_index(const std::vector<Json>& pool, double u);
+  Json level_card(const Json& offer) const;
+  // Index of the recommended entry of an offer.
+  std::size_t recommended(const std::vector<Json>& offer) const;
   Json finish_run(bool won);
   void finish_chest();
   void restart_checkpoint();
@@ -262,6 +299,17 @@ class Game : public Node {
   void rebuild_props();                // props, lit candles, wicks in view
   void place_orbs();                   // candle orb positions
   void pack_holes();                   // light holes and darkness parameters
+
+  // The foe cell index of a step: bodies by 16-px cell, sorted by cell.
+  struct CellEntry {
+    std::uint64_t cell;
+    std::size_t order;  // list order within a cell
+    Enemy* e;
+  };
+  std::vector<CellEntry> _cells;
+  void index_cells();
+  void separate(Enemy& e);
+  void pick_up_gem(Coin& c);
 
   WorldView* _world_view = nullptr;
   DarknessLayer* _darkness = nullptr;

@@ -709,8 +709,9 @@ TEST_F(GameNodeTest, DyingThrowsDustThenEndsTheRun) {
   EXPECT_EQ(g.p.die_t, 0.0);
   EXPECT_FALSE(g.joy);
 
+  const Vec2 at_fall = foe->pos;  // it stepped toward the hero in the last frame of play
   frame(0.05);
-  EXPECT_NEAR(foe->pos.x, 60 + 0.8 * 50 * 0.05, 1e-9);  // backs away from the hero
+  EXPECT_NEAR(foe->pos.x, at_fall.x + 0.8 * 50 * 0.05, 1e-9);  // backs away from the hero
   EXPECT_EQ(foe->pos.y, 80);
   EXPECT_EQ(boss->pos, Vec2(50, 20));  // speed 0 stays
   EXPECT_NEAR(foe->flash, 0.04, 1e-12);

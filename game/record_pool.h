@@ -1,0 +1,93 @@
+#pragma once
+// Spent records are kept and handed out again, so steady play allocates
+// nothing: a crowded frame makes and drops hundreds of numbers and sparks.
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "game/run_records.h"
+
+namespace zint {
+
+// A record made fresh, keeping the buffers it already owns.
+template <class T>
+void renew(T& r) {
+  r = T{};
+}
+inline void renew(Projectile& r) {
+  HitSet keep = std::move(r.hit);
+  keep.clear();
+  r = Projectile{};
+  r.hit = std::move(keep);
+}
+inline void renew(Boom& r) {
+  HitSet keep = std::move(r.hit);
+  keep.clear();
+  r = Boom{};
+  r.hit = std::move(keep);
+}
+
+template <class T>
+class RecordPool {
+ public:
+  // A record with its new-record defaults.
+  std::shared_ptr<T> make() {
+    if (_free.empty()) return std::make_shared<T>();
+    std::shared_ptr<T> r = std::move(_free.back());
+    _free.pop_back();
+    renew(*r);
+    return r;
+  }
+
+  // Removes the records for which `gone` holds, keeping the order of the rest.
+  // A removed record that nothing else holds is kept for reuse.
+  template <class Pred>
+  void drop_if(RecordList<T>& list, Pred gone) {
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (gone(*list[i])) {
+        give_back(std::move(list[i]));
+      } else {
+        if (w != i) list[w] = std::move(list[i]);
+        ++w;
+      }
+    }
+    list.resize(w);
+  }
+
+  // Empties a list into the pool.
+  void drop_all(RecordList<T>& list) {
+    for (auto& r : list) give_back(std::move(r));
+    list.clear();
+  }
+
+  std::size_t spare() const { return _free.size(); }
+
+ private:
+  // A pool never holds more than this: a burst must not pin its memory for good.
+  static constexpr std::size_t MAX_SPARE = 8192;
+  void give_back(std::shared_ptr<T> r) {
+    if (r && r.use_count() == 1 && _free.size() < MAX_SPARE) _free.push_back(std::move(r));
+  }
+  std::vector<std::shared_ptr<T>> _free;
+};
+
+struct RecordPools {
+  RecordPool<Coin> coins;
+  RecordPool<Paw> paws;
+  RecordPool<Drop> drops;
+  RecordPool<Projectile> proj;
+  RecordPool<Ring> rings;
+  RecordPool<Num> nums;
+  RecordPool<Particle> parts;
+  RecordPool<Swipe> swipes;
+  RecordPool<Pouch> pouches;
+  RecordPool<Cloud> clouds;
+  RecordPool<Dot> dots;
+  RecordPool<Boom> booms;
+  RecordPool<Toy> toys;
+  RecordPool<Print> prints;
+  RecordPool<Zap> zaps;
+};
+
+}  // namespace zint
