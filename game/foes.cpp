@@ -19,8 +19,10 @@ std::int32_t cell_of(double v) {
   return static_cast<std::int32_t>(c);
 }
 
+// Rows first, so the three cells of a row are neighbours in the sorted index.
 std::uint64_t cell_key(std::int32_t cx, std::int32_t cy) {
-  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) | static_cast<std::uint32_t>(cy);
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cy) ^ 0x8000'0000u) << 32) |
+         (static_cast<std::uint32_t>(cx) ^ 0x8000'0000u);
 }
 
 }  // namespace
@@ -40,20 +42,21 @@ void Game::index_cells() {
 
 void Game::separate(Enemy& e) {
   const std::int32_t cx = cell_of(e.pos.x), cy = cell_of(e.pos.y);
-  for (std::int32_t dy = -1; dy <= 1; ++dy)
-    for (std::int32_t dx = -1; dx <= 1; ++dx) {
-      const std::uint64_t key = cell_key(cx + dx, cy + dy);
-      auto it = std::lower_bound(_cells.begin(), _cells.end(), key,
-                                 [](const CellEntry& a, std::uint64_t k) { return a.cell < k; });
-      for (; it != _cells.end() && it->cell == key; ++it) {
-        const Enemy& q = *it->e;
-        if (&q == &e) continue;
-        const Vec2 s = e.pos - q.pos;
-        const double sd = s.length();
-        const double md = 0.8 * (e.r + q.r);
-        if (sd > 0 && sd < md) e.pos += s / sd * ((md - sd) * 0.5);
-      }
+  for (std::int32_t dy = -1; dy <= 1; ++dy) {
+    const std::uint64_t first = cell_key(cx - 1, cy + dy), last = cell_key(cx + 1, cy + dy);
+    auto it = std::lower_bound(_cells.begin(), _cells.end(), first,
+                               [](const CellEntry& a, std::uint64_t k) { return a.cell < k; });
+    for (; it != _cells.end() && it->cell <= last; ++it) {
+      const Enemy& q = *it->e;
+      if (&q == &e) continue;
+      const Vec2 s = e.pos - q.pos;
+      const double md = 0.8 * (e.r + q.r);
+      const double sd2 = s.length_squared();
+      if (!(md > 0 && sd2 > 0 && sd2 < md * md)) continue;
+      const double sd = std::sqrt(sd2);
+      e.pos += s / sd * ((md - sd) * 0.5);
     }
+  }
 }
 
 void Game::update_foes(double dt) {

@@ -109,17 +109,23 @@ int reach_percent(double a, double b) { return static_cast<int>(std::lround((b /
 
 // ------------------------------------------------------------------ stats
 
+// A text member read in place (hits call this every frame: no copies).
+static std::string_view text_of(const Json& obj, std::string_view key) {
+  const Json& v = jr::get(obj, key);
+  return v.is_string() ? std::string_view(v.get_ref<const std::string&>()) : std::string_view();
+}
+
 double Game::bonus(std::string_view stat) const {
   double sum = 0.0;
   for (auto it = passives.begin(); it != passives.end(); ++it) {
     const int level = jr::as_int(it.value(), 0);
     for (const Json& e : jr::array(row(upgrade_defs, it.key()), "effects"))
-      if (jr::str(e, "stat", "") == stat) sum += jr::num(e, "per_level", 0.0) * level;
+      if (text_of(e, "stat") == stat) sum += jr::num(e, "per_level", 0.0) * level;
   }
   const Json& levels = jr::object(save, "upgrades");
   for (const Json& s : jr::array(*skills_cfg, "skills")) {
-    if (jr::str(s, "stat", "") != stat) continue;
-    sum += jr::num(s, "per_level", 0.0) * jr::integer(levels, jr::str(s, "id", ""), 0);
+    if (text_of(s, "stat") != stat) continue;
+    sum += jr::num(s, "per_level", 0.0) * jr::integer(levels, text_of(s, "id"), 0);
   }
   return sum;
 }

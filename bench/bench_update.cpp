@@ -1,0 +1,132 @@
+// One PLAY update of a heavy frame: 350 foes crowding the hero, all thirteen
+// weapons at their top level, 3,000 gems on the ground. Budget 0.5 ms on one
+// core, and no heap allocation per update once play has settled (counted by
+// the replaced operator new below).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "engine/audio/audio.h"
+#include "engine/audio/backends.h"
+#include "engine/core/log.h"
+#include "engine/scene/scene_tree.h"
+#include "game/game.h"
+#include "hud/hud.h"
+
+namespace {
+std::atomic<long long> g_allocs{0};
+std::atomic<bool> g_measuring{false};
+// A place to stop a debugger at an allocation inside a measured update.
+[[gnu::noinline]] void allocated_while_measuring() { asm volatile(""); }
+}  // namespace
+
+// Every allocation of the program passes here, so a frame's count is exact.
+void* operator new(std::size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (g_measuring.load(std::memory_order_relaxed)) allocated_while_measuring();
+  if (void* p = std::malloc(n ? n : 1)) return p;  // NOLINT: the allocator itself
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace zint;
+
+namespace {
+
+constexpr int FOES = 350;
+constexpr int GEMS = 3000;
+
+struct Heavy {
+  audio::SilentBackend silent;
+  std::unique_ptr<SceneTree> tree;
+  Game* game = nullptr;
+  long long frame = 0;
+
+  Heavy() {
+    log::set_min_level(log::Level::Error);
+    silent.start(audio::main_mixer());
+    tree = std::make_unique<SceneTree>();
+    game = tree->root().add_child(std::make_unique<Game>(11));
+    game->hud->autostart = false;
+    Game& g = *game;
+    g.start_run();
+    g.begin_run();
+    // Every weapon at its top level: evolved where it can evolve.
+    for (const auto& [id, row] : g.weapon_defs)
+      g.equip[id] = jr::object(*row, "evolve").empty() ? g.max_weapon_level : g.max_weapon_level + 1;
+    g.p.hp = 1e12;  // the crowd never kills the hero
+    for (int i = 0; i < FOES; ++i) {
+      auto e = std::make_shared<Enemy>();
+      const char* type = i % 7 == 0 ? "wisp" : i % 11 == 0 ? "brute" : "mouse";
+      e->def = Game::row(g.enemy_defs, type);
+      e->type = type;
+      const double a = i * 2.399963, d = 20 + 6.0 * std::sqrt(static_cast<double>(i));
+      e->pos = {std::cos(a) * d, std::sin(a) * d};
+      e->hp = 1e12;  // nothing dies, so the crowd stays the same size
+      e->spd = jr::num(e->def, "move_speed", 30);
+      e->dmg = 1;
+      e->r = jr::num(e->def, "radius", 6);
+      e->xp = 1;
+      e->phase = a;
+      g.enemies.push_back(std::move(e));
+    }
+    for (int i = 0; i < GEMS; ++i) {
+      auto c = std::make_shared<Coin>();
+      const double a = i * 2.399963, d = 120 + 0.25 * i;
+      c->pos = {std::cos(a) * d, std::sin(a) * d};
+      c->value = 1;
+      g.coins.push_back(std::move(c));
+    }
+    g.xp = -1'000'000'000;  // no level-up opens while measuring
+  }
+  ~Heavy() { silent.stop(); }
+
+  // The hero walks a small square, so the prints fall and the crowd follows.
+  // Seconds the game's frame took.
+  double step(bool measuring = false) {
+    static const Key keys[] = {Key::D, Key::S, Key::A, Key::W};
+    InputEvent ev[2];
+    std::size_t n = 0;
+    if (frame % 40 == 0) {
+      if (frame > 0) ev[n++] = InputEvent::key_up(keys[(frame / 40 - 1) % 4]);
+      ev[n++] = InputEvent::key_down(keys[(frame / 40) % 4]);
+    }
+    g_measuring = measuring;
+    const auto t0 = std::chrono::steady_clock::now();
+    tree->frame(1.0 / 60.0, std::span<const InputEvent>(ev, n));
+    const auto t1 = std::chrono::steady_clock::now();
+    g_measuring = false;
+    silent.advance(1.0 / 60.0);  // the mixer's own work is not the update's
+    ++frame;
+    return std::chrono::duration<double>(t1 - t0).count();
+  }
+};
+
+void BM_HeavyPlayUpdate(benchmark::State& state) {
+  Heavy h;
+  for (int i = 0; i < 3000; ++i) h.step();  // settle: pools and lists reach their working sizes
+  long long allocs = 0, frames = 0;
+  for (auto _ : state) {
+    const long long before = g_allocs.load();
+    const double seconds = h.step(true);
+    allocs += g_allocs.load() - before;
+    state.SetIterationTime(seconds);
+    ++frames;
+  }
+  if (h.game->state != Game::State::PLAY) state.SkipWithError("the run left PLAY");
+  state.counters["budget_us"] = 500.0;
+  state.counters["foes"] = static_cast<double>(h.game->enemies.size());
+  state.counters["gems"] = static_cast<double>(h.game->coins.size());
+  state.counters["allocs_per_update"] = frames ? static_cast<double>(allocs) / frames : 0.0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_HeavyPlayUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
