@@ -65,7 +65,9 @@ bool Weapons::tick(const char* id, double dt) {
   if (_quiet || g.eq_lv(id) <= 0) return false;
   if (!jr::has(jr::object(Game::row(g.weapon_defs, id), "levels"), "cooldown")) return false;
   const double t = jr::num(g.timers, id, 0.4) - dt;
-  if (t > 0) {
+  // Frame steps do not add up exactly (24 steps of 1/60 leave 1e-17 of 0.4):
+  // a wait within a nanosecond of its end is over.
+  if (t > 1e-9) {
     g.timers[id] = t;
     return false;
   }
