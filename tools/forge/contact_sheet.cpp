@@ -71,7 +71,7 @@ std::vector<uint8_t> contact_sheet(const std::vector<SheetEntry>& entries, const
   };
   std::vector<Place> places;
   const int label_h = 5 * LABEL_SCALE + 4;
-  int x = PAD, y = PAD, row_h = 0, last_group = 0;
+  int x = PAD, y = PAD, row_h = 0, last_group = 0, right = 0;
   for (const SheetEntry* e : order) {
     int s = scale_of(e->sheet);
     int iw = std::max(e->sheet.width() * s, static_cast<int>(e->label.size()) * 4 * LABEL_SCALE);
@@ -84,9 +84,10 @@ std::vector<uint8_t> contact_sheet(const std::vector<SheetEntry>& entries, const
     }
     places.push_back({e, x, y, s});
     x += iw + PAD;
+    right = std::max(right, x);
     row_h = std::max(row_h, ih);
   }
-  w = WIDTH;
+  w = std::min(WIDTH, right);  // a small set gets a small board
   h = y + row_h + PAD;
   Board b(w, h);
   for (const Place& pl : places) {

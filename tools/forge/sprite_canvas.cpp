@@ -450,6 +450,22 @@ void run_step(LineCursor& cur, Canvas& c, const Palette& p, int line) {
     std::vector<int> tones = o.keys("tones", "rsu");
     o.done();
     cloth(cur, c, p, x, y, w, h, seed, tones, line);
+  } else if (k == "badge") {
+    // The ground every weapon icon shares: a cut-corner plate, its rim lit
+    // on the top left and shaded on the bottom right.
+    int fill = colour_key(cur, p), lit = colour_key(cur, p), dark = colour_key(cur, p);
+    cur.done();
+    const int w = c.w(), h = c.h();
+    auto in = [&](int x, int y) {
+      int cx = std::min(x, w - 1 - x), cy = std::min(y, h - 1 - y);
+      return x >= 0 && y >= 0 && x < w && y < h && cx + cy >= 2;
+    };
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (!in(x, y)) continue;
+        bool edge = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
+        c.set(x, y, !edge ? fill : (x + y < (w + h) / 2 - 1 ? lit : dark), line);
+      }
   } else {
     cur.fail(fmt::format("unknown step '{}'", k));
   }
