@@ -30,3 +30,13 @@ if(ZINT_SPRITE_SRC)
     COMMENT "Laying out the contact sheet" VERBATIM)
   list(APPEND ZINT_SPRITE_OUT ${ZINT_CONTACT_SHEET})
 endif()
+
+if(ZINT_TESTS)
+  add_executable(test_forge_sprite tests/sprite_test.cpp)
+  target_link_libraries(test_forge_sprite PRIVATE zint_forge_sprite GTest::gtest GTest::gtest_main)
+  target_compile_options(test_forge_sprite PRIVATE ${ZINT_WARNINGS})
+  target_compile_definitions(test_forge_sprite PRIVATE
+    ZINT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZINT_TEST_PACKAGE_DIR="${ZINT_PACKAGE_DIR}")
+  add_dependencies(test_forge_sprite forge_assets)
+  add_test(NAME forge_sprite COMMAND test_forge_sprite)
+endif()
