@@ -58,10 +58,12 @@ int scale_of(const Sheet& s) { return std::max(s.width(), s.fh) > 128 && s.frame
 }  // namespace
 
 std::vector<uint8_t> contact_sheet(const std::vector<SheetEntry>& entries, const Palette& p, int& w, int& h) {
-  // Small pieces first, then strips, then the large pictures, each group by name.
+  // Sprites, icons, strips, then the large pictures, each group by name.
   std::vector<const SheetEntry*> order;
   for (const SheetEntry& e : entries) order.push_back(&e);
-  auto group = [](const SheetEntry* e) { return scale_of(e->sheet) == 1 ? 2 : (e->sheet.frames > 1 ? 1 : 0); };
+  auto group = [](const SheetEntry* e) {
+    return scale_of(e->sheet) == 1 ? 3 : e->sheet.frames > 1 ? 2 : e->icon ? 1 : 0;
+  };
   std::stable_sort(order.begin(), order.end(), [&](const SheetEntry* a, const SheetEntry* b) {
     return group(a) != group(b) ? group(a) < group(b) : a->label < b->label;
   });

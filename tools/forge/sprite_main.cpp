@@ -50,8 +50,7 @@ int sprite_main(int argc, char** argv) {
       for (int i = 4; i < argc; ++i) {
         std::filesystem::path src(argv[i]);
         entries.push_back({src.stem().string(), forge_sprite(read_or_throw(argv[i]), argv[i], pal)});
-        // Icons and sprites share some names: say which is which.
-        if (src.parent_path().filename() == "icons") entries.back().label = "i " + entries.back().label;
+        entries.back().icon = src.parent_path().filename() == "icons";
       }
       int w = 0, h = 0;
       std::vector<uint8_t> px = contact_sheet(entries, pal, w, h);
