@@ -120,6 +120,21 @@ int named(LineCursor& cur, const Palette& p, const char* name) {
 
 constexpr int BIG = 8192;
 
+struct Place {
+  int x, y, a, b;
+};
+
+// "x y A B" closing a step: a point and two sizes (a width and height, or radii).
+Place place(LineCursor& cur, const char* a, const char* b) {
+  Place pl{};
+  pl.x = cur.integer("x", -BIG, BIG);
+  pl.y = cur.integer("y", -BIG, BIG);
+  pl.a = cur.integer(a, 0, BIG);
+  pl.b = cur.integer(b, 0, BIG);
+  cur.done();
+  return pl;
+}
+
 void rect(Canvas& c, int v, int x, int y, int w, int h, int line) {
   for (int j = y; j < y + h; ++j)
     for (int i = x; i < x + w; ++i) c.set(i, j, v, line);
@@ -338,9 +353,7 @@ void run_step(LineCursor& cur, Canvas& c, const Palette& p, int line) {
     rect(c, v, 0, 0, c.w(), c.h(), line);
   } else if (k == "rect") {
     int v = colour_key(cur, p);
-    int x = cur.integer("x", -BIG, BIG), y = cur.integer("y", -BIG, BIG);
-    int w = cur.integer("a width", 0, BIG), h = cur.integer("a height", 0, BIG);
-    cur.done();
+    auto [x, y, w, h] = place(cur, "a width", "a height");
     rect(c, v, x, y, w, h, line);
   } else if (k == "disc") {
     int v = colour_key(cur, p);
@@ -349,9 +362,7 @@ void run_step(LineCursor& cur, Canvas& c, const Palette& p, int line) {
     disc(c, v, x, y, r, line);
   } else if (k == "ellipse") {
     int v = colour_key(cur, p);
-    int x = cur.integer("x", -BIG, BIG), y = cur.integer("y", -BIG, BIG);
-    int rx = cur.integer("an x radius", 0, BIG), ry = cur.integer("a y radius", 0, BIG);
-    cur.done();
+    auto [x, y, rx, ry] = place(cur, "an x radius", "a y radius");
     ellipse(c, v, x, y, rx, ry, line);
   } else if (k == "line") {
     int v = colour_key(cur, p);
@@ -395,9 +406,7 @@ void run_step(LineCursor& cur, Canvas& c, const Palette& p, int line) {
     o.done();
     light(c, p, x, y, r, steps, seed, k == "gloom", line);
   } else if (k == "shade") {
-    int x = cur.integer("x", -BIG, BIG), y = cur.integer("y", -BIG, BIG);
-    int w = cur.integer("a width", 0, BIG), h = cur.integer("a height", 0, BIG);
-    cur.done();
+    auto [x, y, w, h] = place(cur, "a width", "a height");
     Canvas src = c;
     for (int j = y; j < y + h; ++j)
       for (int i = x; i < x + w; ++i)
