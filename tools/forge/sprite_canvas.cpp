@@ -194,7 +194,7 @@ void light(Canvas& c, const Palette& p, int cx, int cy, int r, int steps, int se
       if (v < 0) continue;
       double dx = x - cx, dy = (y - cy) * 1.15, dist = std::sqrt(dx * dx + dy * dy);
       double a = std::atan2(dy, dx);
-      double wobble = 1 + 0.1 * std::sin(3 * a + ph1) + 0.06 * std::sin(7 * a + ph2);
+      double wobble = 1 + 0.04 * std::sin(3 * a + ph1) + 0.02 * std::sin(5 * a + ph2);
       int n = 0;
       for (int s = 1; s <= steps; ++s)
         if (dist < r * wobble * (steps - s + 1) / steps) n = s;
