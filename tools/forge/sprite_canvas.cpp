@@ -161,8 +161,13 @@ void segment(Canvas& c, int v, int x0, int y0, int x1, int y1, int line) {
   for (;;) {
     c.set(x0, y0, v, line);
     if (x0 == x1 && y0 == y1) break;
+    // A step is never diagonal alone: a thin line over clear ground must not
+    // fall apart into lone pixels.
     int e2 = 2 * err;
-    if (e2 >= dy) err += dy, x0 += sx;
+    if (e2 >= dy) {
+      err += dy, x0 += sx;
+      if (e2 <= dx) c.set(x0, y0, v, line);
+    }
     if (e2 <= dx) err += dx, y0 += sy;
   }
 }
