@@ -585,7 +585,7 @@ void Game::prepare_frame() {
   cam = {static_cast<double>(round_px(p.pos.x)) - std::floor(view_size.x / 2),
          static_cast<double>(round_px(p.pos.y)) - std::floor(view_size.y / 2)};
   if (rooms()) cam = cat->game_cam();
-  if (!rooms()) rebuild_props();
+  rebuild_props();
   place_orbs();
   pack_holes();
   // The layers draw immediately from these fields every frame: nothing to ask.
@@ -603,15 +603,12 @@ void Game::update_projectiles(double) {}
 void Game::update_gems(double) {}
 void Game::update_paws(double) {}
 void Game::update_drops(double) {}
-void Game::update_wicks(double) {}
 void Game::level_ups() {}
 void Game::step_effects(double) {}
 void Game::prune_lists() {}
 void Game::check_stars() {}
 void Game::update_chests(double) {}
-void Game::rebuild_props() {}
 void Game::place_orbs() {}
-void Game::pack_holes() {}
 
 // ---------------------------------------------------------------------- input
 
