@@ -405,13 +405,18 @@ void WorldView::draw_actors() {
     }
     _actors.push_back({e.pos.y, FOE, static_cast<std::uint32_t>(i)});
   }
-  _actors.push_back({game.p.pos.y, HERO, 0});
+  // A depth that is not a number would break the sort's ordering.
+  auto depth = [](double y) { return std::isfinite(y) ? y : 0.0; };
+  _actors.push_back({depth(game.p.pos.y), HERO, 0});
   if (game.rooms())
     for (auto& source : sort_sources) source(_items);
   for (std::size_t i = 0; i < _items.size(); ++i)
-    _actors.push_back({_items[i].pos.y, ITEM, static_cast<std::uint32_t>(i)});
-  // Equal depths keep their list order: foes, then the hero, then the items.
-  std::stable_sort(_actors.begin(), _actors.end(), [](const Actor& a, const Actor& b) { return a.y < b.y; });
+    _actors.push_back({depth(_items[i].pos.y), ITEM, static_cast<std::uint32_t>(i)});
+  // Equal depths keep their list order: foes, then the hero, then the items
+  // (a plain sort with the order as tie-break: a stable sort would allocate).
+  for (std::size_t i = 0; i < _actors.size(); ++i) _actors[i].seq = static_cast<std::uint32_t>(i);
+  std::sort(_actors.begin(), _actors.end(),
+            [](const Actor& a, const Actor& b) { return a.y < b.y || (a.y == b.y && a.seq < b.seq); });
   _stats.actors = static_cast<int>(_actors.size());
   for (const Actor& a : _actors) {
     if (a.kind == HERO)

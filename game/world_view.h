@@ -56,6 +56,7 @@ class WorldView : public Node {
     double y;
     std::uint32_t kind;  // HERO, FOE or ITEM
     std::uint32_t index;
+    std::uint32_t seq = 0;
   };
   struct Puddle {
     int gx, gy;
