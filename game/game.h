@@ -234,12 +234,11 @@ class Game : public Node {
   void ready() override;
   void process(double dt) override;
   void draw(Canvas& canvas) override;
+  void draw_end(Canvas& canvas) override;
   bool unhandled_input(const InputEvent& e) override;
   void focus_changed(bool focused) override;
 
  private:
-  class DrawEnd;
-  friend class DrawEnd;
 
   void start_up();
   void index_rows(RowIndex& index, const char* table, const char* list);

@@ -26,10 +26,25 @@ const Color GEM{0xfd, 0xe6, 0x8a};
 
 GlowView::GlowView(Game& g) : Node("GlowView"), game(g) {}
 
+const Texture& GlowView::stretched(int r) {
+  if (static_cast<std::size_t>(r) >= _stretched.size()) _stretched.resize(static_cast<std::size_t>(r) + 1);
+  Texture& t = _stretched[static_cast<std::size_t>(r)];
+  if (t.empty()) {
+    Image img(2 * r, 2 * r);
+    Canvas c(img);
+    c.texture_rect(game.art->glow, Rect{0, 0, 2.0 * r, 2.0 * r});
+    t = Texture(std::move(img));
+  }
+  return t;
+}
+
 void GlowView::glow(Canvas& canvas, Vec2 s, double r, Color c) {
   if (!(r > 0) || c.a == 0) return;
   if (s.x + r <= 0 || s.y + r <= 0 || s.x - r >= canvas.width() || s.y - r >= canvas.height()) return;
-  canvas.texture_rect(game.art->glow, Rect{s.x - r, s.y - r, 2 * r, 2 * r}, false, c);
+  if (r == std::floor(r) && r <= MAX_CACHED_R && canvas.transform().is_translation())
+    canvas.texture(stretched(static_cast<int>(r)), Vec2{s.x - r, s.y - r}, false, c);
+  else
+    canvas.texture_rect(game.art->glow, Rect{s.x - r, s.y - r, 2 * r, 2 * r}, false, c);
 }
 
 void GlowView::draw(Canvas& canvas) {

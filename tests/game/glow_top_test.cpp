@@ -155,3 +155,27 @@ TEST_F(GlowViewTest, APrintsGlowIsGoneOnceLessThanItsFirstHalfOfLifeRemains) {
 
 }  // namespace
 }  // namespace zint
+
+namespace zint {
+namespace {
+
+TEST_F(GlowViewTest, AKeptGlowOfAWholeRadiusIsTheStretchedGlowPixelForPixel) {
+  Game& g = start(64, 64);
+  frame();
+  GlowView& view = layer<GlowView>("GlowView");
+  for (double r : {7.0, 10.0, 26.0, 7.5}) {
+    Image a(64, 64), b(64, 64);
+    Canvas ca(a), cb(b);
+    ca.set_blend(BlendMode::Additive);
+    cb.set_blend(BlendMode::Additive);
+    const Color tint = Color::hex("#f4b63a").alpha(0.4);
+    view.glow(ca, {30.5, 31}, r, tint);
+    view.glow(ca, {30.5, 31}, r, tint);  // the second time from the kept copy
+    cb.texture_rect(g.art->glow, Rect{30.5 - r, 31 - r, 2 * r, 2 * r}, false, tint);
+    cb.texture_rect(g.art->glow, Rect{30.5 - r, 31 - r, 2 * r, 2 * r}, false, tint);
+    EXPECT_EQ(a, b) << r;
+  }
+}
+
+}  // namespace
+}  // namespace zint
