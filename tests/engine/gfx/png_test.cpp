@@ -63,9 +63,10 @@ TEST(PngTest, CorruptBytesGiveNothingAndOneLogLine) {
       good.substr(0, 33) + std::string("\x7f\x00\x00\x00IDAT", 8) + good.substr(33);
   // An empty data chunk before any data: the decoder would copy into a null
   // buffer (found by fuzzing with undefined behaviour trapped).
-  const std::string empty_data =
-      io::read_file(ZINT_SOURCE_DIR "/tests/fuzz/corpus/png/empty_first_data_chunk.png").bytes;
-  ASSERT_FALSE(empty_data.empty());
+  const std::string corpus = ZINT_SOURCE_DIR "/tests/fuzz/corpus/png/";
+  const std::string empty_data = io::read_file(corpus + "empty_first_data_chunk.png").bytes;
+  const std::string empty_data_fuzzed = io::read_file(corpus + "empty_first_data_chunk_fuzzed.png").bytes;
+  ASSERT_FALSE(empty_data.empty() || empty_data_fuzzed.empty());
   const struct {
     const char* name;
     std::string bytes;
@@ -73,6 +74,7 @@ TEST(PngTest, CorruptBytesGiveNothingAndOneLogLine) {
       {"empty", ""},
       {"chunk longer than the file", forged_length},
       {"empty data chunk first", empty_data},
+      {"empty data chunk first, as the fuzzer found it", empty_data_fuzzed},
       {"text", "hello, not a picture"},
       {"signature only", good.substr(0, 8)},
       {"truncated header", good.substr(0, 20)},
