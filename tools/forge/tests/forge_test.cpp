@@ -549,17 +549,18 @@ TEST(Package, VariantsAndNeighboursSoundApart) {
   EXPECT_GT(spectral_correlation(d.x, d.x), 0.999);
 }
 
-// The sample-to-sample step at the wrap, against the track's own typical step.
-double wrap_step_ratio(const Decoded& d) {
+// The sample-to-sample step across the wrap against the largest step within
+// 1 ms either side of it: a seamless loop moves on at the wrap as it does
+// around it, while a click jumps out of it.
+double wrap_step_ratio(std::span<const float> x, int channels) {
   double worst = 0.0;
-  const size_t ch = static_cast<size_t>(d.channels), n = d.frames();
+  const size_t ch = static_cast<size_t>(channels), n = x.size() / ch, near = RATE / 1000;
   for (size_t c = 0; c < ch; ++c) {
-    std::vector<float> steps;
-    for (size_t f = 1; f < n; ++f) steps.push_back(std::fabs(d.x[f * ch + c] - d.x[(f - 1) * ch + c]));
-    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() * 99 / 100),
-                     steps.end());
-    const float typical = steps[steps.size() * 99 / 100];
-    worst = std::max(worst, static_cast<double>(std::fabs(d.x[c] - d.x[(n - 1) * ch + c]) / typical));
+    auto at = [&](size_t f) { return static_cast<double>(x[f * ch + c]); };
+    double local = 1e-9;
+    for (size_t f = 1; f <= near; ++f)
+      local = std::max({local, std::fabs(at(f) - at(f - 1)), std::fabs(at(n - f) - at(n - f - 1))});
+    worst = std::max(worst, std::fabs(at(0) - at(n - 1)) / local);
   }
   return worst;
 }
@@ -574,12 +575,18 @@ TEST(Package, TracksAreLongWithSectionsAndWrapWithoutAClick) {
     for (const std::string& n : {std::string(t.name), std::string(t.name) + "_bed"}) {
       const Decoded d = decode_ogg(PACKAGE + "bgm/" + n + ".ogg");
       EXPECT_GE(static_cast<double>(d.frames()) / RATE, t.seconds) << n;
-      EXPECT_LE(wrap_step_ratio(d), 1.0) << n << ": a click at the loop's wrap";
+      // Vorbis blurs the first and last few samples a little; a click is far more.
+      EXPECT_LE(wrap_step_ratio(d.x, d.channels), 3.0) << n << ": a click at the loop's wrap";
     }
     // Three sections or more, and the loudness moves with them.
     const std::string path = asset("music/" + std::string(t.name) + ".score");
     const Score score = parse_score(read_text(path), path);
     EXPECT_GE(score.sections.size(), 3u) << t.name;
+    const MixTable& m = mix();
+    const RenderedScore r =
+        render_score(score, m.target(t.name, path), m.target(std::string(t.name) + "_bed", path));
+    EXPECT_LE(wrap_step_ratio(r.track, 2), 1.0) << t.name << ": the render does not wrap seamlessly";
+    EXPECT_LE(wrap_step_ratio(r.bed, 2), 1.0) << t.name << "_bed: the render does not wrap seamlessly";
     const Decoded d = decode_ogg(PACKAGE + "bgm/" + t.name + ".ogg");
     std::vector<double> levels;
     for (const SectionSpan& s : section_spans(score))
