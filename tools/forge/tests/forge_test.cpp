@@ -84,6 +84,38 @@ TEST(SfxRecipe, BadLineReportsItsFileLineAndFault) {
   }
 }
 
+std::string error_of_mix(const std::string& text, const char* lookup = nullptr) {
+  try {
+    MixTable t = parse_mix_table(text, "mix.table");
+    if (lookup) t.target(lookup, "cue.sfx");
+  } catch (const SourceError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(MixTable, BadLineReportsItsFileLineAndFault) {
+  const std::string head = "role combat -18\n";
+  const BadSource cases[] = {
+      {"hit loud\n", "mix.table:2:", "unknown role 'loud'"},
+      {"hit combat\nhit combat -2\n", "mix.table:3:", "'hit' has two lines"},
+      {"role combat -20\n", "mix.table:2:", "role 'combat' is defined twice"},
+      {"hit combat minus\n", "mix.table:2:", "must be a number"},
+      {"role quiet 5\n", "mix.table:2:", "outside"},
+      {"hit combat -2 x\n", "mix.table:2:", "unexpected 'x'"},
+      {"  hit combat\n", "mix.table:2:", "indented"},
+  };
+  for (const BadSource& c : cases) {
+    std::string e = error_of_mix(head + c.text);
+    EXPECT_EQ(e.rfind(c.where, 0), 0u) << c.text << " gave: " << e;
+    EXPECT_NE(e.find(c.what), std::string::npos) << c.text << " gave: " << e;
+  }
+  // A source whose name the table lacks fails against the source.
+  EXPECT_EQ(error_of_mix(head + "hit combat -2\n", "miss"), "cue.sfx:1: 'miss' has no line in mix.table");
+  // The file's own target is its role's loudness less the dB it is played at.
+  EXPECT_EQ(parse_mix_table(head + "hit combat -2\n", "mix.table").target("hit", "cue.sfx"), -16.0);
+}
+
 const char* const SCORE_HEAD =
     "tempo 120\n"
     "instrument lead\n"
