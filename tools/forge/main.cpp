@@ -1,7 +1,8 @@
-// forge: turns the text sources of sounds and music into packaged audio.
+// forge: turns the text sources of sounds, music and pictures into packaged files.
 //   forge sfx   <recipe.sfx>  <mix.table> <out.wav>
 //   forge score <music.score> <mix.table> <out.ogg> [<bed.ogg>]
-// The mix table gives each file its loudness, looked up by the source's name.
+//   forge sprite|sheet ...    (see sprite_main.h)
+// The mix table gives each sound its loudness, looked up by the source's name.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "tools/forge/mix_table.h"
 #include "tools/forge/score.h"
 #include "tools/forge/sfx_recipe.h"
+#include "tools/forge/sprite_main.h"
 
 namespace {
 
@@ -30,7 +32,8 @@ bool read_text(const std::string& path, std::string& text) {
 
 int usage() {
   std::cerr << "usage: forge sfx <recipe.sfx> <mix.table> <out.wav>\n"
-               "       forge score <music.score> <mix.table> <out.ogg> [<bed.ogg>]\n";
+               "       forge score <music.score> <mix.table> <out.ogg> [<bed.ogg>]\n"
+               "       forge sprite|sheet ...\n";
   return 2;
 }
 
@@ -38,6 +41,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   using namespace zint::forge;
+  if (argc > 1 && (std::string(argv[1]) == "sprite" || std::string(argv[1]) == "sheet")) return sprite_main(argc, argv);
   if (argc < 5) return usage();
   const std::string mode = argv[1], in = argv[2], mix_path = argv[3], out = argv[4];
   const std::string name = std::filesystem::path(in).stem().string();
