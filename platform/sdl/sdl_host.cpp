@@ -116,8 +116,7 @@ void SdlHost::gather_events() {
         break;
     }
     // Mapped now, with the fit the event was made under.
-    if (const auto e = _input.translate(ev, output_size(), window_size()))
-      _screen->push_event(*e);
+    if (const auto e = _input.translate(ev, output_size(), window_size())) _screen->push_event(*e);
   }
   // SDL 2 reports no event when only the pixel size changes (a window moved
   // to a screen of another density).
