@@ -1,4 +1,5 @@
 #include "engine/io/files.h"
+#include "engine/io/storage_sync.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -190,6 +191,7 @@ bool write_atomic(const fs::path& path, std::string_view bytes) {
     ::fsync(dfd);
     ::close(dfd);
   }
+  storage_sync().written(path);
   return true;
 }
 
