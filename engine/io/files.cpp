@@ -1,5 +1,4 @@
 #include "engine/io/files.h"
-#include "engine/io/storage_sync.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 
 #include "engine/core/env.h"
 #include "engine/core/log.h"
+#include "engine/io/storage_sync.h"
 
 namespace zint::io {
 namespace {
