@@ -12,6 +12,7 @@
 #include "engine/core/env.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "engine/os/features.h"
 #include "screen/pixel_screen.h"
 
 // clang-format off
@@ -176,9 +177,9 @@ void WebHost::present() {
 std::string WebHost::facts() const {
   const Vec2 v = _screen->view_size(), w = _screen->window();
   return fmt::format(
-      R"({{"frames":{},"state":"{}","stage":"{}","checksum":"{:016x}","elapsed":{},"view":[{},{}],"window":[{},{}]}})",
-      _frames, _screen->run_state(), _screen->run_stage(), _screen->run_checksum(), _screen->run_elapsed(),
-      v.x, v.y, w.x, w.y);
+      R"({{"web":{},"frames":{},"state":"{}","stage":"{}","checksum":"{:016x}","elapsed":{},"view":[{},{}],"window":[{},{}]}})",
+      os::has_feature("web"), _frames, _screen->run_state(), _screen->run_stage(), _screen->run_checksum(),
+      _screen->run_elapsed(), v.x, v.y, w.x, w.y);
 }
 
 // ---- Page events

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/os/features.h"
 #include "engine/os/page_bridge.h"
 #include "engine/os/window.h"
 
@@ -41,6 +42,13 @@ TEST(HostPage, AudioModeReachesOnlyTheInstalledBridge) {
   install_page_bridge(nullptr);
   page_audio_mode(false);
   EXPECT_EQ(page.modes, (std::vector<bool>{false, true}));
+}
+
+TEST(BuildFeatures, ANativeBuildIsTheDesktopAndNotTheWeb) {
+  EXPECT_TRUE(has_feature("desktop"));
+  EXPECT_FALSE(has_feature("web"));
+  EXPECT_FALSE(has_feature(""));
+  EXPECT_FALSE(has_feature("Desktop"));
 }
 
 }  // namespace
