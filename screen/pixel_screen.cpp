@@ -143,6 +143,7 @@ std::uint64_t PixelScreen::run_checksum() const { return game ? game->checksum()
 std::string PixelScreen::run_state() const { return game ? state_name(game->state) : ""; }
 std::string PixelScreen::run_stage() const { return game ? game->stage.id : ""; }
 double PixelScreen::run_elapsed() const { return game ? game->elapsed : 0.0; }
+Vec2 PixelScreen::run_move_input() const { return game ? game->move_input() : Vec2{}; }
 
 const Image& PixelScreen::view_image() const { return sub ? sub->image : _no_view; }
 

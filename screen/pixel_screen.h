@@ -79,6 +79,7 @@ class PixelScreen : public Node {
   std::string run_state() const;  // "TITLE", "PLAY", ...
   std::string run_stage() const;  // the current stage's id
   double run_elapsed() const;     // seconds of play in this run
+  Vec2 run_move_input() const;    // the keys or the stick, as the run reads them now
 
   Vec2 min_view() const { return _min_view; }
   Vec2 view_size() const { return _base; }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/env.h"
 #include "engine/core/log.h"
@@ -175,11 +176,18 @@ void WebHost::present() {
 }
 
 std::string WebHost::facts() const {
-  const Vec2 v = _screen->view_size(), w = _screen->window();
-  return fmt::format(
-      R"({{"web":{},"frames":{},"state":"{}","stage":"{}","checksum":"{:016x}","elapsed":{},"view":[{},{}],"window":[{},{}]}})",
-      os::has_feature("web"), _frames, _screen->run_state(), _screen->run_stage(), _screen->run_checksum(),
-      _screen->run_elapsed(), v.x, v.y, w.x, w.y);
+  const Vec2 v = _screen->view_size(), w = _screen->window(), m = _screen->run_move_input();
+  nlohmann::json j;
+  j["web"] = os::has_feature("web");
+  j["frames"] = _frames;
+  j["state"] = _screen->run_state();
+  j["stage"] = _screen->run_stage();  // from data: escaped by the writer
+  j["checksum"] = fmt::format("{:016x}", _screen->run_checksum());
+  j["elapsed"] = _screen->run_elapsed();
+  j["move"] = {m.x, m.y};
+  j["view"] = {v.x, v.y};
+  j["window"] = {w.x, w.y};
+  return j.dump();
 }
 
 // ---- Page events

@@ -266,10 +266,14 @@ TEST_F(PixelScreenStartUp, ReportsTheRunWithoutTheHostReachingIntoTheGame) {
   EXPECT_EQ(s->run_checksum(), s->game->checksum());
   s->game->elapsed = 2.5;
   EXPECT_EQ(s->run_elapsed(), 2.5);
+  s->push_event(InputEvent::key_down(Key::Left));
+  s->step(1.0 / 60.0, false);
+  EXPECT_EQ(s->run_move_input(), Vec2(-1, 0));
   // Before start-up there is no game to report on.
   PixelScreen loose({360, 780}, 5);
   EXPECT_EQ(loose.run_state(), "");
   EXPECT_EQ(loose.run_checksum(), 0u);
+  EXPECT_EQ(loose.run_move_input(), Vec2());
 }
 
 }  // namespace

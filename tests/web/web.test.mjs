@@ -165,22 +165,21 @@ test('the canvas shows the headless frame for the same seed, sharply enlarged', 
 });
 
 test('a held key reaches the run as it does on the desktop', async () => {
-  const idle = headless({ frames: 120 });
   const ref = headless({ frames: 120, script: '31 key_down d\n91 key_up d\n' });
   const { page, ctx } = await openPage({ query: '?seed=1&test_step=manual' });
   await step(page, 30);
   await page.keyboard.down('d');
   await step(page, 60);
+  assert.deepEqual((await facts(page)).move, [1, 0], 'the run does not read d as held');
   await page.keyboard.up('d');
   await step(page, 30);
   const f = await facts(page);
+  assert.deepEqual(f.move, [0, 0]);
   assert.equal(f.checksum, ref.checksum);
-  assert.notEqual(ref.checksum, idle.checksum, 'holding d changed nothing in the run');
   await ctx.close();
 });
 
 test('a touch on the canvas holds the stick as it does on the desktop', async () => {
-  const idle = headless({ frames: 90 });
   const ref = headless({ frames: 90, script: '31 touch_down 0 180 500\n41 touch_drag 0 200 520\n71 touch_up 0 200 520\n' });
   const { page, ctx } = await openPage({ query: '?seed=1&test_step=manual' });
   const cdp = await ctx.newCDPSession(page);
@@ -191,11 +190,15 @@ test('a touch on the canvas holds the stick as it does on the desktop', async ()
   await step(page, 10);
   await touch('touchMove', 200, 520);
   await step(page, 30);
+  // Dragged 20 x 20 window pixels at scale 1.5: 13.3 view pixels each way,
+  // past the dead zone, short of full speed (26 px).
+  const held = (await facts(page)).move;
+  for (const v of held) assert.ok(Math.abs(v - 20 / 1.5 / 26) < 1e-9, `stick reads ${held}`);
   await touch('touchEnd');
   await step(page, 20);
   const f = await facts(page);
+  assert.deepEqual(f.move, [0, 0]);
   assert.equal(f.checksum, ref.checksum);
-  assert.notEqual(ref.checksum, idle.checksum, 'the stick changed nothing in the run');
   // The long press opened no menu and the page did not scroll.
   assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY]), [0, 0]);
   await ctx.close();
