@@ -12,6 +12,7 @@
 
 #include "engine/core/env.h"
 #include "engine/core/log.h"
+#include "engine/io/storage_sync.h"
 
 namespace zint::io {
 namespace {
@@ -286,6 +287,7 @@ bool write_atomic(const fs::path& path, std::string_view bytes) {
     return false;
   }
   sync_dir(dir);  // makes the rename itself durable
+  storage_sync().written(path);
   return true;
 }
 
