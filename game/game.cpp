@@ -28,18 +28,6 @@
 
 namespace zint {
 
-// The last node in draw order: the gameplay generator is locked from the
-// game node's own draw (the first) until here, so a layer that draws from
-// it fails in debug builds.
-class Game::DrawEnd : public Node {
- public:
-  explicit DrawEnd(Game& g) : Node("DrawEnd"), _game(g) {}
-  void draw(Canvas&) override { _game.rng.set_locked(false); }
-
- private:
-  Game& _game;
-};
-
 namespace {
 
 const Color DUST_COLOR{0x8f, 0x84, 0x73};
@@ -170,7 +158,7 @@ void Game::start_up() {
   }
 
   index_rows(boss_defs, "bosses", "bosses");
-  save = SaveData::load_save();
+  save = SaveData::load_save(level_cap(db->get_table("skills"), "skills"));
   account = add_child(std::make_unique<Account>(*this));
 
   index_rows(weapon_defs, "weapons", "weapons");
@@ -204,8 +192,6 @@ void Game::start_up() {
   hud->resume_pressed.connect([this] { set_paused(false); });
   hud->choice_picked.connect([this](int i) { pick(i); });
   hud->menu_pressed.connect([this] { back_to_title(); });
-
-  add_child(std::make_unique<DrawEnd>(*this));
 
   _holes.assign(MAX_HOLES, {0.f, 0.f, 0.f, 0.f});
   _hole_count = 0;
@@ -514,22 +500,22 @@ void Game::prepare_frame() {
   cam = {static_cast<double>(round_px(p.pos.x)) - std::floor(view_size.x / 2),
          static_cast<double>(round_px(p.pos.y)) - std::floor(view_size.y / 2)};
   if (rooms()) cam = cat->game_cam();
-  if (!rooms()) rebuild_props();
+  rebuild_props();
   place_orbs();
   pack_holes();
   // The layers draw immediately from these fields every frame: nothing to ask.
 }
 
+// The gameplay generator is locked from the game node's own draw until all
+// its layers have drawn, so a layer that draws from it fails in debug builds.
 void Game::draw(Canvas&) { rng.set_locked(true); }
+void Game::draw_end(Canvas&) { rng.set_locked(false); }
 
 // The steps below belong to the run's systems and do nothing yet.
 void Game::update_spawning(double) {}
 void Game::update_legs(double) {}
-void Game::update_wicks(double) {}
 void Game::check_stars() {}
 void Game::update_chests(double) {}
-void Game::rebuild_props() {}
-void Game::pack_holes() {}
 
 // ---------------------------------------------------------------------- input
 

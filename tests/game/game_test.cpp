@@ -965,11 +965,14 @@ class ProbeLayer : public Node {
 TEST_F(GameNodeTest, GameplayGeneratorIsLockedOnlyWhileTheLayersDraw) {
   Game& g = start();
   auto* probe = g.hud->add_child(std::make_unique<ProbeLayer>(g.rng, false));
+  // A layer added after all the others, as the game node's last child.
+  auto* last = g.add_child(std::make_unique<ProbeLayer>(g.rng, false));
   Image image(8, 8);
   Canvas canvas(image);
   EXPECT_FALSE(g.rng.locked());
   tree->draw(canvas);
   EXPECT_TRUE(probe->saw_locked);
+  EXPECT_TRUE(last->saw_locked);
   EXPECT_FALSE(g.rng.locked());
   play();
   frame(0.05);  // the run draws from it again between draws

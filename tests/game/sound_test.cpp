@@ -130,6 +130,12 @@ constexpr double TOL = 1e-6;
 // A temporary user folder and package with the cues and tracks the tests use,
 // a scene tree holding one Sound node on its own mixer, and a page-bridge
 // recorder. The shared mutes start from an empty settings file.
+// Stands in for the browser page: records every audio-mode call.
+struct RecordingPage : os::PageBridge {
+  std::vector<bool>* calls = nullptr;
+  void audio_mode(bool music_muted) override { calls->push_back(music_muted); }
+};
+
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -156,13 +162,14 @@ class SoundTest : public ::testing::Test {
     for (const char* name : {"bgm_run", "bgm_run_bed", "bgm_boss", "bgm_menu", "stinger_victory"})
       put_pkg(std::string("assets/audio/bgm/") + name + ".ogg", ogg);
 
-    os::set_page_audio_mode_hook([this](bool m) { page_calls.push_back(m); });
+    page.calls = &page_calls;
+    os::install_page_bridge(&page);
     reset_shared_mutes();
   }
 
   void TearDown() override {
     remove_node();
-    os::set_page_audio_mode_hook(nullptr);
+    os::install_page_bridge(nullptr);
     io::set_before_rename_hook(nullptr);
     io::set_package_dir(_old_pkg);
     env::set_override("ZINT_USER_DIR", _old_user);
@@ -221,6 +228,7 @@ class SoundTest : public ::testing::Test {
   }
 
   std::vector<bool> page_calls;
+  RecordingPage page;
   audio::Mixer mixer{48000};
   SceneTree tree;
   Sound* _sound = nullptr;
