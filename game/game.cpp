@@ -523,7 +523,6 @@ void Game::prepare_frame() {
 void Game::draw(Canvas&) { rng.set_locked(true); }
 
 // The steps below belong to the run's systems and do nothing yet.
-void Game::update_spawning(double) {}
 void Game::update_legs(double) {}
 void Game::update_wicks(double) {}
 void Game::check_stars() {}
