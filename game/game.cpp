@@ -512,7 +512,6 @@ void Game::draw(Canvas&) { rng.set_locked(true); }
 void Game::draw_end(Canvas&) { rng.set_locked(false); }
 
 // The steps below belong to the run's systems and do nothing yet.
-void Game::update_spawning(double) {}
 void Game::update_legs(double) {}
 void Game::check_stars() {}
 void Game::update_chests(double) {}

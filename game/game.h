@@ -233,6 +233,15 @@ class Game : public Node {
   void boss_loot(Vec2 at, int lo, int hi);
   void drop_chest(Vec2 at);
 
+  // ---- spawning
+  // A new open-crypt foe on the ring around the hero: of `type`, or one drawn
+  // from the mix when empty; at `angle`, or a random one. None when the type
+  // has no row.
+  std::shared_ptr<Enemy> spawn_enemy(std::string_view type = "", std::optional<double> angle = std::nullopt);
+  std::shared_ptr<Enemy> spawn_minion(std::string_view type, Vec2 at);
+  // How far the leg's kills lag behind its pace, 0 to 1.
+  double behind() const;
+
   // ---- run stats and level-up offers
   double bonus(std::string_view stat) const;
   double cd_mul() const;

@@ -825,7 +825,7 @@ TEST_F(GameNodeTest, ResetStartsAFreshRun) {
   EXPECT_FALSE(g.joy);
   EXPECT_EQ(g.p.pos, Vec2(0, 0));
   EXPECT_FALSE(g.p.dust);
-  EXPECT_EQ(g.p.hp, 100.0 + 2 * 10.0);
+  EXPECT_EQ(g.p.hp, jr::num(jr::object(*g.hero, "base_stats"), "max_health", 0) + 2 * 10.0);
   EXPECT_EQ(g.elapsed, 0.0);
   EXPECT_EQ(
       g.kills + g.xp + g.pending + g.coin_total + g.run_paws + g.bosses_down + g.chests_opened + g.drop_paws,

@@ -61,6 +61,8 @@ TEST_F(LevelUp, ALevelFromDataOfNothingStillEnds) {
 TEST_F(LevelUp, BonusSumsPassivesAndSkillsAndFeedsTheStats) {
   g->passives = {{"zoom", 2}, {"life", 1}};
   g->save["upgrades"] = {{"speed", 3}, {"health", 2}};
+  (*g->hero)["base_stats"]["max_health"] = 100;
+  (*g->upgrade_defs.at("life"))["effects"] = {{{"stat", "max_health"}, {"per_level", 15}}};
   EXPECT_NEAR(g->bonus("move_speed_bonus"), 0.06 * 2 + 0.04 * 3, 1e-12);
   EXPECT_NEAR(g->max_hp(), 100 + 15 + 20, 1e-12);
   g->passives = {{"reflex", 2}};
@@ -279,6 +281,7 @@ TEST_F(LevelUp, NewWeaponPassiveEvolutionAndSnackCards) {
   EXPECT_EQ(pass["slot"], 1);
   EXPECT_EQ(pass["type"], "passive");
   EXPECT_EQ(pass["stats"], Json({{"speed", "SPEED", "+12%", "+18%"}}));
+  (*g->upgrade_defs.at("life"))["heal_on_pick"] = 15;
   const Json life = g->level_card({{"kind", "pass"}, {"id", "life"}});
   EXPECT_EQ(life["stats"][1], Json({"heal", "HEALS NOW", "", "15"}));
 
@@ -329,6 +332,7 @@ TEST_F(LevelUp, TheRecommendedCard) {
 }
 
 TEST_F(LevelUp, PickingAppliesTheCard) {
+  (*g->upgrade_defs.at("life"))["heal_on_pick"] = 15;
   g->equip = {{"bell", 1}};
   g->p.hp = 10;
   g->pending = 1;
