@@ -1,0 +1,671 @@
+// The field bosses: entry and timelines, the five machines, their hazards,
+// lights and slowing, defeat, and the readers' guards against bad rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/bosses.h"
+#include "game/game.h"
+#include "tests/game/run_fixture.h"
+
+namespace zint {
+namespace {
+
+using testing::RunTest;
+constexpr double DT = 1.0 / 60;
+constexpr double PI = 3.141592653589793;
+
+class BossTest : public RunTest {
+ public:
+  Bosses& b() { return *g->bosses; }
+  Json row_of(std::string_view id) { return Game::row(g->boss_defs, id); }
+  // A fight of `id` with the row's keys replaced by `over`.
+  std::shared_ptr<Enemy> fight(std::string_view id, const Json& over = Json::object()) {
+    Json r = row_of(id);
+    for (auto it = over.begin(); it != over.end(); ++it) r[it.key()] = it.value();
+    auto body = b().start(id, r, 1.0);
+    g->enemies.push_back(body);
+    g->p.hp = 1e9;
+    g->p.inv = 0;
+    return body;
+  }
+  void step(int n = 1) {
+    for (int i = 0; i < n; ++i) b().update(DT);
+  }
+  // Steps until the boss leaves `state`, at most `limit` s; the seconds taken.
+  double until_not(std::string_view state, double limit = 30) {
+    double s = 0;
+    while (b().state == state && s < limit) {
+      step();
+      s += DT;
+    }
+    return s;
+  }
+  // Steps while the hero's invulnerability is always over, counting hits.
+  int hits_over(double seconds) {
+    int hits = 0;
+    for (double s = 0; s < seconds; s += DT) {
+      g->p.inv = 0;
+      const double hp = g->p.hp;
+      step();
+      if (g->p.hp < hp) ++hits;
+    }
+    return hits;
+  }
+  // Puts a resting boss at `at` with its next attack due in one frame.
+  void due(Vec2 at) {
+    b().e->pos = at;
+    b().cd = DT / 2;
+  }
+};
+
+// ------------------------------------------------------------ entry, timeline
+
+TEST_F(BossTest, EachBossEntersFromBelowAndAttacksFirstWithItsOwnAttack16SecondsLater) {
+  struct Case {
+    const char* id;
+    const char* rest;
+    const char* first;
+  } cases[] = {
+      {"rat_king", "walk", "chargeWarn"},     {"wisp_mother", "float", "ringWarn"},
+      {"candle_imp_lord", "walk", "rainWarn"}, {"mourning_bell", "float", "tollWarn"},
+      {"gravekeeper", "walk", "sweepWarn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto body = fight(c.id);
+    EXPECT_EQ(b().state, "enter");
+    EXPECT_GT(body->pos.y, g->view_size.y * 0.5);
+    EXPECT_TRUE(body->boss);
+    EXPECT_DOUBLE_EQ(body->r, Bosses::BOSS_R);
+    EXPECT_DOUBLE_EQ(body->hp, b().num("boss_hp"));
+    until_not("enter");
+    EXPECT_EQ(b().state, c.rest);
+    EXPECT_LT(b().e->pos.distance_to(b().feet()), Bosses::ENTER_NEAR);
+    const double rest = until_not(c.rest);
+    EXPECT_NEAR(rest, 1.6, DT + 1e-9);
+    EXPECT_EQ(b().state, c.first);
+    g->enemies.clear();
+  }
+}
+
+TEST_F(BossTest, RatKingAlternatesChargeAndPackButPacksAtAHeroWithin40Px) {
+  fight("rat_king");
+  until_not("enter");
+  due({0, 30});  // the hero's feet are at (0, 8): 22 px away
+  step();
+  EXPECT_EQ(b().state, "packWarn");
+  EXPECT_EQ(b().next, "charge");
+  const int n = static_cast<int>(b().num("pack_count"));
+  ASSERT_EQ(static_cast<int>(b().pack.size()), n);
+  for (const Vec2& m : b().pack) EXPECT_NEAR(m.distance_to(b().feet()), b().num("pack_radius"), 1e-6);
+  const std::vector<Vec2> marks = b().pack;
+  const std::size_t before = g->enemies.size();
+  until_not("packWarn");
+  EXPECT_EQ(b().state, "walk");
+  ASSERT_EQ(g->enemies.size(), before + marks.size());
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    EXPECT_EQ(g->enemies[before + i]->type, "mouse");
+    EXPECT_EQ(g->enemies[before + i]->pos, marks[i]);
+  }
+  EXPECT_TRUE(b().pack.empty());
+
+  // Far off, the charge that was next: a warning along the hero's line, a
+  // dash that runs its length, and a recover without contact damage.
+  due({0, 208});
+  step();
+  ASSERT_EQ(b().state, "chargeWarn");
+  EXPECT_EQ(b().next, "pack");
+  EXPECT_NEAR(b().dir.x, 0, 1e-9);
+  EXPECT_NEAR(b().dir.y, -1, 1e-9);
+  until_not("chargeWarn");
+  ASSERT_EQ(b().state, "dash");
+  const Vec2 from = b().e->pos;
+  until_not("dash");
+  EXPECT_EQ(b().state, "recover");
+  EXPECT_GE(from.distance_to(b().e->pos), b().num("dash_length") - 1e-6);
+  g->p.pos = b().e->pos - Vec2{0, 8};  // the feet right on it
+  EXPECT_EQ(hits_over(0.5), 0);
+  until_not("recover");
+  EXPECT_EQ(b().state, "walk");
+  EXPECT_NEAR(b().cd, b().num("attack_gap"), 1e-9);
+}
+
+TEST_F(BossTest, ADashStoppedByTheArenaWallEndsAndTheRatKingRecovers) {
+  fight("rat_king");
+  until_not("enter");
+  g->arena = Rect{-200, -200, 400, 400};
+  b().e->pos = {100, 100};
+  b().state = "dash";
+  b().st = 0;
+  b().travelled = 0;
+  b().dir = {1, 0};
+  g->p.pos = {-150, -150};
+  double s = 0;
+  while (b().state == "dash" && s < 5) {
+    step();
+    s += DT;
+  }
+  EXPECT_EQ(b().state, "recover");
+  EXPECT_DOUBLE_EQ(b().e->pos.x, 200 - 16);
+  // 84 px to the wall: well short of the full dash length.
+  EXPECT_LT(s, b().num("dash_length") / b().num("dash_speed"));
+}
+
+TEST_F(BossTest, ContactHurtsOncePerInvulnerabilityPeriodWhileTheHeroStaysOnTheBody) {
+  fight("rat_king");
+  until_not("enter");
+  b().cd = 100;
+  g->p.pos = b().e->pos - Vec2{0, 8};
+  int hits = 0;
+  for (int i = 0; i < 120; ++i) {  // two seconds; the hero's own timer counts down
+    const double hp = g->p.hp;
+    g->p.inv = std::max(0.0, g->p.inv - DT);
+    step();
+    if (g->p.hp < hp) ++hits;
+  }
+  EXPECT_EQ(hits, 4);  // at 0, 0.6, 1.2 and 1.8 s
+}
+
+// ---------------------------------------------------------------- ring orbs
+
+TEST(BossRing, GapTableKeepsPlaceZeroAndShiftsOddWaves) {
+  struct Case {
+    int n, g, w;
+    double u;
+    std::set<int> empty;
+  } cases[] = {
+      {16, 2, 0, 0.0, {3, 4, 5, 11, 12, 13}},
+      {16, 2, 1, 0.0, {4, 5, 6, 12, 13, 14}},
+      {12, 3, 0, 0.0, {1, 2, 3, 5, 6, 7, 9, 10, 11}},
+      {24, 4, 1, 0.5, {4, 5, 6, 10, 11, 12, 16, 17, 18, 20, 21, 22}},  // 23 is pushed to 21
+      {4, 1, 0, 0.0, {1, 2, 3}},
+      {16, 0, 0, 0.3, {}},
+      {3, 3, 1, 0.9, {1, 2}},  // every place but the one aimed at the hero
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.n << " orbs, " << c.g << " gaps, wave " << c.w);
+    const std::vector<bool> e = Bosses::ring_gaps(c.n, c.g, c.w, c.u);
+    ASSERT_EQ(static_cast<int>(e.size()), c.n);
+    std::set<int> got;
+    for (int i = 0; i < c.n; ++i)
+      if (e[static_cast<std::size_t>(i)]) got.insert(i);
+    EXPECT_EQ(got, c.empty);
+    EXPECT_FALSE(e[0]);
+  }
+  EXPECT_TRUE(Bosses::ring_gaps(0, 2, 0, 0.5).empty());
+}
+
+TEST_F(BossTest, WispMotherRingWavesLeaveHalfASecondApartAndTheFloatResumesAt17) {
+  fight("wisp_mother", {{"ring_waves", 3}, {"ring_orbs", 16}, {"ring_gaps", 2}, {"orb_speed", 1}});
+  until_not("enter");
+  until_not("float");
+  ASSERT_EQ(b().state, "ringWarn");
+  until_not("ringWarn");
+  ASSERT_EQ(b().state, "ringFire");
+  EXPECT_EQ(b().orbs.size(), 10u);  // 16 places less two gaps of three
+  std::vector<double> at = {0};
+  std::size_t count = b().orbs.size();
+  double s = 0;
+  while (b().state == "ringFire" && s < 5) {
+    step();
+    s += DT;
+    if (b().orbs.size() != count) at.push_back(s);
+    count = b().orbs.size();
+  }
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_NEAR(at[1], 0.5, DT + 1e-9);
+  EXPECT_NEAR(at[2], 1.0, DT + 1e-9);
+  EXPECT_NEAR(s, 1.7, DT + 1e-9);
+  EXPECT_EQ(b().state, "float");
+}
+
+TEST_F(BossTest, AnOrbHitsTheHeroOnceAndIsSpentAndAFarOrbIsDropped) {
+  fight("wisp_mother");
+  until_not("enter");
+  b().cd = 100;
+  b().orbs.push_back({b().feet() - Vec2{0, 6} + Vec2{20, 0}, {-600, 0}, false});
+  b().orbs.push_back({g->p.pos + Vec2{419, 0}, {600, 0}, false});
+  const double hp = g->p.hp;
+  g->p.inv = 0;
+  step(3);
+  EXPECT_LT(g->p.hp, hp);
+  EXPECT_TRUE(b().orbs.empty());
+}
+
+TEST_F(BossTest, WispMotherReappearsWhereTheFeetWereAndSparesAHeroWhoMovedAway) {
+  for (const bool stay : {true, false}) {
+    SCOPED_TRACE(stay ? "stays" : "moves away");
+    fight("wisp_mother");
+    until_not("enter");
+    b().next = "fade";
+    due(b().e->pos);
+    step();
+    ASSERT_EQ(b().state, "fadeOut");
+    double s = DT;
+    while (b().state != "fadeIn" && s < 5) {
+      if (b().state == "gone" && !stay) g->p.pos = {60, 0};
+      g->p.inv = 0;
+      step();
+      s += DT;
+    }
+    const Vec2 spot{0, 8};
+    EXPECT_EQ(b().e->pos, spot);
+    EXPECT_NEAR(s, 0.4 + b().num("fade_warn"), 2 * DT + 1e-9);
+    EXPECT_EQ(g->p.hp < 1e9, stay);
+    until_not("fadeIn");
+    EXPECT_EQ(b().state, "float");
+    EXPECT_DOUBLE_EQ(b().alpha, 1.0);
+    g->p.pos = {0, 0};
+    g->enemies.clear();
+  }
+}
+
+// -------------------------------------------------------- candle imp lord
+
+TEST_F(BossTest, EveryWaxDropLandsDuringTheRainTheFirstAtTheFeet) {
+  for (const double puddle_time : {3.0, 0.0}) {
+    SCOPED_TRACE(puddle_time);
+    fight("candle_imp_lord", {{"puddle_time", puddle_time}});
+    until_not("enter");
+    due({0, 120});
+    step();
+    ASSERT_EQ(b().state, "rainWarn");
+    const int n = static_cast<int>(b().num("rain_drops"));
+    ASSERT_EQ(static_cast<int>(b().rain.size()), n);
+    EXPECT_EQ(b().rain[0].pos, b().feet());
+    for (int i = 1; i < n; ++i) {
+      const double r = b().rain[static_cast<std::size_t>(i)].pos.distance_to(b().feet());
+      EXPECT_GE(r, 18 - 1e-9);
+      EXPECT_LE(r, 18 + b().num("rain_spread") + 1e-9);
+    }
+    double s = 0;
+    bool all = false;
+    while (b().state == "rainWarn" && s < 10) {
+      all = std::all_of(b().rain.begin(), b().rain.end(), [](const Bosses::Drop& d) { return d.landed; });
+      step();
+      s += DT;
+    }
+    EXPECT_TRUE(all);
+    step();  // the hazard step of the next frame lets the landed drops go
+    EXPECT_TRUE(b().rain.empty());
+    EXPECT_EQ(b().puddles.size(), puddle_time > 0 ? static_cast<std::size_t>(n) : 0u);
+    EXPECT_LT(g->p.hp, 1e9);  // the first drop fell on the feet
+    g->enemies.clear();
+    g->p.hp = 1e9;
+  }
+}
+
+TEST(BossPuddle, EllipseReaches11PxSidewaysAnd11Over16UpAndDown) {
+  const Bosses::Puddle p{{100, 50}, 11, 0};
+  struct Case {
+    Vec2 off;
+    bool in;
+  } cases[] = {
+      {{10.9, 0}, true}, {{11, 0}, false}, {{-10.9, 0}, true}, {{0, 6.8}, true}, {{0, 6.9}, false}, {{0, -6.8}, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Bosses::in_puddle(p, p.pos + c.off), c.in) << c.off.x << "," << c.off.y;
+}
+
+TEST_F(BossTest, AHeroInAPuddleMovesAtTheSlowedShare) {
+  fight("candle_imp_lord", {{"puddle_slow", 0.4}});
+  EXPECT_DOUBLE_EQ(b().pip_slow(), 1.0);
+  b().puddles.push_back({b().feet() + Vec2{5, 0}, 11, 0});
+  EXPECT_DOUBLE_EQ(b().pip_slow(), 0.6);
+  b().T["puddle_slow"] = 3.0;  // more than all of it: the hero stops, never walks backwards
+  EXPECT_DOUBLE_EQ(b().pip_slow(), 0.0);
+}
+
+TEST_F(BossTest, TheTrailLeavesAFireEvery014SecondsAndBouncesOffTheWall) {
+  fight("candle_imp_lord", {{"trail_time", 2.0}, {"trail_speed", 200}, {"trail_turn", 0}, {"fire_life", 10}});
+  until_not("enter");
+  g->arena = Rect{-100, -300, 200, 600};
+  b().e->pos = {0, 0};
+  g->p.pos = {0, -200};
+  b().dir = {1, 0};
+  b().state = "trail";
+  b().st = 0;
+  b().drop_at = 0;
+  step();
+  ASSERT_EQ(b().fires.size(), 1u);
+  int bounced = 0;
+  double s = DT;
+  while (b().state == "trail" && s < 3) {
+    const double was = b().dir.x;
+    step();
+    s += DT;
+    if ((was > 0) != (b().dir.x > 0)) ++bounced;
+  }
+  EXPECT_GE(bounced, 1);
+  EXPECT_NEAR(static_cast<double>(b().fires.size()), std::ceil(2.0 / 0.14), 1.0);
+}
+
+// ------------------------------------------------------------ mourning bell
+
+TEST_F(BossTest, ATollWaveSparesAHeroInItsGapAndHitsAnyOtherOnce) {
+  fight("mourning_bell");
+  until_not("enter");
+  b().state = "lash";  // no toll of its own while the test waves run
+  b().st = -100;
+  b().e->pos = {0, -300};
+  g->p.pos = {0, 60};  // the wave reaches the feet about 80 px out
+  const Vec2 c{0, 0};
+  const double toward = PI / 2;  // the feet lie below the wave's centre
+  b().sound.push_back({c, 10, toward, 0.3, false, 0});
+  EXPECT_EQ(hits_over(3.0), 0);
+  b().sound.clear();
+  b().sound.push_back({c, 10, toward + PI, 0.3, false, 0});
+  EXPECT_EQ(hits_over(3.0), 1);
+}
+
+TEST_F(BossTest, TheTollGapZigzagsOrTurnsOneWayAndNeverNarrowsBelowItsMinimum) {
+  for (const int slant : {0, 1}) {
+    SCOPED_TRACE(slant);
+    fight("mourning_bell", {{"gap_slant", slant}, {"gap_step", 30}, {"toll_waves", 3}});
+    until_not("enter");
+    until_not("float");
+    ASSERT_EQ(b().state, "tollWarn");
+    const int zig = b().zig;
+    until_not("tollWarn");
+    until_not("toll");
+    ASSERT_EQ(b().sound.size(), 3u);
+    const double step1 = b().sound[1].gap - b().sound[0].gap, step2 = b().sound[2].gap - b().sound[1].gap;
+    EXPECT_NEAR(step1, zig * 30 * PI / 180, 1e-9);
+    EXPECT_NEAR(step2, (slant == 0 ? -zig : zig) * 30 * PI / 180, 1e-9);
+    g->enemies.clear();
+  }
+  fight("mourning_bell", {{"gap_width", 80}, {"gap_shrink", 10}, {"gap_min", 35}});
+  b().t = 60;
+  EXPECT_DOUBLE_EQ(b().gap_deg(), 70);
+  b().t = 600;
+  EXPECT_DOUBLE_EQ(b().gap_deg(), 35);
+}
+
+TEST_F(BossTest, TheLashHitsOnceWithinItsArcAndAFarHeroIsTolledAtInstead) {
+  fight("mourning_bell", {{"lash_reach", 70}, {"lash_arc", 100}});
+  until_not("enter");
+  b().next = "lash";
+  due({0, 200});  // 192 px off: farther than reach + 20
+  step();
+  EXPECT_EQ(b().state, "tollWarn");
+  EXPECT_EQ(b().next, "lash");
+
+  // The hero stands 48 px below the bell as the lash is called, then where
+  // the case puts it as the lash sweeps.
+  struct Case {
+    const char* what;
+    Vec2 during;
+    int hits;
+  } cases[] = {
+      {"stays in the arc", {0, -20}, 1},
+      {"steps out of reach", {0, 40}, 0},
+      {"steps behind the bell", {0, -120}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    b().sound.clear();
+    b().e->pos = {0, -60};
+    g->p.pos = {0, -20};
+    b().state = "float";
+    b().next = "lash";
+    b().cd = DT / 2;
+    step();
+    ASSERT_EQ(b().state, "lashWarn");
+    b().e->pos = {0, -60};
+    until_not("lashWarn");
+    ASSERT_EQ(b().state, "lash");
+    g->p.pos = c.during;
+    int hits = 0;
+    while (b().state == "lash") {
+      g->p.inv = 0;
+      const double hp = g->p.hp;
+      b().e->pos = {0, -60};
+      step();
+      if (g->p.hp < hp) ++hits;
+    }
+    EXPECT_EQ(hits, c.hits);
+    EXPECT_FALSE(b().lash.has_value());
+  }
+}
+
+// -------------------------------------------------------------- gravekeeper
+
+TEST_F(BossTest, GravekeeperEnragesOnceAndGoesOnFromTheNextAttackFaster) {
+  fight("gravekeeper", {{"rage_at", 0.4}, {"rage_speed", 1.5}});
+  until_not("enter");
+  b().cd = 100;
+  EXPECT_DOUBLE_EQ(b().speed_factor(), 1.0);
+  b().e->hp = b().max_hp * 0.4;
+  step();
+  EXPECT_TRUE(b().rage);
+  EXPECT_DOUBLE_EQ(b().speed_factor(), 1.5);
+  // Calm it cycles sweep and graves; enraged it goes on from the next one
+  // through the longer cycle.
+  std::vector<std::string> kinds;
+  b().next = "graves";
+  for (int i = 0; i < 5; ++i) {
+    b().state = "walk";
+    due({0, 150});
+    step();
+    kinds.push_back(b().state);
+    b().graves.clear();
+    b().sweep.reset();
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"graveCall", "chargeWarn", "soulWarn", "sweepWarn", "graveCall"}));
+
+  struct Speed {
+    Json value;
+    double factor;
+  } speeds[] = {{Json(), 1.0}, {Json(0), 1.0}, {Json(-2), 1.0}, {Json(2.0), 2.0}};
+  for (const Speed& s : speeds) {
+    if (s.value.is_null())
+      b().T.erase("rage_speed");
+    else
+      b().T["rage_speed"] = s.value;
+    EXPECT_DOUBLE_EQ(b().speed_factor(), s.factor) << s.value.dump();
+  }
+}
+
+TEST_F(BossTest, EnragedTheSweepWarnsFasterWhileTheDashWarningKeepsItsTime) {
+  fight("gravekeeper", {{"rage_speed", 2.0}, {"sweep_warn", 0.8}, {"charge_warn", 0.6}});
+  until_not("enter");
+  b().rage = true;
+  b().e->hp = 1;
+  b().state = "walk";
+  b().next = "sweep";
+  due({0, 150});
+  step();
+  ASSERT_EQ(b().state, "sweepWarn");
+  EXPECT_NEAR(until_not("sweepWarn"), 0.4, DT + 1e-9);
+  b().state = "walk";
+  b().next = "charge";
+  due({0, 150});
+  step();
+  ASSERT_EQ(b().state, "chargeWarn");
+  EXPECT_NEAR(until_not("chargeWarn"), 0.6, DT + 1e-9);
+}
+
+TEST_F(BossTest, GravesBurstInTurnHurtOnTheirSpotAndGrowPerMinute) {
+  fight("gravekeeper", {{"grave_count", 3}, {"grave_more", 2}, {"grave_max", 6}, {"grave_warn", 0.9}});
+  EXPECT_EQ(b().grave_calls(), 3);
+  b().t = 60;
+  EXPECT_EQ(b().grave_calls(), 5);
+  b().t = 6000;
+  EXPECT_EQ(b().grave_calls(), 6);
+  b().t = 0;
+  until_not("enter");
+  b().next = "graves";
+  due({0, 150});
+  step();
+  ASSERT_EQ(b().state, "graveCall");
+  ASSERT_EQ(b().graves.size(), 3u);
+  EXPECT_EQ(b().graves[0].pos, b().feet());
+  EXPECT_DOUBLE_EQ(b().graves[2].t, -0.12);
+  b().e->pos = {0, 300};
+  const int hits = hits_over(0.9 + DT);
+  EXPECT_EQ(hits, 1);
+  EXPECT_TRUE(b().graves[0].burst);
+  EXPECT_FALSE(b().graves[2].burst);
+  step(90);
+  EXPECT_TRUE(b().graves.empty());
+}
+
+TEST_F(BossTest, TheLanternBeamHurtsAlongItsSweepAndTheSweepShrinksPerMinute) {
+  fight("gravekeeper", {{"sweep_arc", 140}, {"sweep_shorter", 20}, {"sweep_arc_min", 80}, {"sweep_time", 1.2},
+                        {"sweep_faster", 0.3}, {"sweep_time_min", 0.6}});
+  b().t = 60;
+  EXPECT_DOUBLE_EQ(b().sweep_arc_deg(), 120);
+  EXPECT_DOUBLE_EQ(b().sweep_seconds(), 0.9);
+  b().t = 6000;
+  EXPECT_DOUBLE_EQ(b().sweep_arc_deg(), 80);
+  EXPECT_DOUBLE_EQ(b().sweep_seconds(), 0.6);
+  b().t = 0;
+  until_not("enter");
+  b().e->pos = {0, 100};
+  b().face = -1;
+  b().next = "sweep";
+  due({0, 100});
+  step();
+  ASSERT_EQ(b().state, "sweepWarn");
+  EXPECT_EQ(hits_over(b().num("sweep_warn") - 2 * DT), 0);  // only the warning so far
+  until_not("sweepWarn");
+  ASSERT_EQ(b().state, "sweep");
+  EXPECT_GE(hits_over(1.3), 1);
+  EXPECT_EQ(b().state, "walk");
+  EXPECT_FALSE(b().sweep.has_value());
+}
+
+// ------------------------------------------------- lights, defeat, guards
+
+TEST_F(BossTest, HolesFollowTheBodyOrbsFiresAndLantern) {
+  EXPECT_TRUE(b().holes().empty());
+  EXPECT_DOUBLE_EQ(b().pip_slow(), 1.0);
+  b().update(DT);  // no fight: nothing happens
+  EXPECT_EQ(b().state, "");
+
+  fight("gravekeeper");
+  b().orbs.push_back({{5, 5}, {0, 0}, false});
+  b().fires.push_back({{9, 9}, 0, 0});
+  b().face = 1;
+  const std::vector<LightHole> h = b().holes();
+  ASSERT_EQ(h.size(), 4u);
+  EXPECT_EQ(h[0].pos, (b().e->pos - Vec2{0, 16}));
+  EXPECT_DOUBLE_EQ(h[0].radius, 56);
+  EXPECT_EQ(h[1].pos, Vec2(5, 5));
+  EXPECT_EQ(h[2].pos, Vec2(9, 5));
+  EXPECT_EQ(h[3].pos, (b().e->pos + Vec2{17, -18}));
+  EXPECT_DOUBLE_EQ(h[3].radius, 34);
+}
+
+TEST_F(BossTest, DefeatClearsTheHazardsDropsTheLootAndEndsTheLeg) {
+  auto body = fight("mourning_bell");
+  until_not("enter");
+  b().sound.push_back({{0, 0}, 10, 0, 0.3, false, 0});
+  b().puddles.push_back({{0, 0}, 11, 0});
+  b().graves.push_back({{0, 0}, 0, false});
+  const std::size_t drops = g->drops.size();
+  g->hurt(*body, 1e9);
+  EXPECT_EQ(b().state, "dead");
+  EXPECT_FALSE(b().active());
+  EXPECT_TRUE(b().sound.empty() && b().puddles.empty() && b().graves.empty());
+  EXPECT_GT(g->drops.size(), drops);
+  EXPECT_EQ(g->phase, "down");
+  EXPECT_EQ(g->bosses_down, 1);
+  EXPECT_DOUBLE_EQ(b().hp_ratio(), 0.0);
+  const Vec2 at = body->pos;
+  step(30);
+  EXPECT_EQ(body->pos, at);  // a fallen boss no longer moves
+}
+
+TEST_F(BossTest, KnockbackMovesABossAtFifteenPercentAndDiesAwayEachFrame) {
+  fight("rat_king");
+  until_not("enter");
+  b().cd = 100;
+  b().T["walk_speed"] = 0;
+  const Vec2 at = b().e->pos;
+  b().e->knock = {100, 0};
+  step();
+  EXPECT_NEAR(b().e->pos.x - at.x, 100 * 0.15 * DT, 1e-9);
+  EXPECT_NEAR(b().e->knock.x, 85, 1e-9);
+}
+
+TEST_F(BossTest, ARowWithoutKeysEntersAndRunsEveryMachineWithoutFaults) {
+  for (const char* id : {"rat_king", "wisp_mother", "candle_imp_lord", "mourning_bell", "gravekeeper", "nobody"}) {
+    SCOPED_TRACE(id);
+    auto body = b().start(id, Json::object(), 1.0);
+    g->enemies.push_back(body);
+    EXPECT_DOUBLE_EQ(body->hp, 0.0);  // a boss without boss_hp starts with no health
+    EXPECT_DOUBLE_EQ(b().hp_ratio(), 0.0);
+    g->arena = Rect{-10, -10, 20, 20};  // smaller than its own margins
+    for (int i = 0; i < 600; ++i) {
+      b().update(DT);
+      ASSERT_TRUE(std::isfinite(body->pos.x) && std::isfinite(body->pos.y));
+      ASSERT_TRUE(std::isfinite(b().st) && std::isfinite(b().cd));
+    }
+    EXPECT_LE(b().sound.size(), 64u);
+    g->enemies.clear();
+    g->arena = Rect{};
+  }
+  EXPECT_EQ(Bosses::prog(0.3, 0), 1.0);
+  EXPECT_EQ(Bosses::prog(0.3, -1), 1.0);
+  EXPECT_EQ(Bosses::prog(0.3, 0.6), 0.5);
+}
+
+TEST_F(BossTest, TollWavesThatNeverGrowStillEnd) {
+  fight("mourning_bell", {{"wave_speed", 0}});
+  b().state = "dead";  // the hazard step still runs, and no new toll comes
+  b().sound.push_back({{0, 0}, 10, 0, 0.3, false, 0});
+  const int frames = static_cast<int>(Bosses::WAVE_LIFE_MAX / DT) + 2;
+  step(frames);
+  EXPECT_TRUE(b().sound.empty());
+}
+
+// ---------------------------------------------------------------- the table
+
+TEST_F(BossTest, EveryBossRowHasHealthAndEveryKeyItsMachineReads) {
+  const std::vector<std::string> common = {"name", "coins", "heal", "portrait", "secret",
+                                           "boss_hp", "touch_damage", "attack_gap"};
+  const std::map<std::string, std::vector<std::string>> keys = {
+      {"rat_king",
+       {"walk_speed", "pack_count", "pack_radius", "pack_warn", "charge_warn", "dash_speed", "dash_length",
+        "dash_damage"}},
+      {"wisp_mother",
+       {"float_speed", "keep_away", "ring_warn", "ring_waves", "ring_orbs", "ring_gaps", "orb_speed", "orb_damage",
+        "fade_warn", "fade_damage"}},
+      {"candle_imp_lord",
+       {"walk_speed", "rain_drops", "rain_spread", "rain_warn", "rain_damage", "puddle_time", "puddle_slow",
+        "trail_warn", "trail_turn", "trail_speed", "trail_time", "fire_life", "fire_damage"}},
+      {"mourning_bell",
+       {"float_speed", "toll_warn", "toll_waves", "wave_gap", "wave_speed", "wave_damage", "gap_width",
+        "gap_shrink", "gap_min", "gap_step", "gap_slant", "lash_reach", "lash_arc", "lash_warn", "lash_damage"}},
+      {"gravekeeper",
+       {"walk_speed", "charge_warn", "dash_speed", "dash_length", "dash_damage", "ring_orbs", "ring_gaps",
+        "orb_speed", "orb_damage", "rage_at", "rage_speed", "sweep_arc", "sweep_shorter", "sweep_arc_min",
+        "sweep_time", "sweep_faster", "sweep_time_min", "sweep_warn", "beam_reach", "beam_width", "beam_damage",
+        "grave_count", "grave_more", "grave_max", "grave_spread", "grave_warn", "hand_damage"}},
+  };
+  EXPECT_EQ(g->boss_defs.size(), 5u);
+  for (const auto& [id, own] : keys) {
+    SCOPED_TRACE(id);
+    const Json& r = row_of(id);
+    ASSERT_FALSE(r.empty());
+    for (const std::string& k : common) EXPECT_TRUE(r.contains(k)) << k;
+    for (const std::string& k : own) EXPECT_TRUE(r.contains(k) && r[k].is_number()) << k;
+    EXPECT_GT(jr::num(r, "boss_hp", 0), 0);
+    if (r.contains("ring_orbs")) {
+      EXPECT_GE(jr::num(r, "ring_orbs", 0), 6);  // room for a gap beside place 0
+    }
+    if (r.contains("rage_speed")) {
+      EXPECT_GT(jr::num(r, "rage_speed", 0), 0);
+    }
+    EXPECT_TRUE(g->enemy_defs.count("mouse"));
+  }
+}
+
+}  // namespace
+}  // namespace zint
