@@ -590,17 +590,17 @@ void Bosses::draw_bell(const BossPen& p, Vec2 s) const {
   const IRect bsrc = frame_rect(l, f);
   const IRect gsrc = frame_rect(BELL_GHOST, frame_at(7 * t, BELL_GHOST.frames));
   const Vec2 gat = tl + GHOST_AT + BELL_MOUTH[static_cast<std::size_t>(f)];
-  // The ghost hangs in the mouth, behind the bell's rim.
-  if (!ghost.empty()) p.c.texture_region(ghost, gsrc, gat);
+  // The ghost hangs out of the mouth, under the rim.
   if (!body.empty()) p.c.texture_region(body, bsrc, tl);
+  if (!ghost.empty()) p.c.texture_region(ghost, gsrc, gat);
   std::optional<Color> tint;
   if (e->flash > 0)
     tint = Color{255, 255, 255}.alpha(0.8);
   else if ((state == "tollWarn" || state == "lashWarn") && blink10(st))
     tint = (state == "tollWarn" ? GOLD_LIGHT : RED).alpha(0.55);
   if (tint) {
-    if (!ghost.empty()) p.c.texture_region(sheet("mourning_bell_ghost", true), gsrc, gat, false, *tint);
     if (!body.empty()) p.c.texture_region(sheet("mourning_bell_body", true), bsrc, tl, false, *tint);
+    if (!ghost.empty()) p.c.texture_region(sheet("mourning_bell_ghost", true), gsrc, gat, false, *tint);
   }
 }
 

@@ -33,7 +33,7 @@ inline constexpr SheetLayout KEEPER_WALK{80, 80, 8, 8, 72};
 // all as drawn facing right.
 inline constexpr std::array<int, 8> IMP_WALK_CROWN = {19, 19, 20, 19, 18, 18, 19, 20};
 inline constexpr int IMP_WICK_X = 33;
-inline constexpr Vec2 IMP_STAND_WICK{25, 7};
+inline constexpr Vec2 IMP_STAND_WICK{25, 5};
 // The ghost's top-left in a bell frame, and its sway with the bell's mouth.
 inline constexpr Vec2 GHOST_AT{13, 29};
 inline constexpr std::array<Vec2, 8> BELL_MOUTH = {Vec2{0, 0}, Vec2{0, 0},  Vec2{0, 0}, Vec2{-1, 0},

@@ -6,6 +6,7 @@
 
 #include "catacombs/catacombs.h"
 #include "engine/core/banned.h"
+#include "game/bosses.h"
 #include "game/game.h"
 #include "game/sound.h"
 
@@ -124,7 +125,7 @@ void Game::pack_holes() {
   for (const auto& w : paws) add_hole(w->pos, 12, 0.45);
   for (const auto& pr : prints)
     if (pr->dur > 0) add_hole(pr->pos, 10, 0.45 * pr->t / pr->dur);
-  // The field boss's lights come last, with the field boss drawing.
+  for (const LightHole& h : bosses->holes()) add_hole(h.pos, h.radius, h.strength);
 
   const double dark = is_rooms ? 0.6 * (1 - cat->garden_light) : 0.8;
   shade.a = static_cast<std::uint8_t>(std::lround(std::clamp(dark, 0.0, 1.0) * 255));

@@ -8,6 +8,7 @@
 #include "engine/core/rect.h"
 #include "engine/gfx/canvas.h"
 #include "engine/gfx/texture.h"
+#include "game/bosses.h"
 #include "game/game.h"
 #include "game/pixel_art.h"
 #include "game/pixel_draw.h"
@@ -172,7 +173,7 @@ void WorldView::draw(Canvas& canvas) {
   if (!game.arena.empty()) draw_arena();
   draw_props();
   draw_ground_effects();
-  // The field boss's ground layer goes here, with the field boss drawing.
+  game.bosses->draw(Bosses::Layer::GROUND, *_c, _cam);
   draw_pickups();
   draw_actors();
   draw_air_effects();
@@ -430,7 +431,8 @@ void WorldView::draw_actors() {
 
 void WorldView::draw_foe(std::size_t i) {
   const Enemy& e = *game.enemies[i];
-  // Rooms bodies and the field boss are drawn by their own stages' drawing.
+  // Rooms bodies are drawn by the rooms stage's drawing, the field boss by its own.
+  if (e.boss && &e == game.bosses->e.get()) game.bosses->draw(Bosses::Layer::BODY, *_c, _cam);
   if (e.custom || e.boss) return;
   const PixelArt& art = *game.art;
   const std::string_view name = foe_sprite(e);
@@ -568,7 +570,7 @@ void WorldView::draw_air_effects() {
     plus(to_int(s.x), to_int(s.y), 2, LASER);
     dot(to_int(s.x), to_int(s.y), LASER_CORE);
   }
-  // The field boss's air layer goes here, with the field boss drawing.
+  game.bosses->draw(Bosses::Layer::AIR, *_c, _cam);
   for (const auto& d : game.drops) {
     const std::string_view icon = d->kind == "heart"      ? "life"
                                   : d->kind == "moonbell" ? "moonbell"
