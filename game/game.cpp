@@ -306,6 +306,7 @@ void Game::reset() {
 
 void Game::start_run() {
   checkpoint = Json::object();
+  run_banked = 0;
   reset();
   state = State::BRIEF;
   hud->show_brief();
@@ -388,20 +389,6 @@ Vec2 Game::move_input() const {
 }
 
 // ------------------------------------------------ operations of other systems
-
-// Banking the run into the save comes with stars and results.
-Json Game::finish_run(bool) { return Json::object(); }
-
-// Applying the chest's contents comes with the chests; the reveal's end returns to play.
-void Game::finish_chest() {
-  if (state != State::CHEST) return;
-  opening.reset();
-  state = State::PLAY;
-  Sound::bed(false);
-}
-
-// Restoring the rooms checkpoint comes with the rooms stage.
-void Game::restart_checkpoint() {}
 
 double Game::fresh_chest_interval() {
   const Json& span = jr::array(*chest_cfg, "spawn_every_seconds");
@@ -523,10 +510,7 @@ void Game::prepare_frame() {
 void Game::draw(Canvas&) { rng.set_locked(true); }
 
 // The steps below belong to the run's systems and do nothing yet.
-void Game::update_legs(double) {}
 void Game::update_wicks(double) {}
-void Game::check_stars() {}
-void Game::update_chests(double) {}
 void Game::rebuild_props() {}
 void Game::pack_holes() {}
 
