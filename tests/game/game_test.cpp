@@ -1,13 +1,10 @@
 #include "game/game.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -26,6 +23,7 @@
 #include "game/bosses.h"
 #include "game/sound.h"
 #include "hud/hud.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint {
 namespace {
@@ -35,33 +33,24 @@ using State = Game::State;
 
 // A Game in its own scene tree, with a fresh user folder, the build's package
 // (or a small one written by the test) and no environment leaking in.
-class GameNodeTest : public ::testing::Test {
+class GameNodeTest : public test::UserFolderTest {
  public:
   void SetUp() override {
-    static std::atomic<int> n{0};
-    _root =
-        fs::temp_directory_path() / ("zint-game-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::remove_all(_root);
-    fs::create_directories(_root / "user");
-    env::set_override("ZINT_USER_DIR", (_root / "user").string());
+    UserFolderTest::SetUp();
     env::set_override("ZINT_STAGE", std::nullopt);
     env::set_override("ZINT_ROOM", std::nullopt);
     io::set_package_dir(ZINT_TEST_PACKAGE_DIR);
   }
   void TearDown() override {
     tree.reset();
-    env::clear_overrides();
-    io::set_package_dir(ZINT_TEST_PACKAGE_DIR);
-    std::error_code ec;
-    fs::remove_all(_root, ec);
+    UserFolderTest::TearDown();
   }
 
   // A package of only these tables (name -> JSON text); the rest are missing.
   void use_package(const std::map<std::string, std::string>& tables) {
-    const fs::path dir = _root / "package";
-    fs::create_directories(dir / "data");
-    for (const auto& [name, text] : tables) std::ofstream(dir / "data" / (name + ".json")) << text;
-    io::set_package_dir(dir);
+    for (const auto& [name, text] : tables) _folder.write("package/data/" + name + ".json", text);
+    fs::create_directories(root() / "package" / "data");
+    io::set_package_dir(root() / "package");
   }
 
   Game& start(bool autostart = false, std::uint64_t seed = 7) {
@@ -80,9 +69,6 @@ class GameNodeTest : public ::testing::Test {
 
   std::unique_ptr<SceneTree> tree;
   Game* game = nullptr;
-
- private:
-  fs::path _root;
 };
 
 InputEvent key(Key k, bool repeat = false) { return InputEvent::key_down(k, repeat); }
