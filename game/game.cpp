@@ -171,7 +171,7 @@ void Game::start_up() {
   }
 
   index_rows(boss_defs, "bosses", "bosses");
-  save = SaveData::load_save();
+  save = SaveData::load_save(level_cap(db->get_table("skills"), "skills"));
   account = add_child(std::make_unique<Account>(*this));
 
   index_rows(weapon_defs, "weapons", "weapons");

@@ -34,21 +34,28 @@
 #include "engine/core/rng.h"
 
 #define ZINT_BANNED(use) [[deprecated("banned: use " use)]]
+// glibc declares these noexcept; the browser build's libc does not, and a
+// redeclaration must match.
+#ifdef __GLIBC__
+#define ZINT_LIBC_NOEXCEPT noexcept
+#else
+#define ZINT_LIBC_NOEXCEPT
+#endif
 
 #ifndef ZINT_ALLOW_C_RUNTIME
-ZINT_BANNED("zint::Rng") int rand(void) noexcept;
-ZINT_BANNED("zint::Rng") void srand(unsigned) noexcept;
-ZINT_BANNED("zint::Rng") long random(void) noexcept;
-ZINT_BANNED("zint::env::get") char* getenv(const char*) noexcept;
+ZINT_BANNED("zint::Rng") int rand(void) ZINT_LIBC_NOEXCEPT;
+ZINT_BANNED("zint::Rng") void srand(unsigned) ZINT_LIBC_NOEXCEPT;
+ZINT_BANNED("zint::Rng") long random(void) ZINT_LIBC_NOEXCEPT;
+ZINT_BANNED("zint::env::get") char* getenv(const char*) ZINT_LIBC_NOEXCEPT;
 ZINT_BANNED("zint::log") int printf(const char*, ...);
 ZINT_BANNED("zint::log") int puts(const char*);
-ZINT_BANNED("std::vector or std::make_unique") void* malloc(std::size_t) noexcept;
-ZINT_BANNED("std::vector or std::make_unique") void* calloc(std::size_t, std::size_t) noexcept;
-ZINT_BANNED("std::vector or std::make_unique") void* realloc(void*, std::size_t) noexcept;
-ZINT_BANNED("RAII") void free(void*) noexcept;
+ZINT_BANNED("std::vector or std::make_unique") void* malloc(std::size_t) ZINT_LIBC_NOEXCEPT;
+ZINT_BANNED("std::vector or std::make_unique") void* calloc(std::size_t, std::size_t) ZINT_LIBC_NOEXCEPT;
+ZINT_BANNED("std::vector or std::make_unique") void* realloc(void*, std::size_t) ZINT_LIBC_NOEXCEPT;
+ZINT_BANNED("RAII") void free(void*) ZINT_LIBC_NOEXCEPT;
 ZINT_BANNED("zint::cformat") int sprintf(char*, const char*, ...);
-ZINT_BANNED("std::string") char* strcpy(char*, const char*) noexcept;
-ZINT_BANNED("std::string") char* strcat(char*, const char*) noexcept;
+ZINT_BANNED("std::string") char* strcpy(char*, const char*) ZINT_LIBC_NOEXCEPT;
+ZINT_BANNED("std::string") char* strcat(char*, const char*) ZINT_LIBC_NOEXCEPT;
 ZINT_BANNED("std::system is never used") int system(const char*);
 #endif
 
@@ -79,4 +86,5 @@ ZINT_BANNED("zint::io (reads) or io::write_atomic (writes)") FILE* freopen(const
 #endif
 
 #undef ZINT_BANNED
+#undef ZINT_LIBC_NOEXCEPT
 #endif

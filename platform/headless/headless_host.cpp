@@ -10,7 +10,6 @@
 #include "engine/core/rng.h"
 #include "engine/gfx/png.h"
 #include "engine/io/files.h"
-#include "game/game.h"
 #include "screen/pixel_screen.h"
 
 namespace zint::headless {
@@ -18,8 +17,6 @@ namespace {
 
 constexpr const char* ENV_STAGE = "ZINT_STAGE";
 constexpr const char* ENV_ROOM = "ZINT_ROOM";
-
-std::string stage_id(const Game& g) { return g.stage.id; }
 
 // Points the user folder at a new empty folder for the life of the object.
 class FreshUserDir {
@@ -67,14 +64,12 @@ Session::~Session() {
   _audio.stop();
 }
 
-Game& Session::game() { return *_screen->game; }
 const Image& Session::view() const { return _screen->view_image(); }
-std::uint64_t Session::checksum() const { return _screen->game->checksum(); }
+std::uint64_t Session::checksum() const { return _screen->run_checksum(); }
 
 void Session::step(double dt, std::span<const InputEvent> window_events) {
-  _mapped.clear();
-  for (const InputEvent& e : window_events) _mapped.push_back(_screen->forward(e));
-  _tree.frame(dt, _mapped);
+  for (const InputEvent& e : window_events) _screen->push_event(e);
+  _screen->step(dt, false);
   _audio.advance(dt);
 }
 
@@ -93,12 +88,12 @@ RunOutcome run_session(const RunSpec& spec) {
 
   const FreshUserDir user_dir(spec.fresh_user_dir);
   Session s(spec.seed, Vec2{static_cast<double>(spec.window_w), static_cast<double>(spec.window_h)});
-  rec.stage = stage_id(s.game());
+  rec.stage = s.screen().run_stage();
   if (spec.expect && spec.expect->stage != rec.stage) {
     out.drift = Drift{0, 0, 0};
     out.drift_note =
         fmt::format("the run starts on stage '{}' but was recorded on '{}'", rec.stage, spec.expect->stage);
-    out.state = state_name(s.game().state);
+    out.state = s.screen().run_state();
     return out;
   }
 
@@ -152,8 +147,8 @@ RunOutcome run_session(const RunSpec& spec) {
     }
   }
   rec.end_frame = out.frames_run;
-  out.state = state_name(s.game().state);
-  out.elapsed = s.game().elapsed;
+  out.state = s.screen().run_state();
+  out.elapsed = s.screen().run_elapsed();
   return out;
 }
 

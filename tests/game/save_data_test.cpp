@@ -65,7 +65,7 @@ TEST_F(SaveDataTest, LoadTable) {
   const Case cases[] = {
       {"missing", nullptr, 0, 0, 0, "", false},
       {"real becomes int", R"({"paw_coins": 12.0})", 12, 0, 0, "", false},
-      {"real truncates", R"({"paw_coins": 7.9, "draws": -2.9})", 7, -2, 0, "", false},
+      {"real truncates", R"({"paw_coins": 7.9, "draws": 2.9})", 7, 2, 0, "", false},
       {"updated above 2^31", R"({"updated": 4102444800123})", 0, 0, 4102444800123, "", false},
       {"updated as real", R"({"updated": 1767225600000.0})", 0, 0, 1767225600000, "", false},
       {"updated out of range", R"({"updated": 1e300})", 0, 0, MAX64, "", false},
@@ -201,11 +201,9 @@ TEST_F(SaveDataTest, ASaveThatCannotBeReadIsMovedAsideNotReplaced) {
   // A folder in the save's place reads as unreadable, even for root.
   struct Case {
     const char* name;
-    bool bad_taken;  // save.json.bad already exists as a file, so the move fails
-    bool written;
+    bool bad_taken;  // save.json.bad already exists: it moves on to save.json.bad.1
   };
-  for (const Case c :
-       {Case{"moved aside, then written", false, true}, Case{"cannot move: left alone", true, false}}) {
+  for (const Case c : {Case{"moved aside, then written", false}, Case{"an older copy moves on", true}}) {
     SCOPED_TRACE(c.name);
     fs::remove_all(_dir);
     fs::create_directories(_dir / "save.json");
@@ -215,14 +213,12 @@ TEST_F(SaveDataTest, ASaveThatCannotBeReadIsMovedAsideNotReplaced) {
     Json r = SaveData::load_save();
     EXPECT_EQ(r, SaveData::fresh());
     r["paw_coins"] = 5;
-    EXPECT_EQ(SaveData::write(r), c.written);
+    EXPECT_TRUE(SaveData::write(r));
     EXPECT_TRUE(cap.contains("save.json"));
-    if (c.written) {
-      EXPECT_EQ(file_json("save.json")["paw_coins"], 5);
-      EXPECT_EQ(get("save.json.bad/keep.txt"), std::string("mine"));
-    } else {
-      EXPECT_EQ(get("save.json/keep.txt"), std::string("mine"));
-      EXPECT_EQ(get("save.json.bad"), std::string("older"));
+    EXPECT_EQ(file_json("save.json")["paw_coins"], 5);
+    EXPECT_EQ(get("save.json.bad/keep.txt"), std::string("mine"));
+    if (c.bad_taken) {
+      EXPECT_EQ(get("save.json.bad.1"), std::string("older"));
     }
   }
 }

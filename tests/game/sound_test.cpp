@@ -128,6 +128,12 @@ constexpr double TOL = 1e-6;
 // A temporary user folder and package with the cues and tracks the tests use,
 // a scene tree holding one Sound node on its own mixer, and a page-bridge
 // recorder. The shared mutes start from an empty settings file.
+// Stands in for the browser page: records every audio-mode call.
+struct RecordingPage : os::PageBridge {
+  std::vector<bool>* calls = nullptr;
+  void audio_mode(bool music_muted) override { calls->push_back(music_muted); }
+};
+
 class SoundTest : public test::UserFolderTest {
  protected:
   void SetUp() override {
@@ -147,13 +153,14 @@ class SoundTest : public test::UserFolderTest {
     for (const char* name : {"bgm_run", "bgm_run_bed", "bgm_boss", "bgm_menu", "stinger_victory"})
       put_pkg(std::string("assets/audio/bgm/") + name + ".ogg", ogg);
 
-    os::set_page_audio_mode_hook([this](bool m) { page_calls.push_back(m); });
+    page.calls = &page_calls;
+    os::install_page_bridge(&page);
     reset_shared_mutes();
   }
 
   void TearDown() override {
     remove_node();
-    os::set_page_audio_mode_hook(nullptr);
+    os::install_page_bridge(nullptr);
     UserFolderTest::TearDown();
   }
 
@@ -198,6 +205,7 @@ class SoundTest : public test::UserFolderTest {
   }
 
   std::vector<bool> page_calls;
+  RecordingPage page;
   audio::Mixer mixer{48000};
   SceneTree tree;
   Sound* _sound = nullptr;

@@ -292,6 +292,27 @@ std::string with_comment_field(const std::string& good, bool vendor, std::uint32
   return s;
 }
 
+TEST(OggDecode, CodebooksTheDecoderWouldMisuseAreNamed) {
+  log::Capture cap;
+  for (const char* name : {"codebook_lattice_overflow.ogg", "codebook_product_overflow.ogg"}) {
+    EXPECT_EQ(load_ogg(fixture(name), name), nullptr);
+    EXPECT_TRUE(cap.contains(std::string(name) + " not loaded: codebook out of range")) << cap.text();
+  }
+}
+
+TEST(OggDecode, EveryPackagedStreamPassesTheSetupChecks) {
+  // The codebook walk reads what our encoder writes exactly as the decoder
+  // does: a misread would silence the music.
+  const std::filesystem::path bgm = std::filesystem::path(ZINT_TEST_PACKAGE_DIR) / "assets/audio/bgm";
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(bgm)) {
+    if (e.path().extension() != ".ogg") continue;
+    ++n;
+    EXPECT_NE(load_ogg(io::read_file(e.path()).bytes, e.path().filename().string()), nullptr) << e.path();
+  }
+  EXPECT_GE(n, 9);
+}
+
 TEST(OggDecode, ResealedFixtureStillLoads) {
   // Guards the helpers above: a resealed, unchanged page passes.
   std::string s = fixture("tone.ogg");
@@ -352,6 +373,10 @@ TEST(OggDecode, CorruptOrTruncatedGivesNullAndOneLogLinePerName) {
       {"absurd_comment_count", with_comment_field(good, false, 0x40000000u)},
       {"comment_count_past_packet", with_comment_field(good, false, 1000u)},
       {"vendor_past_packet", with_comment_field(good, true, 0x7fffffffu)},
+      // Codebooks whose setup is undefined in the decoder: a lattice power
+      // past INT_MAX (found by fuzzing) and entries x dimensions past it.
+      {"codebook_lattice_overflow", fixture("codebook_lattice_overflow.ogg")},
+      {"codebook_product_overflow", fixture("codebook_product_overflow.ogg")},
   };
   log::Capture cap;
   for (const Case& c : cases) {

@@ -62,12 +62,20 @@ TEST(PngTest, CorruptBytesGiveNothingAndOneLogLine) {
   // does not hold: the decoder would size its buffer from the claim.
   const std::string forged_length =
       good.substr(0, 33) + std::string("\x7f\x00\x00\x00IDAT", 8) + good.substr(33);
+  // An empty data chunk before any data: the decoder would copy into a null
+  // buffer (found by fuzzing with undefined behaviour trapped).
+  const std::string corpus = ZINT_SOURCE_DIR "/tests/fuzz/corpus/png/";
+  const std::string empty_data = io::read_file(corpus + "empty_first_data_chunk.png").bytes;
+  const std::string empty_data_fuzzed = io::read_file(corpus + "empty_first_data_chunk_fuzzed.png").bytes;
+  ASSERT_FALSE(empty_data.empty() || empty_data_fuzzed.empty());
   const struct {
     const char* name;
     std::string bytes;
   } cases[] = {
       {"empty", ""},
       {"chunk longer than the file", forged_length},
+      {"empty data chunk first", empty_data},
+      {"empty data chunk first, as the fuzzer found it", empty_data_fuzzed},
       {"text", "hello, not a picture"},
       {"signature only", good.substr(0, 8)},
       {"truncated header", good.substr(0, 20)},
@@ -81,6 +89,17 @@ TEST(PngTest, CorruptBytesGiveNothingAndOneLogLine) {
     EXPECT_FALSE(decode_png(c.bytes, "bad.png").has_value()) << c.name;
     EXPECT_EQ(cap.count("bad.png"), 1) << c.name << ": " << cap.text();
   }
+}
+
+TEST(PngTest, AnEmptyDataChunkAfterTheDataIsHarmless) {
+  Image img(3, 2);
+  img.fill(Color{10, 20, 30});
+  const std::string good = encode_png(img);
+  const std::string empty_idat("\x00\x00\x00\x00IDAT\x35\xaf\x06\x1e", 12);
+  const std::string padded = good.substr(0, good.size() - 12) + empty_idat + good.substr(good.size() - 12);
+  const std::optional<Image> back = decode_png(padded, "padded.png");
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, img);
 }
 
 TEST(PngTest, SaveWritesAtomicallyAndLoadsBack) {

@@ -9,6 +9,7 @@
 #include "engine/io/files.h"
 #include "game/game.h"
 #include "platform/headless/headless_host.h"
+#include "screen/pixel_screen.h"
 #include "tests/support/temp_folder.h"
 
 namespace zint::headless {
@@ -136,7 +137,7 @@ TEST_F(TempDir, RecordedRunsNeitherReadNorWriteThePlayersFolder) {
     spec.fresh_user_dir = c.fresh;
     bool saw = false, same_dir = false;
     spec.after_frame = [&](Session& s, int) {
-      saw = s.game().save.dump().find("999999") != std::string::npos;
+      saw = s.screen().game->save.dump().find("999999") != std::string::npos;
       same_dir = io::user_dir() == user;
     };
     run_session(spec);
