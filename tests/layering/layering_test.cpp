@@ -124,33 +124,12 @@ std::string describe(const std::vector<Violation>& v) {
   return out.str();
 }
 
-// Includes that break the layers today and are being moved: each names the
-// file and header. Remove an entry when its include goes; the test fails
-// while an entry is no longer needed, so this list only shrinks.
-const std::pair<const char*, const char*> KNOWN[] = {
-    // The headless host reads the run's checksum from Game until the screen
-    // host gives it one frame step and the run's state.
-    {"platform/headless/headless_host.cpp", "game/game.h"},
-};
-
 TEST(Layering, TheTreeKeepsItsLayers) {
   const Scan scan = scan_tree(ZINT_SOURCE_DIR);
   // Not a vacuous pass: the engine, the game and both hosts were read.
   EXPECT_GT(scan.files, 60);
-  std::vector<Violation> left;
-  std::set<std::pair<std::string, std::string>> seen;
-  for (const Violation& v : scan.violations) {
-    const bool known = std::any_of(std::begin(KNOWN), std::end(KNOWN),
-                                   [&](const auto& k) { return v.file == k.first && v.header == k.second; });
-    if (known)
-      seen.insert({v.file, v.header});
-    else
-      left.push_back(v);
-  }
-  EXPECT_TRUE(left.empty()) << "includes against the layers (see ARCHITECTURE.md):\n" << describe(left);
-  for (const auto& [file, header] : KNOWN)
-    EXPECT_TRUE(seen.count({file, header}))
-        << file << " no longer includes " << header << ": remove it from KNOWN in this test";
+  EXPECT_TRUE(scan.violations.empty()) << "includes against the layers (see ARCHITECTURE.md):\n"
+                                       << describe(scan.violations);
 }
 
 // The fake tree plants one bad include of each kind beside good ones.
