@@ -8,6 +8,7 @@
 #include "game/run_records.h"
 #include "game/sound.h"
 #include "engine/core/banned.h"
+#include "engine/core/hasher.h"
 
 namespace zint {
 
@@ -770,5 +771,25 @@ void Bosses::gravekeeper(double dt) {
     }
   }
 }
+
+// The hash list of the boss fight: every field it steps goes in here. The
+// size check fails when a field is added, to send you here first.
+// Left out: the row `T` (the table's), the sheets (loaded once), the drawing's
+// target, camera and generator (only drawing moves them). The body `e` is
+// hashed with the game's foes; here only whether there is one.
+static void hash_fields(Hasher& h, const Bosses::Orb& r) { ZINT_HASH_FIELDS(h, r, pos, vel, dead); }
+static void hash_fields(Hasher& h, const Bosses::Drop& r) { ZINT_HASH_FIELDS(h, r, pos, delay, landed); }
+static void hash_fields(Hasher& h, const Bosses::Puddle& r) { ZINT_HASH_FIELDS(h, r, pos, rr, tt); }
+static void hash_fields(Hasher& h, const Bosses::Fire& r) { ZINT_HASH_FIELDS(h, r, pos, tt, ph); }
+static void hash_fields(Hasher& h, const Bosses::Wave& r) { ZINT_HASH_FIELDS(h, r, pos, rr, gap, half, hit, life); }
+static void hash_fields(Hasher& h, const Bosses::Lash& r) { ZINT_HASH_FIELDS(h, r, d, hit); }
+static void hash_fields(Hasher& h, const Bosses::Grave& r) { ZINT_HASH_FIELDS(h, r, pos, tt, burst); }
+static void hash_fields(Hasher& h, const Bosses::Sweep& r) { ZINT_HASH_FIELDS(h, r, from, to, a, time); }
+
+void Bosses::hash_state(Hasher& h) const {
+  hash_each(h, id, e != nullptr, max_hp, state, st, t, cd, face, next, dir, travelled, alpha, waves, to, pack);
+  hash_each(h, orbs, rain, puddles, fires, drop_at, sound, gap_at, zig, tolled, lash, graves, sweep, rage, second);
+}
+ZINT_HASHED_SIZE(Bosses, 3128);
 
 }  // namespace zint

@@ -26,6 +26,7 @@ class Canvas;
 class Game;
 struct Enemy;
 struct BossPen;
+class Hasher;
 
 class Bosses {
  public:
@@ -135,6 +136,8 @@ class Bosses {
   double hp_ratio() const;
   double pip_slow() const;
   std::vector<LightHole> holes() const;
+  // Feeds every field a frame can change to the run's checksum.
+  void hash_state(Hasher& h) const;
 
   // ---- derived values the machines and the drawing share
   // A key of the row (0 when absent, logged once per boss and key).

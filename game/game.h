@@ -166,6 +166,9 @@ class Game : public Node {
   int chests_opened = 0;
   std::set<PropCell> candles_lit;
   Json checkpoint = Json::object();
+  // Paw coins of this run already paid into the save (a lost run banks its
+  // coins, and a checkpoint restart plays on with them): zeroed by start_run.
+  int run_banked = 0;
 
   // ---- open-crypt mission
   int leg = 0;
@@ -241,6 +244,12 @@ class Game : public Node {
   std::shared_ptr<Enemy> spawn_minion(std::string_view type, Vec2 at);
   // How far the leg's kills lag behind its pace, 0 to 1.
   double behind() const;
+  // The crypt events falling due and the leg's elite (open crypt, hunting).
+  void run_events();
+  // Every body on the floor goes in a puff, for the boss; no kills, no loot.
+  void clear_floor();
+  // A chest of a drawn rarity near the hero, when the table has one.
+  void spawn_chest();
 
   // ---- run stats and level-up offers
   double bonus(std::string_view stat) const;
@@ -271,6 +280,18 @@ class Game : public Node {
   Json finish_run(bool won);
   void finish_chest();
   void restart_checkpoint();
+  void take_checkpoint();
+
+  // ---- stars, stages and results
+  int star_value(int i) const;
+  // The stage's stars this game tracks (at most three).
+  std::size_t star_count() const;
+  // The stage's stars banked in the save, one flag a star.
+  std::array<bool, StageDef::MAX_STARS> banked_stars() const;
+  static std::string fmt_time(double seconds);
+  int stage_index() const;
+  bool stage_open(int i) const;
+  void select_stage(int i);
   double fresh_chest_interval();
 
   // A hash of the run state, compared by replays to find where a run drifts.
@@ -335,6 +356,9 @@ class Game : public Node {
 
   // Stand-ins for absent tables and rows, so the table fields are never null.
   std::array<Json, 8> _absent;
+
+  // The first body identity this game can see: checksums count from it.
+  std::uint64_t _first_body_id = 0;
 };
 
 const char* state_name(Game::State s);

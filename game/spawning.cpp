@@ -6,6 +6,8 @@
 #include "engine/core/banned.h"
 #include "engine/core/log.h"
 #include "game/game.h"
+#include "game/sound.h"
+#include "hud/hud.h"
 
 namespace zint {
 
@@ -94,6 +96,49 @@ void Game::update_spawning(double dt) {
     catch_acc -= 1;
     if (enemies.size() < cap) spawn_enemy("mouse");
   }
+  run_events();
+}
+
+void Game::run_events() {
+  if (phase != "hunt") return;
+  const Json& events = jr::object(*waves, "events");
+  const Json& list = jr::array(events, "list");
+  const double every = jr::num(events, "every_seconds", 75.0);
+  // No positive spacing means no events (a spacing of 0 would fire every frame).
+  if (!list.empty() && every > 0 && elapsed >= next_wave) {
+    next_wave += every;
+    const double lull = leg > 0 ? jr::num(jr::object(*waves, "lull"), "seconds", 0.0) : 0.0;
+    if (leg_t >= lull) {
+      const Json& ev = list[static_cast<std::size_t>(event_i) % list.size()];
+      event_i += 1;
+      // A crowd beyond any screen is a table fault; no cap applies otherwise.
+      const int n = std::clamp(jr::integer(ev, "count", 12), 0, MAX_ALIVE_CAP);
+      const std::string type = jr::str(ev, "enemy_id", "mouse");
+      const bool ring = jr::str(ev, "kind", "ring") == "ring";
+      const double spread = jr::num(ev, "spread", 3.141592653589793);
+      const double from = ring ? 0.0 : rng.range(0.0, TAU);
+      for (int i = 0; i < n; ++i) {
+        const double a = ring ? i / static_cast<double>(n) * TAU
+                              : from + (i / static_cast<double>(std::max(1, n - 1)) - 0.5) * 2 * spread;
+        spawn_enemy(type, a);
+      }
+      hud->show_event(jr::str(ev, "title", ""));
+      Sound::play("boss_appear", -10);
+    }
+  }
+
+  const Json& elite = jr::object(*waves, "elite");
+  if (elite.empty() || elite_leg == leg || leg < 0 || static_cast<std::size_t>(leg) >= legs().size()) return;
+  const int due = static_cast<int>(legs()[static_cast<std::size_t>(leg)].kills * jr::num(elite, "at_share", 0.5));
+  if (leg_kills < due) return;
+  elite_leg = leg;
+  auto e = spawn_enemy(jr::str(elite, "enemy_id", "brute"));
+  if (!e) return;
+  e->hp *= jr::num(elite, "health", 8.0);
+  e->scale = jr::num(elite, "scale", 1.6);
+  e->r *= e->scale;
+  e->chest = true;
+  hud->show_event("AN ELITE - IT CARRIES A CHEST");
 }
 
 }  // namespace zint

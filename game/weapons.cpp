@@ -6,6 +6,7 @@
 
 #include "catacombs/catacombs.h"
 #include "engine/core/banned.h"
+#include "engine/core/hasher.h"
 #include "game/game.h"
 #include "game/sound.h"
 
@@ -527,5 +528,11 @@ void Weapons::hiss() {
     g.hurt(e, dmg);
   }
 }
+
+// The hash list of the weapons: every field they step goes in here. The size
+// check fails when a field is added, to send you here first.
+// (`_pick` is scratch, empty between frames.)
+void Weapons::hash_state(Hasher& h) const { h.add(_quiet); }
+ZINT_HASHED_SIZE(Weapons, 40);
 
 }  // namespace zint

@@ -6,6 +6,7 @@ namespace zint {
 
 class Game;
 struct Enemy;
+class Hasher;
 
 // The hero's weapons: the shot timers, the shots and the effects they leave.
 // The timers, the candle angle, the paw-print anchor and the effect lists are
@@ -27,6 +28,9 @@ class Weapons {
   void hiss();
 
   bool quiet() const { return _quiet; }
+
+  // Feeds every field a frame can change to the run's checksum.
+  void hash_state(Hasher& h) const;
 
  private:
   bool quiet_rule() const;

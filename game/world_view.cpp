@@ -493,7 +493,7 @@ void WorldView::draw_air_effects() {
     const Vec2 c = screen(s->pos) + Vec2{0.5, -3.5};
     for (int i = 0; i < 3; ++i)
       _c->arc(c, s->r * (0.6 + 0.2 * i), s->ang - 1 + 0.4 * k, s->ang + 1 - 0.4 * k + 0.05 * i,
-              SWIPE.alpha((1 - k) * (1 - 0.25 * i)), 1.0, 11);
+              SWIPE.alpha((1 - k) * (1 - 0.25 * i)), {.segments = 11});
   }
   const Texture& yarn = art.sprite("yarn");
   const Texture& needle = art.sprite("needle");

@@ -214,6 +214,9 @@ TEST_F(Holes, EachKindOfLightHasItsRadiusAndStrength) {
   g.p.pos = {50000, 50000};
   frame();
   const int base = g.hole_count();  // the hero and the candles of this stretch
+  // Paused, nothing steps the records set up below (the weapons would take
+  // back a dot and a cloud they did not make), but the lights are still packed.
+  g.set_paused(true);
   const Vec2 at = g.p.pos + Vec2{10, 10};
   auto dot = std::make_shared<Dot>();
   dot->pos = at;

@@ -88,6 +88,7 @@ TEST_F(Spawning, AMinionAppearsWhereItIsCalled) {
 
 TEST_F(Spawning, ARunFillsWithFoesThatChaseAndDie) {
   (*g->waves)["spawns_per_second"] = 3;
+  g->stage.legs = {LegDef{100000, "rat_king"}};  // the hunt goes on all the minute
   g->equip = {{"bell", 1}};
   g->p.hp = 1e9;
   for (int i = 0; i < 60 * 60; ++i) {

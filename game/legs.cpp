@@ -1,0 +1,74 @@
+// The open-crypt mission: each leg hunts until enough foes have fallen, then
+// the floor clears, an arena closes round the hero, a warning sounds and the
+// leg's field boss fights; its fall opens the next leg after a pause.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/banned.h"
+#include "engine/core/log.h"
+#include "game/bosses.h"
+#include "game/game.h"
+#include "game/sound.h"
+
+namespace zint {
+
+namespace {
+constexpr double TAU = 6.283185307179586;
+const Color DEATH_DEFAULT{0xe6, 0xda, 0xc0};
+}  // namespace
+
+void Game::clear_floor() {
+  for (const auto& e : enemies) {
+    const Color col = jr::color(e->def, "death_color", DEATH_DEFAULT);
+    for (int i = 0; i < 3; ++i)
+      add_part(e->pos, Vec2::from_angle(rng.range(0.0, TAU)) * rng.range(10.0, 30.0), rng.range(0.3, 0.5), col);
+    e->dead = true;
+  }
+  enemies.clear();
+  const double side = std::clamp(jr::num(*stages_cfg, "arena_size", 1000.0), 1.0, 1e6);
+  arena = Rect{p.pos.x - side / 2, p.pos.y - side / 2, side, side};
+  arena_t = 0;
+  Sound::music("");
+  Sound::play("boss_appear", -3);
+  Sound::stinger("stinger_boss_warning");
+}
+
+void Game::update_legs(double dt) {
+  leg_t += dt;
+  phase_t += dt;
+  if (legs().empty()) {
+    // A stage without legs is an endless hunt: no goal, no boss.
+    log::warn_once("legs:" + stage.id, "data: stage \"{}\" has no legs; the hunt goes on without a boss",
+                   stage.id);
+    return;
+  }
+  const std::size_t i = static_cast<std::size_t>(std::clamp(leg, 0, static_cast<int>(legs().size()) - 1));
+  const LegDef& l = legs()[i];
+  if (phase == "hunt") {
+    if (leg_kills < l.kills) return;
+    phase = "warn";
+    phase_t = 0;
+    clear_floor();
+  } else if (phase == "warn") {
+    if (phase_t < jr::num(*stages_cfg, "boss_warning_seconds", 2.0)) return;
+    // The field boss takes the arena; the leg waits in "boss" for its fall
+    // (boss_defeat).
+    if (auto body = bosses->start(l.boss, row(boss_defs, l.boss), stage.boss_health)) enemies.push_back(body);
+    Sound::play("cry_" + l.boss);
+    Sound::duck(2.6);
+    Sound::music("bgm_boss", 0.3);
+    phase = "boss";
+    phase_t = 0;
+  } else if (phase == "down") {
+    if (final_leg() || phase_t < jr::num(*stages_cfg, "boss_defeated_seconds", 2.2)) return;
+    arena = Rect{};
+    Sound::music("bgm_run");
+    leg += 1;
+    leg_kills = 0;
+    leg_t = 0;
+    phase = "hunt";
+    phase_t = 0;
+  }
+}
+
+}  // namespace zint
