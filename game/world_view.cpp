@@ -87,11 +87,16 @@ void WorldView::sprite(const Texture& t, Vec2 c, bool mirror, Color mod, double 
   if (t.empty() || !(scale > 0)) return;
   const double w = t.width() * scale, h = t.height() * scale;
   const double x = round_int(c.x - _cam.x - w / 2), y = round_int(c.y - _cam.y - h / 2);
-  if (x >= _vw || y >= _vh || x + w <= 0 || y + h <= 0) {
+  // A scaled sprite covers whole pixels: its size to the nearest pixel.
+  const double dw = scale == 1.0 ? w : std::max(1, round_int(w)), dh = scale == 1.0 ? h : std::max(1, round_int(h));
+  if (x >= _vw || y >= _vh || x + dw <= 0 || y + dh <= 0) {
     ++_stats.culled;
     return;
   }
-  _c->texture(t, {x, y}, mirror, mod, scale);
+  if (scale == 1.0)
+    _c->texture(t, {x, y}, mirror, mod);
+  else
+    _c->texture_rect(t, Rect{x, y, dw, dh}, mirror, mod);
 }
 
 void WorldView::shadow(Vec2 at, int width) {

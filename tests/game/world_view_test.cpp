@@ -42,6 +42,10 @@ class WorldViewTest : public DrawGameTest {
   }
 };
 
+std::pair<int, int> to_view(const Game& g, Vec2 w) {
+  return {static_cast<int>(std::lround(w.x - g.cam.x)), static_cast<int>(std::lround(w.y - g.cam.y))};
+}
+
 // Cells of the floor details that neither shade nor cover the stones (a
 // puddle may spill into the cells beside it).
 bool plain_cell(int gx, int gy) {
@@ -163,6 +167,26 @@ TEST_F(WorldViewTest, FoesFaceTheHeroAndFloatersBobWithoutShadow) {
   const Image img = draw_world();
   EXPECT_EQ(at(img, g.p.pos + Vec2{-18, 0}), BLUE) << "left of the hero it faces right";
   EXPECT_EQ(at(img, g.p.pos + Vec2{18, 0}), BLUE) << "right of the hero it faces left";
+}
+
+TEST_F(WorldViewTest, AScaledFoeCoversItsSizeToTheNearestPixel) {
+  struct Case {
+    double scale;
+    int want_w, want_h;
+  } cases[] = {{1.3, 8, 5}, {1.5, 9, 6}, {1.2, 7, 5}, {2.0, 12, 8}, {1.0, 6, 4}};
+  for (const Case& c : cases) {
+    Game& g = start(64, 64);
+    g.art->spr["brute"] = solid(6, 4, RED);
+    frame();
+    bare();
+    foe("brute", g.p.pos + Vec2{0, -20})->scale = c.scale;
+    const Image img = draw_world();
+    int w = 0, h = 0;
+    for (int x = 0; x < img.width(); ++x) w += img.color_at(x, to_view(g, g.p.pos + Vec2{0, -20}).second) == RED;
+    for (int y = 0; y < img.height(); ++y) h += img.color_at(to_view(g, g.p.pos + Vec2{0, -20}).first, y) == RED;
+    EXPECT_EQ(w, c.want_w) << c.scale;
+    EXPECT_EQ(h, c.want_h) << c.scale;
+  }
 }
 
 TEST_F(WorldViewTest, RecordsOutOfViewAreCulledBeforeDrawing) {
