@@ -9,12 +9,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "engine/gfx/png.h"
 #include "engine/io/files.h"
 #include "platform/headless/headless_host.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint {
 namespace {
@@ -31,21 +31,19 @@ TEST(GoldenShot, TheWalkRunsFrameMatchesTheReviewedImage) {
   const headless::ScriptParse parsed = headless::parse_script(text);
   ASSERT_EQ(parsed.error_line, 0) << parsed.error;
 
-  const fs::path dir = fs::temp_directory_path() / ("zint_golden_shot_" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir);
+  const test::TempFolder dir("zint-golden-shot");
   headless::RunSpec spec;
   spec.seed = 7;
   spec.frames = FRAME;
   spec.events = parsed.events;
   spec.shots = {FRAME};
-  spec.out_dir = dir;
+  spec.out_dir = dir.path();
   const headless::RunOutcome out = headless::run_session(spec);
   ASSERT_EQ(out.frames_run, FRAME);
   ASSERT_EQ(out.written.size(), 1u) << out.write_error;
   io::ReadResult shot = io::read_file(out.written[0]);
   ASSERT_TRUE(shot.ok());
   const std::optional<Image> actual = decode_png(shot.bytes, out.written[0].string());
-  fs::remove_all(dir);
   ASSERT_TRUE(actual);
 
   const fs::path golden = src / "tests/game/golden/shot_walk_seed7.png";
