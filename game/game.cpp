@@ -686,7 +686,7 @@ static void hash_fields(Hasher& h, const Wick& rec) { ZINT_HASH_FIELDS(h, rec, k
 // Game's size beyond its Node, checked on the reference build: when it fails,
 // a field was added to Game. Hash it below (or add it to the list of what is
 // left out, saying why), then write the new size here.
-static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 4504,
+static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 4512,
               "Game changed: list its new fields in Game::checksum, then update this size");
 
 std::uint64_t Game::checksum() const {
@@ -710,8 +710,9 @@ std::uint64_t Game::checksum() const {
   h.add(rng.peek_u64());
   // Left out: the components, the tables and what is read from them (stage,
   // the row indexes, the level caps; tables change only by remote tuning),
-  // and the save (written only when a run is banked, and with the wall clock
-  // in it, which no replay could repeat).
+  // the save (written only when a run is banked, and with the wall clock
+  // in it, which no replay could repeat), and the darkness's `shade`, remade
+  // every frame from the stage and the rooms' garden light.
   return h.value();
 }
 

@@ -7,10 +7,10 @@
 //   ZINT_UPDATE_GOLDEN=1 build/asan/test_game --gtest_filter='GoldenShot.*'
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "engine/core/env.h"
 #include "engine/gfx/png.h"
 #include "engine/io/files.h"
 #include "platform/headless/headless_host.h"
@@ -47,8 +47,7 @@ TEST(GoldenShot, TheWalkRunsFrameMatchesTheReviewedImage) {
   ASSERT_TRUE(actual);
 
   const fs::path golden = src / "tests/game/golden/shot_walk_seed7.png";
-  const char* update = std::getenv("ZINT_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
+  if (env::get("ZINT_UPDATE_GOLDEN") == "1") {
     ASSERT_TRUE(save_png(*actual, golden));
     GTEST_SKIP() << "wrote " << golden << ": look at it before committing";
   }
