@@ -42,9 +42,9 @@ void GlowView::glow(Canvas& canvas, Vec2 s, double r, Color c) {
   if (!(r > 0) || c.a == 0) return;
   if (s.x + r <= 0 || s.y + r <= 0 || s.x - r >= canvas.width() || s.y - r >= canvas.height()) return;
   if (r == std::floor(r) && r <= MAX_CACHED_R && canvas.transform().is_translation())
-    canvas.texture(stretched(static_cast<int>(r)), Vec2{s.x - r, s.y - r}, false, c);
+    canvas.texture(stretched(static_cast<int>(r)), Vec2{s.x - r, s.y - r}, {.modulate = c});
   else
-    canvas.texture_rect(game.art->glow, Rect{s.x - r, s.y - r, 2 * r, 2 * r}, false, c);
+    canvas.texture_rect(game.art->glow, Rect{s.x - r, s.y - r, 2 * r, 2 * r}, {.modulate = c});
 }
 
 void GlowView::draw(Canvas& canvas) {

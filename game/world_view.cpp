@@ -84,15 +84,21 @@ Vec2 WorldView::screen(Vec2 w) const {
   return {static_cast<double>(round_int(w.x - _cam.x)), static_cast<double>(round_int(w.y - _cam.y))};
 }
 
-void WorldView::sprite(const Texture& t, Vec2 c, bool mirror, Color mod, double scale) {
+void WorldView::sprite(const Texture& t, Vec2 c, const TextureOptions& o) {
+  const double scale = o.scale;
   if (t.empty() || !(scale > 0)) return;
   const double w = t.width() * scale, h = t.height() * scale;
   const double x = round_int(c.x - _cam.x - w / 2), y = round_int(c.y - _cam.y - h / 2);
-  if (x >= _vw || y >= _vh || x + w <= 0 || y + h <= 0) {
+  // A scaled sprite covers whole pixels: its size to the nearest pixel.
+  const double dw = scale == 1.0 ? w : std::max(1, round_int(w)), dh = scale == 1.0 ? h : std::max(1, round_int(h));
+  if (x >= _vw || y >= _vh || x + dw <= 0 || y + dh <= 0) {
     ++_stats.culled;
     return;
   }
-  _c->texture(t, {x, y}, mirror, mod, scale);
+  if (scale == 1.0)
+    _c->texture(t, {x, y}, {.mirror = o.mirror, .modulate = o.modulate});
+  else
+    _c->texture_rect(t, Rect{x, y, dw, dh}, {.mirror = o.mirror, .modulate = o.modulate});
 }
 
 void WorldView::shadow(Vec2 at, int width) {
@@ -129,16 +135,23 @@ void WorldView::flame(int x, int y, double ph) {
 
 // A wax candle standing on (x, y): five rows of wax, lit from the left, its
 // wick on top and the flame above it.
-void WorldView::candle(int x, int y, bool lit, double ph) {
+void WorldView::candle(int x, int y, double ph) {
+  candle_stem(x, y, WAX_LIGHT, WAX, WAX_SHADE);
+  flame(x, y - 6, ph);
+}
+
+// A wick not yet lit: the same candle in grey wax, no flame.
+void WorldView::cold_candle(int x, int y) { candle_stem(x, y, GREY_LIGHT, GREY, GREY_SHADE); }
+
+void WorldView::candle_stem(int x, int y, Color light, Color mid, Color shade) {
   rect(x - 2, y - 4, 1, 5, OUTLINE);
   rect(x + 2, y - 4, 1, 5, OUTLINE);
   rect(x - 1, y - 5, 3, 1, OUTLINE);
-  rect(x - 1, y - 4, 1, 5, lit ? WAX_LIGHT : GREY_LIGHT);
-  rect(x, y - 4, 1, 5, lit ? WAX : GREY);
-  rect(x + 1, y - 4, 1, 5, lit ? WAX_SHADE : GREY_SHADE);
+  rect(x - 1, y - 4, 1, 5, light);
+  rect(x, y - 4, 1, 5, mid);
+  rect(x + 1, y - 4, 1, 5, shade);
   rect(x - 2, y + 1, 5, 1, SHADOW);
   dot(x, y - 5, WICK_DARK);
-  if (lit) flame(x, y - 6, ph);
 }
 
 void WorldView::plus(int x, int y, int arm, Color c) {
@@ -216,7 +229,7 @@ void WorldView::draw_details() {
     const double w = t.width(), h = t.height();
     const int x = round_int(16.0 * p.gx + 8 - _cam.x - w / 2),
               y = round_int(16.0 * p.gy + 8 - _cam.y - h / 2);
-    _c->texture(t, Vec2{double(x), double(y)}, false, Color{255, 255, 255, 235});
+    _c->texture(t, Vec2{double(x), double(y)}, {.modulate = Color{255, 255, 255, 235}});
     if (w < 7) continue;
     const double u = wrap(game.clock * 0.25 + 7 * k, 1.0);
     const int gx = x + 2 + round_int(u * (w - 6));
@@ -276,15 +289,15 @@ void WorldView::draw_arena() {
 
 void WorldView::draw_props() {
   const PixelArt& art = *game.art;
-  for (const Prop& p : game.props) sprite(art.sprite(p.kind), p.pos, p.flip);
+  for (const Prop& p : game.props) sprite(art.sprite(p.kind), p.pos, {.mirror = p.flip});
   for (const Candle& c : game.candles) {
     const Vec2 s = screen(c.pos);
-    candle(to_int(s.x), to_int(s.y), true, c.ph);
+    candle(to_int(s.x), to_int(s.y), c.ph);
   }
   for (const Wick& w : game.wicks) {
     const Vec2 s = screen(w.pos);
     const int x = to_int(s.x), y = to_int(s.y);
-    candle(x, y, false, 0);
+    cold_candle(x, y);
     const double k = wrap(game.clock * 0.8 + w.pos.x * 0.01, 1.0);
     dot(x, y - 6 - round_int(6 * k), SMOKE.alpha(0.5 * (1 - k)));
     if (wrap(game.clock * 0.9 + w.pos.y * 0.013, 2.0) < 0.12) dot(x, y - 6, FLAME_GOLD);
@@ -302,8 +315,8 @@ void WorldView::draw_ground_effects() {
     }
     const double a = std::clamp(std::min({1.0, cl->t / 0.4, (cl->dur - cl->t) / 0.2 + 0.2}), 0.0, 1.0);
     const int r = std::clamp(to_int(cl->r), 0, 256);
-    _c->texture(art.dither(r, swap), screen(cl->pos) - Vec2{double(r), double(r)}, false,
-                cloud_tint.alpha(0.32 * a));
+    _c->texture(art.dither(r, swap), screen(cl->pos) - Vec2{double(r), double(r)},
+                {.modulate = cloud_tint.alpha(0.32 * a)});
   }
   for (const auto& pr : game.prints) {
     if (!in_view(pr->pos, 4)) {
@@ -391,7 +404,7 @@ void WorldView::draw_pickups() {
   }
   const Texture& toy = art.sprite("toy");
   for (const auto& t : game.toys)
-    sprite(toy, t->pos - Vec2{0, double(wrap_int(floor_int(clock * 20), 2))}, t->face < 0);
+    sprite(toy, t->pos - Vec2{0, double(wrap_int(floor_int(clock * 20), 2))}, {.mirror = t->face < 0});
 }
 
 void WorldView::draw_actors() {
@@ -441,10 +454,11 @@ void WorldView::draw_foe(std::size_t i) {
     if (auto it = art.white.find(name); it != art.white.end()) t = &it->second;
   const bool mirror = game.p.pos.x < e.pos.x;
   if (jr::boolean(e.def, "floats", false)) {
-    sprite(*t, e.pos + Vec2{0, std::sin(game.clock * 4 + e.phase) * 1.5}, mirror, Color{255, 255, 255, 224});
+    sprite(*t, e.pos + Vec2{0, std::sin(game.clock * 4 + e.phase) * 1.5},
+           {.mirror = mirror, .modulate = Color{255, 255, 255, 224}});
   } else {
     shadow(e.pos + Vec2{0, e.r - 1}, round_int(2 * e.r));
-    sprite(*t, e.pos, mirror, Color{}, e.scale);
+    sprite(*t, e.pos, {.mirror = mirror, .scale = e.scale});
   }
 }
 
@@ -459,7 +473,8 @@ void WorldView::draw_hero() {
     const int f = t < 0.15 ? 0 : t < 0.3 ? 1 : t < 0.38 ? 2 : t < 0.46 ? 3 : 4;
     const int bounce = t >= 0.46 && t < 0.54 ? 1 : 0;
     const Texture& dead = art.pip_dead;
-    _c->texture_region(dead, IRect{f * 48, 0, 48, dead.height()}, at - Vec2{24, 18.0 + bounce}, p.face < 0);
+    _c->texture_region(dead, IRect{f * 48, 0, 48, dead.height()}, at - Vec2{24, 18.0 + bounce},
+                       {.mirror = p.face < 0});
     if (t <= 0.8) return;
     for (int k = 0; k < 3; ++k) {
       const double ph = wrap(game.clock * 0.6 + k / 3.0, 1.0);
@@ -481,7 +496,7 @@ void WorldView::draw_hero() {
     strip = &art.pip_idle;
     frame = p.blink < 0 ? 2 : wrap_int(to_int(p.idle / 0.45), 2);
   }
-  _c->texture_region(*strip, IRect{frame * 32, 0, 32, strip->height()}, at - Vec2{16, 18}, p.face < 0);
+  _c->texture_region(*strip, IRect{frame * 32, 0, 32, strip->height()}, at - Vec2{16, 18}, {.mirror = p.face < 0});
 }
 
 void WorldView::draw_air_effects() {
@@ -514,7 +529,7 @@ void WorldView::draw_air_effects() {
     } else if (pr->kind == "needle") {
       turned(needle, pr->pos, std::atan2(pr->vel.y, pr->vel.x), Vec2{-6, -1});
     } else if (pr->kind == "hair") {
-      sprite(hair, pr->pos, hair_flip);
+      sprite(hair, pr->pos, {.mirror = hair_flip});
     }
   }
   for (const auto& z : game.zaps) {

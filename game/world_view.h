@@ -11,6 +11,7 @@
 
 #include "engine/core/color.h"
 #include "engine/core/vec2.h"
+#include "engine/gfx/canvas.h"
 #include "engine/scene/node.h"
 
 namespace zint {
@@ -64,12 +65,14 @@ class WorldView : public Node {
 
   bool in_view(Vec2 world, double margin) const;
   Vec2 screen(Vec2 world) const;
-  void sprite(const Texture& t, Vec2 centre, bool mirror = false, Color mod = Color{}, double scale = 1.0);
+  void sprite(const Texture& t, Vec2 centre, const TextureOptions& o = {});
   void shadow(Vec2 at, int width);
   void rect(int x, int y, int w, int h, Color c);
   void dot(int x, int y, Color c) { rect(x, y, 1, 1, c); }
   void flame(int x, int y, double ph);
-  void candle(int x, int y, bool lit, double ph);
+  void candle(int x, int y, double ph);
+  void cold_candle(int x, int y);
+  void candle_stem(int x, int y, Color light, Color mid, Color shade);
   void plus(int x, int y, int arm, Color c);
   void turned(const Texture& t, Vec2 at, double angle, Vec2 top_left);
 

@@ -267,3 +267,46 @@ TEST_F(Holes, EachKindOfLightHasItsRadiusAndStrength) {
 
 }  // namespace
 }  // namespace zint
+
+namespace zint {
+namespace {
+
+// The darkness lights only the holes packed this frame: entries past the
+// count, left over from a busier frame, light nothing.
+TEST_F(Holes, TheDarknessIgnoresHolesPastThisFramesCount) {
+  Game& g = start(120, 200);
+  // A stretch of floor with no candle near the view's top-left corner, far
+  // out in the hero's light.
+  auto candle_near = [&](Vec2 spot) {
+    for (const Candle& c : g.candles)
+      if ((c.pos - spot).length() < 80) return true;
+    return false;
+  };
+  for (int k = 0; k < 40; ++k) {
+    g.p.pos = {20000.5 + 400.0 * k, 20000.5};
+    frame();
+    if (!candle_near(g.cam + Vec2{8, 8})) break;
+  }
+  const Vec2 spot = g.cam + Vec2{8, 8};
+  ASSERT_FALSE(candle_near(spot));
+  const Color grey{200, 200, 200};
+  auto dark_at_spot = [&] {
+    return draw_layer("DarknessLayer", grey).color_at(8, 8);
+  };
+  const Color before = dark_at_spot();
+  auto paw = std::make_shared<Paw>();
+  paw->pos = spot;
+  g.paws.push_back(paw);
+  frame();
+  const int busy = g.hole_count();
+  const Color lit = dark_at_spot();
+  EXPECT_GT(lit.r, before.r) << "the paw coin's light";
+  g.paws.clear();
+  frame();
+  ASSERT_EQ(g.hole_count(), busy - 1);
+  ASSERT_FLOAT_EQ(g.hole_buffer()[static_cast<std::size_t>(busy - 1)][2], 12.0f) << "the coin's hole is left";
+  EXPECT_EQ(dark_at_spot(), before);
+}
+
+}  // namespace
+}  // namespace zint

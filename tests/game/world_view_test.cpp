@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 
+#include "game/pixel_art.h"
 #include "tests/game/draw_fixture.h"
 
 namespace zint {
@@ -41,6 +44,10 @@ class WorldViewTest : public DrawGameTest {
                         static_cast<int>(std::lround(w.y - game->cam.y)));
   }
 };
+
+std::pair<int, int> to_view(const Game& g, Vec2 w) {
+  return {static_cast<int>(std::lround(w.x - g.cam.x)), static_cast<int>(std::lround(w.y - g.cam.y))};
+}
 
 // Cells of the floor details that neither shade nor cover the stones (a
 // puddle may spill into the cells beside it).
@@ -104,6 +111,143 @@ TEST_F(WorldViewTest, ActorsAreDrawnInTheOrderOfTheirDepth) {
   EXPECT_EQ(at(img, hero + Vec2{-8, -10}), GREEN);
 }
 
+// Every kind of record put down on one pixel, in the order the view draws
+// them: with the records from the first up to each one, that one is on top.
+TEST_F(WorldViewTest, EachStepOfTheDrawingCoversTheStepsBeforeIt) {
+  const Color WAX{0xdc, 0xca, 0xa0}, GREY{0x72, 0x6c, 0x7a}, GOLD_LIGHT{0xfd, 0xe6, 0x8a};
+  const Color WAX_SHADE{0xa8, 0x92, 0x70}, LASER_CORE{0xff, 0xd6, 0xd6}, SPARK{9, 99, 199};
+  struct Step {
+    const char* what;
+    Color top;                         // the colour it leaves on the pixel
+    std::function<void(Game&, Vec2)> put;  // puts it down over the pixel
+  };
+  auto tex = [](std::uint8_t k) { return Color{k, static_cast<std::uint8_t>(255 - k), 77}; };
+  const Step steps[] = {
+      {"prop", tex(10), [](Game& g, Vec2 p) { g.props.push_back({"skull", p, false}); }},
+      {"lit candle", WAX, [](Game& g, Vec2 p) { g.candles.push_back({p + Vec2{0, 2}, 0.0}); }},
+      {"unlit wick", GREY,
+       [](Game& g, Vec2 p) {
+         Wick w;
+         w.pos = p + Vec2{0, 2};
+         g.wicks.push_back(w);
+       }},
+      {"paw print", GOLD_LIGHT,
+       [](Game& g, Vec2 p) {
+         auto r = std::make_shared<Print>();
+         r->pos = p - Vec2{0, 1};
+         r->t = r->dur = 2;
+         g.prints.push_back(r);
+       }},
+      {"chest", tex(20),
+       [](Game& g, Vec2 p) {
+         auto c = std::make_shared<Chest>();
+         c->pos = p;
+         g.chests.push_back(c);
+       }},
+      {"paw coin", tex(30),
+       [](Game& g, Vec2 p) {
+         auto c = std::make_shared<Paw>();
+         c->pos = p;
+         g.paws.push_back(c);
+       }},
+      {"gem", tex(40),
+       [](Game& g, Vec2 p) {
+         auto c = std::make_shared<Coin>();
+         c->pos = p;
+         c->value = 1;
+         g.coins.push_back(c);
+       }},
+      {"toy", tex(50),
+       [](Game& g, Vec2 p) {
+         auto t = std::make_shared<Toy>();
+         t->pos = p;
+         g.toys.push_back(t);
+       }},
+      {"foe", tex(60),
+       [](Game& g, Vec2 p) {
+         auto e = std::make_shared<Enemy>();
+         e->type = "mouse";
+         e->def = Json::object();
+         e->pos = p;
+         e->r = 4;
+         g.enemies.push_back(e);
+       }},
+      {"yarn", tex(70),
+       [](Game& g, Vec2 p) {
+         auto r = std::make_shared<Projectile>();
+         r->kind = "yarn";
+         r->pos = p;
+         r->vel = {1, 0};
+         g.proj.push_back(r);
+       }},
+      {"needle", tex(80),
+       [](Game& g, Vec2 p) {
+         auto r = std::make_shared<Projectile>();
+         r->kind = "needle";
+         r->pos = p;
+         r->vel = {1, 0};
+         g.proj.push_back(r);
+       }},
+      {"hair", tex(90),
+       [](Game& g, Vec2 p) {
+         auto r = std::make_shared<Projectile>();
+         r->kind = "hair";
+         r->pos = p;
+         g.proj.push_back(r);
+       }},
+      {"boomerang", tex(100),
+       [](Game& g, Vec2 p) {
+         auto b = std::make_shared<Boom>();
+         b->pos = p;
+         g.booms.push_back(b);
+       }},
+      {"pouch", tex(110),
+       [](Game& g, Vec2 p) {
+         auto b = std::make_shared<Pouch>();
+         b->from = b->to = p;
+         g.pouches.push_back(b);
+       }},
+      {"candle orb", WAX_SHADE, [](Game& g, Vec2 p) { g.orbs.push_back(p); }},
+      {"laser dot", LASER_CORE,
+       [](Game& g, Vec2 p) {
+         auto d = std::make_shared<Dot>();
+         d->pos = p;
+         g.dots.push_back(d);
+       }},
+      {"boss loot", tex(120),
+       [](Game& g, Vec2 p) {
+         auto d = std::make_shared<Drop>();
+         d->kind = "heart";
+         d->pos = p;
+         g.drops.push_back(d);
+       }},
+      {"particle", SPARK, [&](Game& g, Vec2 p) { g.add_part(p, {0, 0}, 1, SPARK); }},
+  };
+  const std::size_t n = std::size(steps);
+  for (std::size_t last = 0; last < n; ++last) {
+    Game& g = start(96, 96);
+    PixelArt& art = *g.art;
+    art.spr["skull"] = solid(10, 10, tex(10));
+    art.spr["chest"] = solid(10, 10, tex(20));
+    art.icon["paw"] = solid(9, 9, tex(30));
+    art.spr["gem"] = art.spr["gem_b"] = solid(7, 9, tex(40));
+    art.spr["toy"] = solid(10, 8, tex(50));
+    art.spr["mouse"] = solid(10, 10, tex(60));
+    art.spr["yarn"] = solid(7, 7, tex(70));
+    art.spr["needle"] = solid(12, 3, tex(80));
+    art.spr["hair"] = solid(8, 3, tex(90));
+    art.spr["fish"] = solid(8, 4, tex(100));
+    art.spr["pouch"] = solid(8, 9, tex(110));
+    art.icon["life"] = solid(9, 9, tex(120));
+    frame();
+    bare();
+    const Vec2 spot = g.p.pos + Vec2{24, 24};  // clear of the hero's frame
+    for (std::size_t i = 0; i <= last; ++i) steps[i].put(g, spot);
+    const Image img = draw_world();
+    EXPECT_EQ(at(img, spot), steps[last].top) << steps[last].what << " over what comes before it";
+  }
+}
+
 TEST_F(WorldViewTest, SortItemsOfTheRoomsJoinTheDepthOrderByTheirPosition) {
   Game& g = start(96, 96);
   g.stage.kind = "rooms";
@@ -163,6 +307,26 @@ TEST_F(WorldViewTest, FoesFaceTheHeroAndFloatersBobWithoutShadow) {
   const Image img = draw_world();
   EXPECT_EQ(at(img, g.p.pos + Vec2{-18, 0}), BLUE) << "left of the hero it faces right";
   EXPECT_EQ(at(img, g.p.pos + Vec2{18, 0}), BLUE) << "right of the hero it faces left";
+}
+
+TEST_F(WorldViewTest, AScaledFoeCoversItsSizeToTheNearestPixel) {
+  struct Case {
+    double scale;
+    int want_w, want_h;
+  } cases[] = {{1.3, 8, 5}, {1.5, 9, 6}, {1.2, 7, 5}, {2.0, 12, 8}, {1.0, 6, 4}};
+  for (const Case& c : cases) {
+    Game& g = start(64, 64);
+    g.art->spr["brute"] = solid(6, 4, RED);
+    frame();
+    bare();
+    foe("brute", g.p.pos + Vec2{0, -20})->scale = c.scale;
+    const Image img = draw_world();
+    int w = 0, h = 0;
+    for (int x = 0; x < img.width(); ++x) w += img.color_at(x, to_view(g, g.p.pos + Vec2{0, -20}).second) == RED;
+    for (int y = 0; y < img.height(); ++y) h += img.color_at(to_view(g, g.p.pos + Vec2{0, -20}).first, y) == RED;
+    EXPECT_EQ(w, c.want_w) << c.scale;
+    EXPECT_EQ(h, c.want_h) << c.scale;
+  }
 }
 
 TEST_F(WorldViewTest, RecordsOutOfViewAreCulledBeforeDrawing) {
