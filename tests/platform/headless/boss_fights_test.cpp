@@ -1,0 +1,113 @@
+// How long each field boss fight lasts for the hero a player brings to it:
+// both open-crypt stages played from their start. The hunt is a walk round
+// the eight ways (two and a half seconds each, then as long standing to let
+// the foes come) taking the first card of every level-up; in a fight the
+// hero circles the boss 90 px off at 60 px/s, as a careful player keeps
+// clear of it, and its health is held up so it lives to see every boss. Each
+// fight is timed from the boss's start to its fall; the bosses table is
+// tuned so every fight lasts 40 to 90 s. The figures are printed.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/core/env.h"
+#include "engine/core/log.h"
+#include "game/bosses.h"
+#include "game/game.h"
+#include "platform/headless/headless_host.h"
+#include "screen/pixel_screen.h"
+
+namespace zint::headless {
+namespace {
+
+// The walk: eight ways round, each walked 150 frames then stood 150, over
+// and over; the key 1 tapped twice a second (the first card of a level-up).
+std::vector<ScriptEvent> walk_events(int frames) {
+  static const char* const WAYS[8] = {"d", "ds", "s", "as", "a", "aw", "w", "dw"};
+  std::string text;
+  int way = 0;
+  for (int f = 30; f < frames; f += 300, way = (way + 1) % 8) {
+    for (const char* k = WAYS[way]; *k; ++k) text += std::to_string(f) + " key_down " + *k + "\n";
+    for (int g = f + 15; g < f + 150; g += 30)
+      text += std::to_string(g) + " key_down 1\n" + std::to_string(g + 2) + " key_up 1\n";
+    for (const char* k = WAYS[way]; *k; ++k) text += std::to_string(f + 150) + " key_up " + *k + "\n";
+    for (int g = f + 165; g < f + 300; g += 30)
+      text += std::to_string(g) + " key_down 1\n" + std::to_string(g + 2) + " key_up 1\n";
+  }
+  const ScriptParse parsed = parse_script(text);
+  EXPECT_EQ(parsed.error_line, 0) << parsed.error;
+  return parsed.events;
+}
+
+struct Fight {
+  std::string id;
+  int level = 0;        // the hero's level when the boss entered
+  double seconds = -1;  // start to fall; -1 when it never fell
+  double taken = 0;     // health the hero lost in the fight (held up after each frame)
+  double max_hp = 0;    // the hero's health at full
+};
+
+std::vector<Fight> play_stage(const char* stage) {
+  env::set_override("ZINT_STAGE", std::string(stage));
+  constexpr int MAX_FRAMES = 60 * 60 * 30;
+  RunSpec spec;
+  spec.seed = 7;
+  spec.frames = MAX_FRAMES;
+  spec.events = walk_events(MAX_FRAMES);
+  std::vector<Fight> fights;
+  double began = 0;
+  std::string was;
+  bool over = false;
+  double orbit = 0;
+  spec.after_frame = [&](Session& s, int) {
+    Game& g = *s.screen().game;
+    if (over) return;
+    const Bosses& b = *g.bosses;
+    if (b.active() && !fights.empty()) fights.back().taken += g.max_hp() - g.p.hp;
+    g.p.hp = g.max_hp();
+    if (b.active() && b.e && b.state != "enter") {
+      orbit += 60.0 / 90.0 / 60.0;
+      g.p.pos = b.e->pos + Vec2::from_angle(orbit) * 90.0 - Vec2{0, 8};
+    }
+    if (b.state == "enter" && was != "enter") {
+      fights.push_back({b.id, g.lv, -1, 0, g.max_hp()});
+      began = g.elapsed;
+    }
+    if (b.state == "dead" && was != "dead" && !fights.empty()) {
+      fights.back().seconds = g.elapsed - began;
+      if (g.final_leg()) over = true;
+    }
+    was = b.state;
+  };
+  run_session(spec);
+  env::set_override("ZINT_STAGE", std::nullopt);
+  return fights;
+}
+
+TEST(BossFights, EachFieldBossFallsIn40To90SecondsToTheHeroThatReachesIt) {
+  log::set_min_level(log::Level::Error);
+  struct Stage {
+    const char* id;
+    std::vector<const char*> bosses;
+  };
+  const Stage stages[] = {{"level1", {"rat_king", "wisp_mother"}},
+                          {"level2", {"candle_imp_lord", "mourning_bell", "gravekeeper"}}};
+  for (const Stage& st : stages) {
+    const std::vector<Fight> fights = play_stage(st.id);
+    ASSERT_EQ(fights.size(), st.bosses.size()) << st.id;
+    for (std::size_t i = 0; i < fights.size(); ++i) {
+      const Fight& f = fights[i];
+      std::cout << "[ boss fight ] " << st.id << " leg " << i + 1 << " " << f.id << ": hero level " << f.level
+                << ", " << f.seconds << " s, " << f.taken << " health lost of " << f.max_hp << "\n";
+      EXPECT_EQ(f.id, st.bosses[i]);
+      EXPECT_GE(f.seconds, 40.0) << f.id;
+      EXPECT_LE(f.seconds, 90.0) << f.id;
+    }
+  }
+  log::set_min_level(log::Level::Info);
+}
+
+}  // namespace
+}  // namespace zint::headless
