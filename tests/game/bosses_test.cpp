@@ -664,6 +664,16 @@ TEST_F(BossTest, EveryBossRowHasHealthAndEveryKeyItsMachineReads) {
       EXPECT_GT(jr::num(r, "rage_speed", 0), 0);
     }
     EXPECT_TRUE(g->enemy_defs.count("mouse"));
+    // The briefing's portrait: a 32 x 32 crop of one of the packaged boss
+    // sheets, (x + 1, y) to (x + 33 - trim, y + 32), inside the picture.
+    const Json& pt = jr::array(r, "portrait");
+    ASSERT_EQ(pt.size(), 4u);
+    const Texture& pic = b().sheet(jr::as_str(pt[0], ""), false);
+    ASSERT_FALSE(pic.empty()) << pt[0];
+    const int x = jr::as_int(pt[1], -1), y = jr::as_int(pt[2], -1), trim = jr::as_int(pt[3], -1);
+    EXPECT_TRUE(x >= 0 && y >= 0 && trim >= 0 && trim < 32);
+    EXPECT_LE(x + 33 - trim, pic.width());
+    EXPECT_LE(y + 32, pic.height());
   }
 }
 

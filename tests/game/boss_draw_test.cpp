@@ -1,0 +1,159 @@
+// The field boss drawing: its warning shapes and timings by table, the white
+// flash over a warning tint, and what the three layers put on screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "game/boss_look.h"
+#include "game/bosses.h"
+#include "game/game.h"
+#include "tests/game/draw_fixture.h"
+
+namespace zint {
+namespace {
+
+using namespace boss_look;
+using test::DrawGameTest;
+
+TEST(BossLook, WarningShapesGrowAndCloseAsTheirWarningRuns) {
+  struct Case {
+    double k;
+    double ring, shadow, pack, back, drop;
+  };
+  // The rain ring closes 12 -> 9 and its shadow grows 2 -> 8; the pack mark
+  // grows 3 -> 7; the wisp's return ring closes 24 -> 14; the drop shows
+  // from 45 % of its warning, 90 px up, and touches down at the end.
+  const Case cases[] = {
+      {0.0, 12, 2, 3, 24, -1},
+      {0.44, 10.68, 4.64, 4.76, 19.6, -1},
+      {0.45, 10.65, 4.7, 4.8, 19.5, 90},
+      {0.725, 9.825, 6.35, 5.9, 16.75, 45},
+      {1.0, 9, 8, 7, 14, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.k);
+    EXPECT_NEAR(rain_ring_radius(c.k), c.ring, 1e-9);
+    EXPECT_NEAR(rain_shadow_radius(c.k), c.shadow, 1e-9);
+    EXPECT_NEAR(pack_disc_radius(c.k), c.pack, 1e-9);
+    EXPECT_NEAR(return_ring_radius(c.k), c.back, 1e-9);
+    EXPECT_NEAR(drop_height(c.k), c.drop, 1e-9);
+  }
+}
+
+TEST(BossLook, AGravesHandShootsUpStandsAndSinks) {
+  struct Case {
+    double after;  // s after the burst
+    int rows;
+  };
+  const double warn = 0.9;
+  const Case cases[] = {{-0.1, 0}, {0.0, 0}, {0.06, 4}, {0.12, 9}, {0.5, 9}, {0.7, 4}, {0.85, 0}, {0.9, 0}};
+  for (const Case& c : cases) EXPECT_EQ(hand_rows(warn + c.after, warn), c.rows) << c.after;
+}
+
+TEST(BossLook, TollWavesFadeOutAsTheyGrowTo320) {
+  EXPECT_DOUBLE_EQ(wave_alpha(0), 1.0);
+  EXPECT_DOUBLE_EQ(wave_alpha(160), 0.5);
+  EXPECT_DOUBLE_EQ(wave_alpha(320), 0.0);
+  EXPECT_DOUBLE_EQ(wave_alpha(400), 0.0);
+}
+
+TEST(BossLook, AHitShowsTheWhiteFlashNeverTheWarningTint) {
+  EXPECT_EQ(body_layer(0.1, true), BodyLayer::FLASH);
+  EXPECT_EQ(body_layer(0.1, false), BodyLayer::FLASH);
+  EXPECT_EQ(body_layer(0.0, true), BodyLayer::TINT);
+  EXPECT_EQ(body_layer(-0.2, false), BodyLayer::PLAIN);
+}
+
+TEST(BossLook, BlinksTrembleAndFramesFollowTheirClocks) {
+  EXPECT_EQ(tremble(0.0), -1);
+  EXPECT_EQ(tremble(1.0 / 40 + 1e-6), 1);
+  EXPECT_TRUE(blink12(0.0));
+  EXPECT_FALSE(blink12(1.0 / 12 + 1e-6));
+  EXPECT_FALSE(blink10(0.1 + 1e-6));
+  EXPECT_EQ(frame_at(9.5, 8), 1);
+  EXPECT_EQ(frame_at(-1.5, 8), 6);
+  EXPECT_EQ(frame_at(std::nan(""), 8), 0);
+  EXPECT_EQ(frame_at(3, 0), 0);
+  // A 4 x 2 grid: frame 5 sits in column 1 of row 1.
+  const IRect r = frame_rect(RAT_WALK, 5);
+  EXPECT_EQ(r.x, 72);
+  EXPECT_EQ(r.y, 72);
+  EXPECT_EQ(frame_rect(BELL_BODY, 9).x, 72);  // frames wrap
+}
+
+// ----------------------------------------------------------- on the screen
+
+class BossDrawTest : public DrawGameTest {
+ public:
+  Bosses& b() { return *game->bosses; }
+  void fight(const char* id, const char* state) {
+    Game& g = *game;
+    g.enemies.clear();
+    auto body = b().start(id, Game::row(g.boss_defs, id), 1.0);
+    g.enemies.push_back(body);
+    body->pos = g.p.pos + Vec2{0, -60};
+    b().state = state;
+    b().st = 0.05;
+    frame(0);
+  }
+  Image world() { return draw_layer("WorldView"); }
+  // Pixels that differ between two frames inside a box about a world point.
+  int changed(const Image& a, const Image& z, Vec2 world, int half) {
+    const Vec2 s = world - game->cam;
+    int n = 0;
+    for (int y = static_cast<int>(s.y) - half; y < static_cast<int>(s.y) + half; ++y)
+      for (int x = static_cast<int>(s.x) - half; x < static_cast<int>(s.x) + half; ++x)
+        if (x >= 0 && y >= 0 && x < a.width() && y < a.height() && a.at(x, y) != z.at(x, y)) ++n;
+    return n;
+  }
+};
+
+TEST_F(BossDrawTest, EveryBossShowsItsBodyWhereItStands) {
+  start(270, 585);
+  for (const char* id : {"rat_king", "wisp_mother", "candle_imp_lord", "mourning_bell", "gravekeeper"}) {
+    SCOPED_TRACE(id);
+    game->enemies.clear();
+    b().state = "";
+    frame(0);
+    const Image none = world();
+    fight(id, std::string(id) == "wisp_mother" || std::string(id) == "mourning_bell" ? "float" : "walk");
+    const Image with = world();
+    // The body covers a good part of the box above its feet.
+    EXPECT_GT(changed(none, with, b().e->pos - Vec2{0, 16}, 14), 200);
+  }
+}
+
+TEST_F(BossDrawTest, AGoneWispMotherIsOnlyTheMarkOfHerReturn) {
+  start(270, 585);
+  fight("wisp_mother", "float");
+  const Vec2 at = b().e->pos;
+  b().state = "gone";
+  b().to = at + Vec2{0, 120};
+  b().st = 0.01;  // early in the wait: no ghost at the mark yet
+  game->enemies.clear();
+  frame(0);
+  const Image none = world();
+  game->enemies.push_back(b().e);
+  const Image gone = world();
+  EXPECT_EQ(changed(none, gone, at - Vec2{0, 16}, 12), 0);  // nothing where she faded
+  b().state = "";
+  const Image no_mark = world();
+  EXPECT_GT(changed(no_mark, gone, b().to - Vec2{0, 4}, 24), 10);  // the mark where she will come back
+}
+
+TEST_F(BossDrawTest, DrawingLeavesTheFightAsItWas) {
+  start(270, 585);
+  fight("gravekeeper", "walk");
+  b().rage = true;
+  b().state = "sweep";
+  b().sweep = Bosses::Sweep{-1, 1, 0.2, 1.0};
+  b().sound.push_back({game->p.pos, 40, 0, 0.3, false, 0});
+  b().orbs.push_back({game->p.pos + Vec2{30, 0}, {10, 0}, false});
+  const std::uint64_t before = game->checksum();
+  for (int i = 0; i < 3; ++i) world();
+  EXPECT_EQ(game->checksum(), before);
+}
+
+}  // namespace
+}  // namespace zint
