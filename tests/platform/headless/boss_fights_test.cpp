@@ -6,14 +6,20 @@
 // clear of it, and its health is held up so it lives to see every boss. Each
 // fight is timed from the boss's start to its fall; the bosses table is
 // tuned so every fight lasts 40 to 90 s. The figures are printed.
+//
+// With ZINT_BOSS_SHOTS=DIR set, each boss is also drawn 0.4 s into the first
+// of each of its attack states, as DIR/<stage>_<boss>_<state>.png.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/env.h"
 #include "engine/core/log.h"
+#include "engine/gfx/png.h"
 #include "game/bosses.h"
 #include "game/game.h"
 #include "platform/headless/headless_host.h"
@@ -61,6 +67,8 @@ std::vector<Fight> play_stage(const char* stage) {
   std::string was;
   bool over = false;
   double orbit = 0;
+  const std::optional<std::string> shots = env::get("ZINT_BOSS_SHOTS");
+  std::set<std::string> shot;
   spec.after_frame = [&](Session& s, int) {
     Game& g = *s.screen().game;
     if (over) return;
@@ -70,6 +78,12 @@ std::vector<Fight> play_stage(const char* stage) {
     if (b.active() && b.e && b.state != "enter") {
       orbit += 60.0 / 90.0 / 60.0;
       g.p.pos = b.e->pos + Vec2::from_angle(orbit) * 90.0 - Vec2{0, 8};
+    }
+    if (shots && b.active() && b.st >= 0.4 && b.state != "enter" && b.state != "walk" && b.state != "float" &&
+        shot.insert(b.id + "_" + b.state).second) {
+      s.draw();
+      std::filesystem::create_directories(*shots);
+      save_png(s.view(), std::filesystem::path(*shots) / (std::string(stage) + "_" + b.id + "_" + b.state + ".png"));
     }
     if (b.state == "enter" && was != "enter") {
       fights.push_back({b.id, g.lv, -1, 0, g.max_hp()});
