@@ -7,6 +7,15 @@ namespace zint {
 
 Bosses::Bosses(Game& g) : game(g) {}
 
+// The fights themselves come with the field bosses: until then no body
+// enters and the leg waits for a fall that only a test hook brings.
+std::shared_ptr<Enemy> Bosses::start(std::string_view boss_id, const Json&, double) {
+  id = std::string(boss_id);
+  return nullptr;
+}
+
+void Bosses::on_dead() { state.clear(); }
+
 void Bosses::clear() { state.clear(); }
 
 // The bosses' own steps come with the field bosses.

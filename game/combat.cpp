@@ -114,6 +114,7 @@ std::shared_ptr<Enemy> Game::nearest(Vec2 from, double max_dist, const HitSet* s
 }
 
 void Game::boss_defeat(Enemy& e) {
+  bosses->on_dead();
   bosses_down += 1;
   Sound::music("");
   Sound::play("boss_defeated");

@@ -502,7 +502,7 @@ void Game::prepare_frame() {
   cam = {static_cast<double>(round_px(p.pos.x)) - std::floor(view_size.x / 2),
          static_cast<double>(round_px(p.pos.y)) - std::floor(view_size.y / 2)};
   if (rooms()) cam = cat->game_cam();
-  if (!rooms()) rebuild_props();
+  rebuild_props();
   place_orbs();
   pack_holes();
   // The layers draw immediately from these fields every frame: nothing to ask.
@@ -510,10 +510,6 @@ void Game::prepare_frame() {
 
 void Game::draw(Canvas&) { rng.set_locked(true); }
 
-// The steps below belong to the run's systems and do nothing yet.
-void Game::update_wicks(double) {}
-void Game::rebuild_props() {}
-void Game::pack_holes() {}
 
 // ---------------------------------------------------------------------- input
 
@@ -601,7 +597,7 @@ static void hash_fields(Hasher& h, const Wick& rec) { ZINT_HASH_FIELDS(h, rec, k
 // Game's size beyond its Node, checked on the reference build: when it fails,
 // a field was added to Game. Hash it below (or add it to the list of what is
 // left out, saying why), then write the new size here.
-static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 4896,
+static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 4904,
               "Game changed: list its new fields in Game::checksum, then update this size");
 
 std::uint64_t Game::checksum() const {
@@ -626,9 +622,10 @@ std::uint64_t Game::checksum() const {
   // Left out: the components, the tables and what is read from them (stage,
   // the row indexes, the level caps; tables change only by remote tuning),
   // the save (written only when a run is banked, and with the wall clock
-  // in it, which no replay could repeat), and the pools of spent records
-  // (no field of a pooled record is read before it is set again) and the
-  // foe cell index `_cells` (scratch, rebuilt before any foe moves).
+  // in it, which no replay could repeat), the pools of spent records
+  // (no field of a pooled record is read before it is set again), the foe
+  // cell index `_cells` (scratch, rebuilt before any foe moves), and the
+  // darkness's `shade`, remade every frame from the stage and the garden light.
   return h.value();
 }
 

@@ -196,6 +196,12 @@ class Game : public Node {
   std::vector<Prop> props;
   std::vector<Candle> candles;
   std::vector<Vec2> orbs;
+  // The darkness pass's shade: its alpha is the darkness (0.8 in the crypt).
+  Color shade{9, 5, 15, 204};
+  // The light holes packed this frame, in view px: (x, y, radius, strength).
+  // Entries past hole_count() are left from earlier frames.
+  const std::vector<std::array<float, 4>>& hole_buffer() const { return _holes; }
+  int hole_count() const { return _hole_count; }
 
   // ---- operations
   void reset();
@@ -227,6 +233,11 @@ class Game : public Node {
   // the first in list order on a tie.
   std::shared_ptr<Enemy> nearest(Vec2 from, double max_dist = 1e9, const HitSet* skip = nullptr) const;
   void boss_defeat(Enemy& e);
+  // A test hook, for tests and the headless test autopilot only: in the
+  // "boss" phase of an open-crypt leg whose boss has no body on the field
+  // (it cannot fight yet), the boss falls at once, loot and all. False when
+  // there is no such leg.
+  bool clear_boss_leg();
   void boss_loot(Vec2 at, int lo, int hi);
   void drop_chest(Vec2 at);
 
@@ -288,6 +299,13 @@ class Game : public Node {
   void select_stage(int i);
   double fresh_chest_interval();
 
+  // The frame preparation the drawing layers read (props in view, candle
+  // orbs, light holes and shade), and the wicks' step (lighting those under
+  // the hero, the far-wick scan every quarter second). Run by each frame
+  // and the PLAY update; public for the benchmark.
+  void prepare_frame();
+  void update_wicks(double dt);
+
   // A hash of the run state, compared by replays to find where a run drifts.
   std::uint64_t checksum() const;
 
@@ -308,7 +326,6 @@ class Game : public Node {
 
   void play_update(double dt);
   void dying_step(double dt);
-  void prepare_frame();
 
   // Steps that the run's systems fill in; each does nothing yet.
   void move_hero(double dt);           // speed, rooms or free movement, arena clamp
@@ -320,7 +337,6 @@ class Game : public Node {
   void update_gems(double dt);         // gem magnet and pickup
   void update_paws(double dt);         // paw coin magnet and pickup
   void update_drops(double dt);        // boss loot flight and pickup
-  void update_wicks(double dt);        // light nearby wicks, far-wick scan
   void level_ups();                    // experience to levels, queued level-ups, heal
   void step_effects(double dt);        // rings, swipes, numbers, particles
   void prune_lists();                  // drop dead foes, spent projectiles, taken gems
@@ -329,6 +345,7 @@ class Game : public Node {
   void rebuild_props();                // props, lit candles, wicks in view
   void place_orbs();                   // candle orb positions
   void pack_holes();                   // light holes and darkness parameters
+  void add_hole(Vec2 world, double radius, double strength);
 
   // The foe cell index of a step: bodies by 16-px cell, sorted by cell.
   struct CellEntry {

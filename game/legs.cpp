@@ -51,14 +51,16 @@ void Game::update_legs(double dt) {
     clear_floor();
   } else if (phase == "warn") {
     if (phase_t < jr::num(*stages_cfg, "boss_warning_seconds", 2.0)) return;
-    // The field boss takes the arena here; until it can fight, the leg
-    // waits in "boss" for the boss's fall.
-    bosses->id = l.boss;
+    // The field boss takes the arena; until it can fight, the leg waits in
+    // "boss" for a fall that only the tests' hook brings.
+    if (auto body = bosses->start(l.boss, row(boss_defs, l.boss), stage.boss_health)) enemies.push_back(body);
     Sound::play("cry_" + l.boss);
     Sound::duck(2.6);
     Sound::music("bgm_boss", 0.3);
     phase = "boss";
     phase_t = 0;
+  } else if (phase == "boss") {
+    // The boss's death moves on (boss_defeat).
   } else if (phase == "down") {
     if (final_leg() || phase_t < jr::num(*stages_cfg, "boss_defeated_seconds", 2.2)) return;
     arena = Rect{};
@@ -69,6 +71,20 @@ void Game::update_legs(double dt) {
     phase = "hunt";
     phase_t = 0;
   }
+}
+
+}  // namespace zint
+
+namespace zint {
+
+bool Game::clear_boss_leg() {
+  if (rooms() || phase != "boss") return false;
+  for (const auto& e : enemies)
+    if (e->boss && !e->dead) return false;
+  Enemy stand_in;
+  stand_in.pos = p.pos + Vec2{0, -40};
+  boss_defeat(stand_in);
+  return true;
 }
 
 }  // namespace zint
