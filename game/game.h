@@ -233,6 +233,11 @@ class Game : public Node {
   // the first in list order on a tie.
   std::shared_ptr<Enemy> nearest(Vec2 from, double max_dist = 1e9, const HitSet* skip = nullptr) const;
   void boss_defeat(Enemy& e);
+  // A test hook, for tests and the headless test autopilot only: in the
+  // "boss" phase of an open-crypt leg whose boss has no body on the field
+  // (it cannot fight yet), the boss falls at once, loot and all. False when
+  // there is no such leg.
+  bool clear_boss_leg();
   void boss_loot(Vec2 at, int lo, int hi);
   void drop_chest(Vec2 at);
 
@@ -294,6 +299,13 @@ class Game : public Node {
   void select_stage(int i);
   double fresh_chest_interval();
 
+  // The frame preparation the drawing layers read (props in view, candle
+  // orbs, light holes and shade), and the wicks' step (lighting those under
+  // the hero, the far-wick scan every quarter second). Run by each frame
+  // and the PLAY update; public for the benchmark.
+  void prepare_frame();
+  void update_wicks(double dt);
+
   // A hash of the run state, compared by replays to find where a run drifts.
   std::uint64_t checksum() const;
 
@@ -313,7 +325,6 @@ class Game : public Node {
 
   void play_update(double dt);
   void dying_step(double dt);
-  void prepare_frame();
 
   // Steps that the run's systems fill in; each does nothing yet.
   void move_hero(double dt);           // speed, rooms or free movement, arena clamp
@@ -325,7 +336,6 @@ class Game : public Node {
   void update_gems(double dt);         // gem magnet and pickup
   void update_paws(double dt);         // paw coin magnet and pickup
   void update_drops(double dt);        // boss loot flight and pickup
-  void update_wicks(double dt);        // light nearby wicks, far-wick scan
   void level_ups();                    // experience to levels, queued level-ups, heal
   void step_effects(double dt);        // rings, swipes, numbers, particles
   void prune_lists();                  // drop dead foes, spent projectiles, taken gems

@@ -59,6 +59,8 @@ void Game::update_legs(double dt) {
     Sound::music("bgm_boss", 0.3);
     phase = "boss";
     phase_t = 0;
+  } else if (phase == "boss") {
+    // The boss's death moves on (boss_defeat).
   } else if (phase == "down") {
     if (final_leg() || phase_t < jr::num(*stages_cfg, "boss_defeated_seconds", 2.2)) return;
     arena = Rect{};
@@ -69,6 +71,20 @@ void Game::update_legs(double dt) {
     phase = "hunt";
     phase_t = 0;
   }
+}
+
+}  // namespace zint
+
+namespace zint {
+
+bool Game::clear_boss_leg() {
+  if (rooms() || phase != "boss") return false;
+  for (const auto& e : enemies)
+    if (e->boss && !e->dead) return false;
+  Enemy stand_in;
+  stand_in.pos = p.pos + Vec2{0, -40};
+  boss_defeat(stand_in);
+  return true;
 }
 
 }  // namespace zint

@@ -1,5 +1,7 @@
 #include "screen/pixel_screen.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/scene/scene_tree.h"
+#include "game/autopilot.h"
 #include "game/game.h"
 
 namespace zint {
@@ -134,6 +137,10 @@ void PixelScreen::render(Color background) {
 void PixelScreen::push_event(const InputEvent& window_event) { _events.push_back(forward(window_event)); }
 
 void PixelScreen::step(double dt, bool draw) {
+  if (_pilot && game) {
+    _pilot->stand_in(*game);
+    for (const InputEvent& e : _pilot->input(*game)) _events.push_back(e);
+  }
   if (SceneTree* t = tree()) t->frame(dt, _events);
   _events.clear();
   if (draw) render();
@@ -144,6 +151,20 @@ std::string PixelScreen::run_state() const { return game ? state_name(game->stat
 std::string PixelScreen::run_stage() const { return game ? game->stage.id : ""; }
 double PixelScreen::run_elapsed() const { return game ? game->elapsed : 0.0; }
 Vec2 PixelScreen::run_move_input() const { return game ? game->move_input() : Vec2{}; }
+
+bool PixelScreen::set_autopilot(std::string_view mode) {
+  const auto m = Autopilot::parse(mode);
+  if (!m) return false;
+  _pilot = std::make_unique<Autopilot>(*m);
+  return true;
+}
+bool PixelScreen::run_over() const { return game && game->state == Game::State::OVER; }
+std::string PixelScreen::run_summary() const {
+  if (!game) return "";
+  std::string s = zint::run_summary(*game);
+  if (_pilot) s += fmt::format(" bosses stood in {}", _pilot->stood_in());
+  return s;
+}
 
 const Image& PixelScreen::view_image() const { return sub ? sub->image : _no_view; }
 

@@ -14,6 +14,7 @@
 namespace zint {
 
 class Game;
+class Autopilot;
 
 // The root of the running game. It keeps a small off-screen view fitted to
 // the window (the game draws there, in view pixels), maps window input into
@@ -80,6 +81,11 @@ class PixelScreen : public Node {
   std::string run_stage() const;  // the current stage's id
   double run_elapsed() const;     // seconds of play in this run
   Vec2 run_move_input() const;    // the keys or the stick, as the run reads them now
+  // The test autopilot of the headless host: "careful" or "careless" plays
+  // the run by itself from the next step on (false for another name).
+  bool set_autopilot(std::string_view mode);
+  bool run_over() const;          // the run has ended (won or lost)
+  std::string run_summary() const;  // how the run stands or ended, one line
 
   Vec2 min_view() const { return _min_view; }
   Vec2 view_size() const { return _base; }
@@ -107,6 +113,7 @@ class PixelScreen : public Node {
   std::unique_ptr<Canvas> _canvas;  // rebuilt when the view changes size
   Image _no_view;                   // what view_image() shows before start-up
   std::vector<InputEvent> _events;  // this frame's, in view pixels
+  std::unique_ptr<Autopilot> _pilot;
 };
 
 }  // namespace zint

@@ -89,6 +89,10 @@ RunOutcome run_session(const RunSpec& spec) {
   const FreshUserDir user_dir(spec.fresh_user_dir);
   Session s(spec.seed, Vec2{static_cast<double>(spec.window_w), static_cast<double>(spec.window_h)});
   rec.stage = s.screen().run_stage();
+  if (!spec.autopilot.empty() && !s.screen().set_autopilot(spec.autopilot)) {
+    out.write_error = fmt::format("no autopilot '{}'", spec.autopilot);
+    return out;
+  }
   if (spec.expect && spec.expect->stage != rec.stage) {
     out.drift = Drift{0, 0, 0};
     out.drift_note =
@@ -145,8 +149,10 @@ RunOutcome run_session(const RunSpec& spec) {
         ++next_check;
       }
     }
+    if (!spec.autopilot.empty() && s.screen().run_over()) break;
   }
   rec.end_frame = out.frames_run;
+  out.run_summary = s.screen().run_summary();
   out.state = s.screen().run_state();
   out.elapsed = s.screen().run_elapsed();
   return out;
@@ -210,6 +216,7 @@ int run_command(const Options& o, std::ostream& out, std::ostream& err) {
     spec.shots = o.frames;
     spec.out_dir = o.out_dir;
     spec.fresh_user_dir = o.record.has_value();
+    spec.autopilot = o.autopilot;
     if (o.script && o.record && same_file(*o.script, *o.record)) {
       // The replay would be written over the script it was made from.
       err << fmt::format("zint_headless: --record {} is the script itself; name another file\n",
@@ -265,6 +272,7 @@ int run_command(const Options& o, std::ostream& out, std::ostream& err) {
     for (const auto& p : result.written) files += (files.empty() ? "" : " ") + p.string();
     out << fmt::format("frames {} state {} elapsed {:.2f} pngs {}\n", result.frames_run, result.state,
                        result.elapsed, files.empty() ? "none" : files);
+    if (!o.autopilot.empty()) out << result.run_summary << "\n";
   }
   return code;
 }

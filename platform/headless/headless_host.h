@@ -63,6 +63,9 @@ struct RunSpec {
   // Run with an empty user folder of its own (removed after): the player's
   // save can neither steer the run nor be written by it. Replays need this.
   bool fresh_user_dir = true;
+  // The test autopilot ("careful" or "careless"; empty: none). With it the
+  // run stops when it ends.
+  std::string autopilot;
   // Called after each frame's step (tests look at the running game).
   std::function<void(Session&, int frame)> after_frame;
 };
@@ -72,6 +75,7 @@ struct RunOutcome {
   std::optional<Drift> drift;
   std::string drift_note;  // a stage mismatch and the like
   std::string state;       // the game's state at the end
+  std::string run_summary;  // how the run stood or ended, one line
   double elapsed = 0.0;
   std::vector<std::filesystem::path> written;
   std::string write_error;  // empty when every PNG was written

@@ -35,6 +35,7 @@ bool parse_frames(std::string_view s, std::vector<int>& out, std::string& error)
 int Options::frames_to_run() const {
   if (max_frames) return *max_frames;
   if (!frames.empty()) return frames.back();
+  if (!autopilot.empty()) return AUTOPILOT_FRAMES;
   return DEFAULT_FRAMES;
 }
 
@@ -57,6 +58,13 @@ OptionsParse parse_options(const std::vector<std::string>& args) {
       o.help = true;
     } else if (a == "--summary") {
       o.summary = true;
+    } else if (a == "--autopilot") {
+      if (!value(v)) return out;
+      if (v != "careful" && v != "careless") {
+        out.error = fmt::format("--autopilot: '{}' is neither careful nor careless", v);
+        return out;
+      }
+      o.autopilot = std::string(v);
     } else if (a == "--seed") {
       if (!value(v)) return out;
       if (!parse_whole(v, o.seed)) {
@@ -128,6 +136,12 @@ OptionsParse parse_options(const std::vector<std::string>& args) {
       return out;
     }
   }
+  if (!o.autopilot.empty() && (o.script || o.record || o.replay)) {
+    // Its input is made as it goes, so it can neither follow a script nor be
+    // recorded as one.
+    out.error = "--autopilot cannot be combined with --script, --record or --replay";
+    return out;
+  }
   if (o.max_frames && !o.frames.empty() && o.frames.back() > *o.max_frames) {
     out.error = fmt::format("--frames asks for frame {} but the run stops at --max-frames {}",
                             o.frames.back(), *o.max_frames);
@@ -140,14 +154,22 @@ std::string usage() {
   return "usage: zint_headless [--seed N] [--frames a,b,c] [--out DIR] [--script FILE]\n"
          "                     [--window WxH] [--max-frames N] [--step SECONDS]\n"
          "                     [--record FILE | --replay FILE] [--summary]\n"
+         "                     [--autopilot careful|careless]\n"
          "  --frames      1-based frames to write as DIR/frame_NNNN.png (view size)\n"
          "  --script      input events, one a line: '<frame> <event> <args>' (window pixels)\n"
          "  --window      window size in pixels (default 360x780: a 240x520 view)\n"
-         "  --max-frames  frames to run (default: the last frame asked for, or 180)\n"
+         "  --max-frames  frames to run (default: the last frame asked for, or 180;\n"
+         "                30 minutes of play with --autopilot)\n"
          "  --step        fixed frame step in seconds (default 1/60)\n"
          "  --record      write a replay of this run\n"
          "  --replay      play a replay; stops at the first checksum that differs (exit 1)\n"
-         "  --summary     one line at the end: frames, state, elapsed, PNGs written\n"
+         "  --summary     one line at the end: frames, state, elapsed, PNGs written;\n"
+         "                with --autopilot a second: won or lost, leg, time, level,\n"
+         "                kills, health, stars, the run's paw coins and the save's\n"
+         "  --autopilot   a test tool: plays the run by itself until it ends; careful\n"
+         "                steers from foes toward pickups and takes the recommended\n"
+         "                card, careless walks straight and takes the first card;\n"
+         "                a boss that cannot fight yet falls after a stand-in fight\n"
          "exit codes: 0 done, 1 replay drift or a failed write, 2 bad command line or input file\n";
 }
 

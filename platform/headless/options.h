@@ -20,9 +20,12 @@ struct Options {
   double step = 1.0 / 60.0;
   bool summary = false;
   bool help = false;
+  // A test tool: "careful" or "careless" plays the run by itself until it
+  // ends (or --max-frames); empty when off.
+  std::string autopilot;
 
   // Frames to run when no replay decides it: --max-frames, else the last
-  // frame asked for, else 180.
+  // frame asked for, else 30 minutes of play with the autopilot, else 180.
   int frames_to_run() const;
 };
 
@@ -33,6 +36,7 @@ struct OptionsParse {
 };
 
 constexpr int DEFAULT_FRAMES = 180;
+constexpr int AUTOPILOT_FRAMES = 30 * 60 * 60;
 constexpr int MAX_FRAMES = 10'000'000;
 constexpr int MAX_WINDOW_SIDE = 16384;
 

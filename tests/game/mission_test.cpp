@@ -313,3 +313,39 @@ TEST_F(Mission, AChestFarBehindIsLeftAndAPoolWithoutTheRarityGivesNone) {
 
 }  // namespace
 }  // namespace zint
+
+namespace zint {
+namespace {
+
+TEST_F(Mission, TheTestHookClearsOnlyABossLegWithoutABossOnTheField) {
+  struct Case {
+    const char* phase;
+    bool boss_on_field;
+    bool cleared;
+  };
+  for (const Case c : {Case{"hunt", false, false}, Case{"warn", false, false}, Case{"boss", true, false},
+                       Case{"boss", false, true}}) {
+    g->enemies.clear();
+    g->drops.clear();
+    g->phase = c.phase;
+    g->bosses_down = 0;
+    if (c.boss_on_field) foe({0, 30})->boss = true;
+    EXPECT_EQ(g->clear_boss_leg(), c.cleared) << c.phase;
+    EXPECT_EQ(g->phase, c.cleared ? "down" : c.phase);
+    EXPECT_EQ(g->bosses_down, c.cleared ? 1 : 0);
+    // The boss's loot: a heart, a moonbell and the boss row's paw coins.
+    EXPECT_EQ(g->drops.size() >= 26u, c.cleared) << c.phase;
+  }
+}
+
+TEST_F(Mission, ABossThatCannotFightYetLeavesTheLegWaitingInTheBossPhase) {
+  g->leg_kills = 45;
+  frames(130);
+  ASSERT_EQ(g->phase, "boss");
+  frames(600);
+  EXPECT_EQ(g->phase, "boss");
+  EXPECT_EQ(g->bosses_down, 0);
+}
+
+}  // namespace
+}  // namespace zint

@@ -33,6 +33,8 @@ TEST(Options, FrameCountDefaults) {
       {{"--frames", "1,300"}, 300},
       {{"--frames", "1,30", "--max-frames", "90"}, 90},
       {{"--max-frames", "5"}, 5},
+      {{"--autopilot", "careful"}, AUTOPILOT_FRAMES},
+      {{"--autopilot", "careless", "--max-frames", "600"}, 600},
   };
   for (const Case& c : cases) {
     const OptionsParse p = parse_options(c.args);
@@ -64,6 +66,10 @@ TEST(Options, RefusesBadCommandLines) {
       {{"--replay", "r", "--script", "s"}, "--replay takes"},
       {{"--replay", "r", "--record", "s"}, "cannot be combined"},
       {{"--fast"}, "unknown option"},
+      {{"--autopilot"}, "needs a value"},
+      {{"--autopilot", "reckless"}, "neither careful nor careless"},
+      {{"--autopilot", "careful", "--script", "s"}, "cannot be combined"},
+      {{"--record", "r", "--autopilot", "careless"}, "cannot be combined"},
   };
   for (const Case& c : cases) {
     const OptionsParse p = parse_options(c.args);

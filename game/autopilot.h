@@ -1,0 +1,53 @@
+#pragma once
+// A test tool for the headless host: plays a run by itself, so a whole
+// mission can be run and its tuning judged without a player. It is no part
+// of the game's input: it reads the run and makes the input a player would
+// (a touch stick, card and chest keys), which the host hands in like any.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/vec2.h"
+#include "engine/input/events.h"
+
+namespace zint {
+
+class Game;
+
+class Autopilot {
+ public:
+  enum class Mode {
+    Careful,   // steers away from the nearest foes, toward gems, coins and chests; the recommended card
+    Careless,  // walks straight on and takes the first card
+  };
+  // "careful" or "careless".
+  static std::optional<Mode> parse(std::string_view name);
+
+  explicit Autopilot(Mode mode) : _mode(mode) {}
+  Mode mode() const { return _mode; }
+
+  // This frame's input, in view pixels.
+  std::vector<InputEvent> input(const Game& g);
+  // The one thing it does to the run itself, through the game's test hook:
+  // a leg whose field boss cannot fight yet is cleared once the boss phase
+  // has lasted a stand-in fight of STAND_IN_SECONDS. Once a boss can fight
+  // the hook refuses and the pilot has to win the fight.
+  void stand_in(Game& g);
+  int stood_in() const { return _stood_in; }
+  static constexpr double STAND_IN_SECONDS = 45.0;
+  // Where the careful pilot would walk now (a unit vector, or zero).
+  static Vec2 careful_heading(const Game& g);
+
+ private:
+  Mode _mode;
+  bool _touching = false;
+  std::optional<Key> _held;  // a card or chest key to let go next frame
+  int _stood_in = 0;          // boss legs cleared by the test hook
+};
+
+// How the run stands or ended: won or lost, leg, time, level, kills, stars,
+// coins banked. One line.
+std::string run_summary(const Game& g);
+
+}  // namespace zint
