@@ -1,7 +1,8 @@
-// The 3D module and the 3D characters sit beside the game, not in it: the
-// includes of the source tree must keep them apart. (That the game's
-// programs link none of it is checked on the programs themselves, by the
-// layering.*_links_no_3d tests.)
+// The 3D module and the 3D characters sit beside the game, not in it, more
+// narrowly than the general layers (tests/layering) say: engine/scene3d uses
+// only core and gfx, characters/ only the engine, and nothing else includes
+// either. (That the game's programs link none of it is checked on the
+// programs themselves, by the layering.*_links_no_3d tests.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,7 +39,7 @@ std::vector<Include> includes_under(const std::string& folder) {
 
 bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-TEST(Layering, TheThreeDModuleNeedsOnlyCoreAndGfx) {
+TEST(Layering3D, TheThreeDModuleNeedsOnlyCoreAndGfx) {
   const auto incs = includes_under("engine/scene3d");
   ASSERT_FALSE(incs.empty());
   for (const auto& i : incs)
@@ -47,19 +48,19 @@ TEST(Layering, TheThreeDModuleNeedsOnlyCoreAndGfx) {
         << i.file << " includes " << i.target;
 }
 
-TEST(Layering, CharactersNeedOnlyTheEngine) {
+TEST(Layering3D, CharactersNeedOnlyTheEngine) {
   const auto incs = includes_under("characters");
   ASSERT_FALSE(incs.empty());
   for (const auto& i : incs)
     EXPECT_TRUE(starts(i.target, "engine/") || starts(i.target, "characters/")) << i.file << " includes " << i.target;
 }
 
-TEST(Layering, NothingOfTheGameOrTheRestOfTheEngineIncludesThem) {
-  const char* folders[] = {"game",   "hud",    "data",     "catacombs",   "menus",     "online",    "screen",
-                           "platform", "engine/core", "engine/io", "engine/gfx", "engine/scene", "engine/input",
-                           "engine/audio", "engine/os", "engine/ui"};
+TEST(Layering3D, NothingOfTheGameOrTheRestOfTheEngineIncludesThem) {
+  std::vector<std::string> folders = {"game", "hud", "data", "catacombs", "menus", "online", "screen", "platform"};
+  for (const auto& e : fs::directory_iterator(ROOT / "engine"))
+    if (e.is_directory() && e.path().filename() != "scene3d") folders.push_back("engine/" + e.path().filename().string());
   int seen = 0;
-  for (const char* f : folders)
+  for (const std::string& f : folders)
     for (const auto& i : includes_under(f)) {
       ++seen;
       EXPECT_FALSE(starts(i.target, "engine/scene3d/") || starts(i.target, "characters/"))
