@@ -240,7 +240,7 @@ void Pip::build() {
   for (const int s : {1, -1}) {
     Node3D* e = add_group(_eyes, s > 0 ? "eye_left" : "eye_right", {-0.38 * s, 0, 0});
     add_sphere(e, "eye", {}, {0.62, 0.4, 0.2}, eye);
-    // 0.01 further forward than drawn on paper: at -0.07 the pupil's front
+    // 0.01 further forward than first laid out: at -0.07 the pupil's front
     // stood 0.005 behind the eye's and only slivers of it showed between the
     // eye's facets. Now it stands 0.005 proud, as the biped's does.
     add_box(e, "pupil", {0, -0.02, -0.08}, {0.05, 0.07, 0.05}, ink);

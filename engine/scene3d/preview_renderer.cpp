@@ -130,7 +130,15 @@ class Raster {
     _img.at(x, y) = pack_px(to_byte(c.x), to_byte(c.y), to_byte(c.z), 255);
   }
 
+  // Far outside the picture (or not a number: a zero scale, a broken node):
+  // nothing to draw, and no coordinate too large for an int.
+  static bool drawable(const ScreenVertex& v) {
+    constexpr double FAR = 1e7;
+    return std::fabs(v.x) < FAR && std::fabs(v.y) < FAR && std::isfinite(v.depth);
+  }
+
   void triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    if (!drawable(a) || !drawable(b) || !drawable(c)) return;
     const double area = edge(a, b, c.x, c.y);
     if (!(area > 0)) return;  // facing away, or degenerate
     const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
@@ -161,6 +169,7 @@ class Raster {
 
   // Lines are unlit: their colour as it is, a square pen of line_width pixels.
   void line(const ScreenVertex& a, const ScreenVertex& b) {
+    if (!drawable(a) || !drawable(b)) return;
     const double steps = std::ceil(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)));
     if (!(steps < 4.0 * Image::MAX_SIDE)) return;  // far outside the picture
     const int pen = std::max(1, static_cast<int>(std::lround(_o.line_width)));

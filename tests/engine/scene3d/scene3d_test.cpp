@@ -343,6 +343,21 @@ TEST(PreviewRenderer, EmissionShowsWithoutLightAndLightAddsLambert) {
   EXPECT_EQ(render_preview(lit, slant).color_at(0, 0), (Color{half, half, half}));
 }
 
+TEST(PreviewRenderer, HugeOrBrokenTransformsDrawNothingAndHarmNothing) {
+  Node3D root;
+  add_tris(root, {{0, 0}, {4, 0}, {0, 4}}, 0, flat_material(Color{255, 255, 255}));
+  const auto box = std::make_shared<const Mesh>(make_box({1, 1, 1}));
+  const auto mat = flat_material(Color{255, 0, 0});
+  root.add_child(std::make_unique<MeshInstance3D>("huge", box, mat))->scale = {1e30, 1e30, 1e30};
+  root.add_child(std::make_unique<MeshInstance3D>("nan", box, mat))->position = {std::nan(""), 0, 0};
+  MeshBuilder far_line;
+  far_line.add_line({1e12, 1e12, 0}, {1e12 + 1, 1e12, 0}, Color{0, 255, 0});
+  root.add_child(std::make_unique<MeshInstance3D>("far", std::make_shared<const Mesh>(far_line.build()), mat));
+  const Image img = render_preview(root, pixel_view(8, 8));
+  EXPECT_EQ(covered(img).size(), 6u);  // the ordinary triangle, nothing else
+  EXPECT_EQ(img.color_at(0, 0), (Color{255, 255, 255}));
+}
+
 TEST(PreviewRenderer, SrgbRoundTripsEveryByte) {
   for (int v = 0; v < 256; ++v)
     EXPECT_EQ(std::lround(linear_to_srgb(srgb_to_linear(v / 255.0)) * 255), v);
