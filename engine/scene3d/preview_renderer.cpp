@@ -78,7 +78,8 @@ class Raster {
         _h(std::clamp(o.height, 1, Image::MAX_SIDE)),
         _basis(view_basis(o.camera)),
         _img(_w, _h),
-        _z(static_cast<std::size_t>(_w) * static_cast<std::size_t>(_h), std::numeric_limits<double>::infinity()) {
+        _z(static_cast<std::size_t>(_w) * static_cast<std::size_t>(_h), std::numeric_limits<double>::infinity()),
+        _owner(_z.size(), NONE) {
     const double vh = o.camera.view_height > 0 ? o.camera.view_height : 1.0;
     _ppu = _h / vh;
     const Vec3 l = o.light.toward_light.normalized();
@@ -87,6 +88,7 @@ class Raster {
   }
 
   void mesh(const MeshInstance3D& mi, const Transform3& w) {
+    ++_part;
     const Mesh& m = *mi.mesh;
     const Material& mat = *mi.material;
     const Mat3 nm = w.basis.normal_matrix();
@@ -120,14 +122,54 @@ class Raster {
     }
   }
 
-  Image take() { return std::move(_img); }
+  Image take() {
+    if (_o.outline_width > 0) outline();
+    return std::move(_img);
+  }
 
  private:
-  void put(int x, int y, double depth, Vec3 c) {
-    double& z = _z[static_cast<std::size_t>(y) * static_cast<std::size_t>(_w) + static_cast<std::size_t>(x)];
-    if (!(depth < z)) return;
-    z = depth;
+  std::size_t index(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(_w) + static_cast<std::size_t>(x);
+  }
+
+  void put(int x, int y, double depth, Vec3 c, int part) {
+    const std::size_t i = index(x, y);
+    if (!(depth < _z[i])) return;
+    _z[i] = depth;
+    _owner[i] = part;
     _img.at(x, y) = pack_px(to_byte(c.x), to_byte(c.y), to_byte(c.z), 255);
+  }
+
+  // After every part is drawn: see PreviewOptions::outline_width.
+  void outline() {
+    const int r = std::min(_o.outline_width, 64);
+    const double gap = std::max(_o.outline_depth, 0.0);
+    const auto byte = [](double c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0, 1.0) * 255)); };
+    const Rgb& c = _o.outline_color;
+    const std::uint32_t ink = pack_px(byte(c.r), byte(c.g), byte(c.b), 255);
+    std::vector<char> edge(_owner.size(), 0);
+    for (int y = 0; y < _h; ++y)
+      for (int x = 0; x < _w; ++x) {
+        const std::size_t i = index(x, y);
+        if (_owner[i] <= 0) continue;  // background or a line
+        bool hit = false;
+        for (int dy = -r; dy <= r && !hit; ++dy)
+          for (int dx = -r; dx <= r && !hit; ++dx) {
+            if (dx * dx + dy * dy > r * r || (dx == 0 && dy == 0)) continue;
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= _w || ny >= _h) {
+              hit = true;  // the picture's border is background too
+              continue;
+            }
+            const std::size_t j = index(nx, ny);
+            if (_owner[j] == LINE) continue;
+            hit = _owner[j] == NONE || (_owner[j] != _owner[i] && _z[j] < _z[i] - gap);
+          }
+        edge[i] = hit;
+      }
+    for (int y = 0; y < _h; ++y)
+      for (int x = 0; x < _w; ++x)
+        if (edge[index(x, y)]) _img.at(x, y) = ink;
   }
 
   // Far outside the picture (or not a number: a zero scale, a broken node):
@@ -157,12 +199,12 @@ class Raster {
         const double depth = a.depth * l0 + b.depth * l1 + c.depth * l2;
         const Vec3 albedo = a.color * l0 + b.color * l1 + c.color * l2;
         if (_unlit) {
-          put(x, y, depth, albedo);
+          put(x, y, depth, albedo, _part);
           continue;
         }
         const Vec3 nrm = (a.normal * l0 + b.normal * l1 + c.normal * l2).normalized();
         const double k = std::max(0.0, nrm.dot(_light)) * _o.light.diffuse;
-        put(x, y, depth, albedo * (_ambient + Vec3{k, k, k}) + _emission);
+        put(x, y, depth, albedo * (_ambient + Vec3{k, k, k}) + _emission, _part);
       }
     }
   }
@@ -184,7 +226,7 @@ class Raster {
       for (int dy = 0; dy < pen; ++dy)
         for (int dx = 0; dx < pen; ++dx) {
           const int px = cx + dx, py = cy + dy;
-          if (px >= 0 && py >= 0 && px < _w && py < _h) put(px, py, depth, c);
+          if (px >= 0 && py >= 0 && px < _w && py < _h) put(px, py, depth, c, LINE);
         }
     }
   }
@@ -193,7 +235,11 @@ class Raster {
   int _w, _h;
   Basis _basis;
   Image _img;
+  // Which part drew each pixel: NONE, LINE or the mesh's number from 1.
+  static constexpr int NONE = 0, LINE = -1;
   std::vector<double> _z;
+  std::vector<int> _owner;
+  int _part = 0;
   std::vector<ScreenVertex> _v;
   double _ppu = 1.0;
   Vec3 _light;

@@ -8,6 +8,8 @@ namespace zint::scene3d {
 // tests). It is no part of the game's frame: nothing in a frame calls it.
 // Orthographic, a z-buffer, Lambert light plus emission, unlit lines, sRGB
 // in and out, a transparent background. Triangles facing away are skipped.
+// An optional dark outline, as the game's sprites have, rings each part's
+// silhouette where it stands in front of the background or of another part.
 
 // The default view: three-quarter, from the front left (the model faces -z,
 // its left is -x) and above.
@@ -34,6 +36,15 @@ struct PreviewOptions {
   Camera camera;
   PreviewLight light;
   double line_width = 1.0;  // pixels
+  // Outline width in pixels; 0 draws none. A pixel of a part is outline when
+  // within that distance lies the background or a different part that stands
+  // nearer by more than `outline_depth` (world units), so a part's edge shows
+  // against whatever lies behind it, while parts that grow out of each other
+  // (a head sunk into a body) join without a seam. Lines neither make nor
+  // take an outline.
+  int outline_width = 0;
+  Rgb outline_color{0.0, 0.0, 0.0};  // sRGB
+  double outline_depth = 0.15;
 };
 
 // A camera looking along `toward_eye` that fits every visible mesh of the tree

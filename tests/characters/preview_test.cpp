@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/pip.h"
 #include "tools/pip_preview/pip_preview.h"
 
 namespace zint::preview {
@@ -106,9 +107,22 @@ TEST(Preview, PipIdleFillsTheFrameWithCreamInkAndGold) {
   EXPECT_LT(b.x1, 123);
   EXPECT_LT(b.y1, 123);
   EXPECT_TRUE(std::abs(b.x0 - 13) <= 2 || std::abs(b.y0 - 13) <= 2) << b.x0 << " " << b.y0;
-  EXPECT_GT(count(img, cream), b.n / 5);
+  // A sixth: the ink outline takes a pixel from every part's edge at this size.
+  EXPECT_GT(count(img, cream), b.n / 6);
   EXPECT_GT(count(img, ink), b.n / 10);
   EXPECT_GT(count(img, gold), 20);
+  // Inked round its silhouette, as the sprites are; only the whiskers (lines,
+  // never outlined) meet the background in their own colour.
+  int edge = 0, inked = 0;
+  for (int y = 1; y + 1 < img.height(); ++y)
+    for (int x = 1; x + 1 < img.width(); ++x) {
+      if (!px_a(img.at(x, y))) continue;
+      if (px_a(img.at(x - 1, y)) && px_a(img.at(x + 1, y)) && px_a(img.at(x, y - 1)) && px_a(img.at(x, y + 1)))
+        continue;
+      ++edge;
+      inked += img.color_at(x, y) == zint::pip_palette::INK;
+    }
+  EXPECT_GT(inked, edge * 8 / 10) << inked << " of " << edge;
 }
 
 TEST(Preview, SilhouettesFromTheFrontAreSymmetricAndFromTheSideLong) {

@@ -119,6 +119,9 @@ Image render(const Request& req) {
   opt.height = size;
   opt.camera = scene3d::fit_camera(scene.root(), dir, size, size, 0.1);
   opt.line_width = std::max(1.0, std::round(size / 256.0));
+  // Inked like the game's sprites, so the cream parts read against each other.
+  opt.outline_width = static_cast<int>(std::max(1.0, std::round(size / 256.0)));
+  opt.outline_color = scene3d::Rgb::from(pip_palette::INK);
 
   Image out(size * strip, size);
   for (int k = 0; k < strip; ++k) {

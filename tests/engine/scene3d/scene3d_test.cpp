@@ -343,6 +343,50 @@ TEST(PreviewRenderer, EmissionShowsWithoutLightAndLightAddsLambert) {
   EXPECT_EQ(render_preview(lit, slant).color_at(0, 0), (Color{half, half, half}));
 }
 
+// A far quad filling the 8 x 8 view, a near one on it and a line below that:
+// the outline rings the picture's edge (background lies beyond it) and, on
+// the far quad, the near one's edge where it stands in front by more than
+// the depth gap; parts at nearly one depth join without a seam, and lines
+// neither make nor take an outline.
+TEST(PreviewRenderer, OutlinesRingSilhouettesAgainstTheBackgroundAndFartherParts) {
+  const auto quad = [](double x0, double y0, double x1, double y1) {
+    return std::vector<std::array<double, 2>>{{x0, y0}, {x1, y0}, {x0, y1}, {x1, y0}, {x1, y1}, {x0, y1}};
+  };
+  const Color GREEN{0, 255, 0};
+  const struct {
+    const char* name;
+    int width;
+    double near_z;
+    bool inner;  // the near quad's edge is outlined on the far one
+  } cases[] = {{"in front", 1, 1.0, true}, {"nearly level", 1, 0.1, false}, {"off", 0, 1.0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node3D root;
+    add_tris(root, quad(0, 0, 8, 8), 0.0, flat_material(Color{0, 0, 255}));
+    add_tris(root, quad(2, 1, 6, 5), c.near_z, flat_material(Color{255, 0, 0}));
+    MeshBuilder mb;
+    mb.add_line({1.5 - 4, 4 - 6.5, 2}, {5.5 - 4, 4 - 6.5, 2}, Color{255, 255, 255});
+    auto lm = flat_material(Color{255, 255, 255});
+    lm->unlit = true;
+    root.add_child(std::make_unique<MeshInstance3D>("line", std::make_shared<const Mesh>(mb.build()), lm));
+    PreviewOptions o = pixel_view(8, 8);
+    o.outline_width = c.width;
+    o.outline_color = Rgb::from(GREEN);
+    const Image img = render_preview(root, o);
+    std::set<std::pair<int, int>> want;
+    for (int i = 0; i < 8 && c.width > 0; ++i)
+      for (const auto& p : {std::pair{i, 0}, std::pair{i, 7}, std::pair{0, i}, std::pair{7, i}}) want.insert(p);
+    for (int i = 1; i < 5 && c.inner; ++i) want.insert({1, i}), want.insert({6, i}), want.insert({i + 1, 5});
+    std::set<std::pair<int, int>> got;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        if (img.color_at(x, y) == GREEN) got.insert({x, y});
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(img.color_at(3, 2), (Color{255, 0, 0}));      // the near quad keeps its face
+    EXPECT_EQ(img.color_at(3, 6), (Color{255, 255, 255}));  // the line is drawn as it is
+  }
+}
+
 TEST(PreviewRenderer, HugeOrBrokenTransformsDrawNothingAndHarmNothing) {
   Node3D root;
   add_tris(root, {{0, 0}, {4, 0}, {0, 4}}, 0, flat_material(Color{255, 255, 255}));
