@@ -55,7 +55,9 @@ void BM_Pip_Preview512(benchmark::State& state) {
   scene3d::PreviewOptions o;
   o.width = o.height = 512;
   o.camera = scene3d::fit_camera(scene.root(), scene3d::THREE_QUARTER, 512, 512, 0.1);
-  o.line_width = 2;
+  o.line_width = 2;  // as zint_pip_preview draws at this size, outline and all
+  o.outline_width = 2;
+  o.outline_color = scene3d::Rgb::from(pip_palette::INK);
   for (auto _ : state) {
     Image img = scene3d::render_preview(scene.root(), o);
     benchmark::DoNotOptimize(img.data());
