@@ -4,7 +4,7 @@ execute_process(COMMAND ${NM} -C ${PROGRAM} OUTPUT_VARIABLE syms RESULT_VARIABLE
 if(NOT rc EQUAL 0 OR syms STREQUAL "")
   message(FATAL_ERROR "cannot list the symbols of ${PROGRAM}")
 endif()
-string(REGEX MATCHALL "zint::(scene3d::|Pip[A-Za-z]*::|pip_walk::)[A-Za-z_]+" found "${syms}")
+string(REGEX MATCHALL "zint::(scene3d::|Pip[A-Za-z]*::|pip_walk::)[A-Za-z_]+|zint::(animation_from_table|make_spotted_sphere)" found "${syms}")
 if(found)
   list(REMOVE_DUPLICATES found)
   message(FATAL_ERROR "${PROGRAM} links 3D code: ${found}")
