@@ -1,5 +1,6 @@
-// Drawing a heavy crypt frame at view 270 x 585, one core: 350 foes, every
-// weapon's effects, 128 light holes, the glow and top layers, 3,000 gems
+// Drawing a heavy crypt frame at view 270 x 585, one core: 350 foes, all 13
+// weapons at their top level (their effects as a second of firing left them,
+// and a set of every effect placed by hand besides), 128 light holes, the glow and top layers, 3,000 gems
 // scattered about the hero (most outside the view). Budget 1.5 ms for the
 // whole draw, 0.25 ms for the light pass with 128 holes. `allocs` counts
 // heap allocations per drawn frame (target 0).
@@ -96,33 +97,53 @@ struct Heavy {
     g.start_run();
     g.begin_run();
     g.p.pos = {1000, 1000};
-    g.p.moving = true;
     Rng r(42);
     auto near = [&](double spread) {
       return g.p.pos + Vec2{r.range(-spread, spread), r.range(-spread, spread)};
     };
-    const char* kinds[] = {"mouse", "brute", "wisp"};
-    for (int i = 0; i < 350; ++i) {
-      auto e = std::make_shared<Enemy>();
-      e->type = kinds[i % 3];
-      e->def = Json::object();
-      e->def["sprite"] = e->type;
-      if (i % 3 == 2) e->def["floats"] = true;
-      e->pos = near(170);
-      e->r = i % 3 == 1 ? 10 : 7;
-      e->scale = i % 17 == 0 ? 1.5 : 1.0;
-      e->flash = i % 5 == 0 ? 0.05 : 0;
-      e->freeze = i % 11 == 0 ? 0.4 : 0;
-      e->phase = r.range(0, 6.28);
-      g.enemies.push_back(e);
+    auto add_foes = [&](std::size_t want) {
+      const char* kinds[] = {"mouse", "brute", "wisp"};
+      for (std::size_t i = g.enemies.size(); i < want; ++i) {
+        auto e = std::make_shared<Enemy>();
+        e->type = kinds[i % 3];
+        e->def = Json::object();
+        e->def["sprite"] = e->type;
+        if (i % 3 == 2) e->def["floats"] = true;
+        e->pos = near(170);
+        e->r = i % 3 == 1 ? 10 : 7;
+        e->hp = 1e9;
+        e->scale = i % 17 == 0 ? 1.5 : 1.0;
+        e->flash = i % 5 == 0 ? 0.05 : 0;
+        e->freeze = i % 11 == 0 ? 0.4 : 0;
+        e->phase = r.range(0, 6.28);
+        g.enemies.push_back(e);
+      }
+    };
+    auto add_gems = [&](std::size_t want) {
+      for (std::size_t i = g.coins.size(); i < want; ++i) {
+        auto c = std::make_shared<Coin>();
+        c->pos = near(900);
+        c->value = i % 7 == 0 ? 5 : 1;
+        c->phase = r.range(0, 4);
+        g.coins.push_back(c);
+      }
+    };
+    add_foes(350);
+    // Every weapon at its top level, fired for a second of play against
+    // foes that do not fall, by a hero who cannot be hurt, with no pickups
+    // about (a level-up or a chest would stop the run); then the foes are made
+    // up to the heavy count again.
+    for (const char* id : {"bell", "yarn", "candle", "claw", "catnip", "hair", "laser", "boom", "toy", "paws",
+                           "needle", "static", "hiss"})
+      g.equip[id] = g.max_weapon_level;
+    for (int i = 0; i < 60; ++i) {
+      g.p.hp = 1e9;
+      g.p.inv = 1e9;
+      tree->frame(1.0 / 60, {});
     }
-    for (int i = 0; i < 3000; ++i) {
-      auto c = std::make_shared<Coin>();
-      c->pos = near(900);
-      c->value = i % 7 == 0 ? 5 : 1;
-      c->phase = r.range(0, 4);
-      g.coins.push_back(c);
-    }
+    g.p.inv = 0;
+    g.p.moving = true;
+    // And every effect by hand besides, in case a weapon left none.
     for (int i = 0; i < 120; ++i) {
       auto w = std::make_shared<Paw>();
       w->pos = near(140);
@@ -194,7 +215,12 @@ struct Heavy {
     for (int i = 0; i < 80; ++i) g.add_num(near(120), 12 + i, 0.6, Color{255, 255, 255});
     for (int i = 0; i < 400; ++i) g.add_part(near(140), {0, 0}, 0.4, Color{230, 218, 192});
     g.joy = Game::Joy{-1, {135, 480}, {170, 470}};
-    tree->frame(1.0 / 60, {});  // the frame preparation: props, orbs, holes
+    add_foes(350);  // made up again: the weapons' second may have pruned some
+    add_gems(3000);
+    // The frame preparation alone (props, orbs, holes): the run held, so no
+    // gem is picked up into a level-up before the frame is drawn.
+    g.dev_hold = true;
+    tree->frame(1.0 / 60, {});
     // Orbs and candles of the candle weapon, in case the weapons are not built yet.
     if (g.orbs.empty())
       for (int i = 0; i < 6; ++i) g.orbs.push_back(g.p.pos + Vec2::from_angle(i) * 36);
@@ -221,6 +247,7 @@ void BM_DrawHeavyFrame(benchmark::State& state) {
   state.counters["holes"] = h.game->hole_count();
   state.counters["foes"] = static_cast<double>(h.game->enemies.size());
   state.counters["gems"] = static_cast<double>(h.game->coins.size());
+  state.counters["play"] = h.game->state == Game::State::PLAY;
 }
 
 void BM_LightPass128(benchmark::State& state) {

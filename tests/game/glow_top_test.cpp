@@ -171,8 +171,8 @@ TEST_F(GlowViewTest, AKeptGlowOfAWholeRadiusIsTheStretchedGlowPixelForPixel) {
     const Color tint = Color::hex("#f4b63a").alpha(0.4);
     view.glow(ca, {30.5, 31}, r, tint);
     view.glow(ca, {30.5, 31}, r, tint);  // the second time from the kept copy
-    cb.texture_rect(g.art->glow, Rect{30.5 - r, 31 - r, 2 * r, 2 * r}, false, tint);
-    cb.texture_rect(g.art->glow, Rect{30.5 - r, 31 - r, 2 * r, 2 * r}, false, tint);
+    cb.texture_rect(g.art->glow, Rect{30.5 - r, 31 - r, 2 * r, 2 * r}, {.modulate = tint});
+    cb.texture_rect(g.art->glow, Rect{30.5 - r, 31 - r, 2 * r, 2 * r}, {.modulate = tint});
     EXPECT_EQ(a, b) << r;
   }
 }
