@@ -1,7 +1,7 @@
 // The test autopilot plays whole missions on the headless host: on the first
-// stage the careful pilot wins and the careless one dies in the second leg,
-// and each ending is banked in save.json exactly as the run stood. Bosses
-// that cannot fight yet fall after the pilot's stand-in fight.
+// stage the careful pilot wins, fighting both field bosses, and the careless
+// one, walking straight on into the arena's wall, falls to the first boss;
+// each ending is banked in save.json exactly as the run stood.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -81,6 +81,7 @@ TEST_F(Autopilot, TheCarefulPilotWinsTheFirstStageAndBanksItsCoinsStarsAndBonus)
   Ending end;
   const Json save = fly("careful", end);
   ASSERT_EQ(end.summary.rfind("won stage level1", 0), 0u) << end.summary;
+  EXPECT_NE(end.summary.find("bosses stood in 0"), std::string::npos) << end.summary;  // every boss fought
   EXPECT_EQ(end.leg + 1, static_cast<int>(end.legs));
   EXPECT_GE(end.elapsed, 12 * 60.0) << end.summary;
   EXPECT_LE(end.elapsed, 18 * 60.0) << end.summary;
@@ -101,11 +102,11 @@ TEST_F(Autopilot, TheCarefulPilotWinsTheFirstStageAndBanksItsCoinsStarsAndBonus)
   EXPECT_EQ(opened, have >= 2) << save.dump();
 }
 
-TEST_F(Autopilot, TheCarelessPilotDiesInTheSecondLegAndBanksOnlyItsCoins) {
+TEST_F(Autopilot, TheCarelessPilotFallsToTheFirstBossAndBanksOnlyItsCoins) {
   Ending end;
   const Json save = fly("careless", end);
-  ASSERT_EQ(end.summary.rfind("lost stage level1 leg 2/", 0), 0u) << end.summary;
-  EXPECT_EQ(end.leg, 1);
+  ASSERT_EQ(end.summary.rfind("lost stage level1 leg 1/2 boss", 0), 0u) << end.summary;
+  EXPECT_EQ(end.leg, 0);
   ASSERT_TRUE(save.is_object());
   EXPECT_EQ(jr::integer(save, "paw_coins", -1), end.run_paws) << end.summary;
   EXPECT_FALSE(jr::object(save, "stars").contains(end.stage)) << save.dump();
