@@ -3,7 +3,9 @@
 // most (path bands, orb rings, toll waves, the lantern fan, graves), from a
 // state saved once and restored before each frame. `boss_ms` is the boss's
 // own update and its three drawing layers; `frame_ms` the whole frame drawn
-// (world, darkness, glow, top layer, HUD) plus the boss's update.
+// (world, darkness, glow, top layer, HUD) plus the boss's update; `game_ms`
+// the whole game's step (the 350 foes, weapons, pickups and the boss) plus
+// the whole frame drawn.
 //
 // With ZINT_BOSS_FRAMES=DIR set, each case's frame is also written to
 // DIR/boss_<case>.png, to look at.
@@ -151,7 +153,7 @@ void BM_BossFrame(benchmark::State& state) {
   Bosses& b = *f.game->bosses;
   Canvas canvas(f.view);
   f.tree->draw(canvas);  // first draw makes the dithered discs
-  double boss_s = 0, frame_s = 0;
+  double boss_s = 0, frame_s = 0, game_s = 0;
   long n = 0;
   for (auto _ : state) {
     f.saved.put(b);
@@ -169,6 +171,14 @@ void BM_BossFrame(benchmark::State& state) {
     b.update(DT);
     f.tree->draw(canvas);
     const auto t3 = std::chrono::steady_clock::now();
+    f.saved.put(b);
+    f.game->p.inv = 1;
+    f.game->p.hp = 1e12;
+    const auto t4 = std::chrono::steady_clock::now();
+    f.tree->frame(DT, {});
+    f.tree->draw(canvas);
+    const auto t5 = std::chrono::steady_clock::now();
+    game_s += std::chrono::duration<double>(t5 - t4).count();
     boss_s += std::chrono::duration<double>(t1 - t0).count();
     frame_s += std::chrono::duration<double>(t3 - t2).count();
     ++n;
@@ -178,6 +188,7 @@ void BM_BossFrame(benchmark::State& state) {
   state.SetLabel(c.name);
   state.counters["boss_ms"] = n ? boss_s / n * 1000 : 0;
   state.counters["frame_ms"] = n ? frame_s / n * 1000 : 0;
+  state.counters["game_ms"] = n ? game_s / n * 1000 : 0;
   state.counters["foes"] = static_cast<double>(f.game->enemies.size());
   if (auto dir = env::get("ZINT_BOSS_FRAMES")) {
     std::filesystem::create_directories(*dir);
