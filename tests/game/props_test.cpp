@@ -309,26 +309,27 @@ TEST_F(Holes, TheDarknessIgnoresHolesPastThisFramesCount) {
 }
 
 TEST_F(Props, ARingOrPrintWithNoLifeGivesNoLight) {
-  g->p.pos = {50000.5, 50000.5};
-  g->prepare_frame();
-  const int base = g->hole_count();
-  g->add_ring(g->p.pos, 40, 0.0, Color{});
-  g->rings.back()->t = 0.0;
+  Game& g = start(270, 585);
+  g.p.pos = {50000.5, 50000.5};
+  g.prepare_frame();
+  const int base = g.hole_count();
+  g.add_ring(g.p.pos, 40, 0.0, Color{});
+  g.rings.back()->t = 0.0;
   auto spent = std::make_shared<Print>();
-  spent->pos = g->p.pos;
-  g->prints.push_back(spent);  // t and dur 0
+  spent->pos = g.p.pos;
+  g.prints.push_back(spent);  // t and dur 0
   auto live = std::make_shared<Print>();
-  live->pos = g->p.pos;
+  live->pos = g.p.pos;
   live->dur = 2;
   live->t = 0.5;
-  g->prints.push_back(live);
-  g->prepare_frame();
-  ASSERT_EQ(g->hole_count(), base + 1);
-  const auto& h = g->hole_buffer()[static_cast<std::size_t>(base)];
+  g.prints.push_back(live);
+  g.prepare_frame();
+  ASSERT_EQ(g.hole_count(), base + 1);
+  const auto& h = g.hole_buffer()[static_cast<std::size_t>(base)];
   EXPECT_FLOAT_EQ(h[2], 10.0f);
   EXPECT_FLOAT_EQ(h[3], 0.45f * 0.25f);
-  for (int i = 0; i < g->hole_count(); ++i)
-    for (float v : g->hole_buffer()[static_cast<std::size_t>(i)]) EXPECT_TRUE(std::isfinite(v)) << i;
+  for (int i = 0; i < g.hole_count(); ++i)
+    for (float v : g.hole_buffer()[static_cast<std::size_t>(i)]) EXPECT_TRUE(std::isfinite(v)) << i;
 }
 
 }  // namespace
