@@ -94,6 +94,7 @@ struct Coin {
 };
 
 struct Paw {
+  BodyId id;  // the edge pointers remember a coin by it
   Vec2 pos;
   int value = 0;
   double phase = 0.0;
@@ -114,6 +115,7 @@ struct Drop {
 };
 
 struct Chest {
+  BodyId id;  // the edge pointers remember a chest by it
   Vec2 pos;
   bool rare = false;
   ChestItem item;

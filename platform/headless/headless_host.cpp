@@ -11,6 +11,7 @@
 #include "engine/gfx/png.h"
 #include "engine/io/files.h"
 #include "game/game.h"
+#include "hud/hud.h"
 #include "screen/pixel_screen.h"
 
 namespace zint::headless {
@@ -60,6 +61,9 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
 Session::Session(std::uint64_t seed, Vec2 window) {
   _audio.start(audio::main_mixer());
   _screen = _tree.root().add_child(std::make_unique<PixelScreen>(window, seed));
+  // Headless runs start playing at once; ZINT_TITLE=1 keeps the title and its
+  // taps (how the title, the wipe and the briefing are looked at).
+  if (_screen->game && _screen->game->hud) _screen->game->hud->autostart = env::get("ZINT_TITLE").value_or("") != "1";
 }
 
 Session::~Session() {
