@@ -672,6 +672,7 @@ void Hud::process(double dt) {
   if (_arrows->visible()) _arrows->top_limit = _tracker->global_rect().y - (_hud->offset_top - _hud_rest_top) + _tracker->size().y + 12;
   _intro->drop_height = _hud->minimum_size().y + _safe_top() + 12;
   _hud->offset_top = _hud_rest_top + drop;
+  _hud->offset_bottom = _hud_rest_bottom + drop;
   if (hud_on) step_swap(dt);  // 11
   if (_over_overlay->visible() && _stand->over_stars) _stand->over_stars->t = _anim_t;  // 12
   if (_over_overlay->visible() && _stand->over_unlock) _stand->over_unlock->t = _anim_t;

@@ -161,7 +161,7 @@ class Hud : public Node {
   UiRoot* _root = nullptr;
   ColorRect* _dim = nullptr;
   MarginContainer* _hud = nullptr;
-  double _hud_rest_top = 0;
+  double _hud_rest_top = 0, _hud_rest_bottom = 0;
   MissionHud::Alerts* _alerts = nullptr;
   Arrows* _arrows = nullptr;
   RunIntro* _intro = nullptr;
