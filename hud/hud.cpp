@@ -669,10 +669,13 @@ void Hud::process(double dt) {
   _arrows->set_visible(hud_on && game.state == Game::State::PLAY);
   // 10: the HUD's drop and the pointers' top limit.
   const int drop = _intro->busy() ? _intro->hud_drop() : 0;
-  if (_arrows->visible()) _arrows->top_limit = _tracker->global_rect().y - (_hud->offset_top - _hud_rest_top) + _tracker->size().y + 12;
   _intro->drop_height = _hud->minimum_size().y + _safe_top() + 12;
   _hud->offset_top = _hud_rest_top + drop;
   _hud->offset_bottom = _hud_rest_bottom + drop;
+  // Laid out now, so the pointers' limit follows this frame's HUD, not the last drawn one.
+  _root->layout_in(tree() ? tree()->view_size() : game.view_size);
+  if (_arrows->visible())
+    _arrows->top_limit = _tracker->global_rect().y - drop + _tracker->size().y + 12;
   if (hud_on) step_swap(dt);  // 11
   if (_over_overlay->visible() && _stand->over_stars) _stand->over_stars->t = _anim_t;  // 12
   if (_over_overlay->visible() && _stand->over_unlock) _stand->over_unlock->t = _anim_t;

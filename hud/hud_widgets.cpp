@@ -55,7 +55,7 @@ void Hud::KillCount::set_text(std::string_view t) {
 
 void Hud::KillCount::paint(Canvas& c, double a) {
   if (icon) fit_icon(c, *icon, {0, 1, 9, 9}, Color{255, 255, 255}.alpha(a));
-  if (font) MD::text(c, *font, _text, {11, 8}, 9, MD::BONE.alpha(a), MD::DARK.alpha(a));
+  if (font) _tc[0].draw(c, *font, _text, {11, 8}, 9, MD::BONE.alpha(a));
 }
 
 // -------------------------------------------------------------- timer frame
@@ -114,7 +114,7 @@ void Hud::TimerFrame::paint(Canvas& c, double a) {
   const double px = std::floor((W - pw) / 2);
   MD::frame(c, {px, 0, pw, 24}, MD::GOLD_DEEP.alpha(a), PLAQUE.alpha(a));
   c.fill_rect({px + 1, 1, pw - 2, 1}, MD::GOLD.alpha(a));
-  if (font) MD::text(c, *font, _text, {px + 6, 18}, 18, MD::BONE.alpha(a), MD::DARK.alpha(a), 2);
+  if (font) _tc[0].draw(c, *font, _text, {px + 6, 18}, 18, MD::BONE.alpha(a), MD::DARK, 2);
   candle(c, px - 7, 14, 0.0, a);
   candle(c, px + pw + 4, 14, 0.37, a);
 
@@ -150,7 +150,7 @@ void Hud::TimerFrame::paint(Canvas& c, double a) {
   const std::string line = cformat("ROOM %d/%d  FLOOR %d", room, rooms_total, f);
   const double lw = tw(small, line, 5);
   MD::octo(c, {std::floor((W - 76) / 2), 24, 76, 22}, 2, WELL.alpha(a));
-  if (small) MD::text(c, *small, line, {std::floor((W - lw) / 2), 31}, 5, MD::DIM.alpha(a), MD::DARK.alpha(a));
+  if (small) _tc[1].draw(c, *small, line, {std::floor((W - lw) / 2), 31}, 5, MD::DIM.alpha(a));
   double x = std::floor((W - 68) / 2);
   for (int n = 10 * (f - 1) + 1; n <= 10 * f; ++n) {
     const std::string look = room_look(n);
@@ -189,7 +189,7 @@ void Hud::LevelCap::paint(Canvas& c, double a) {
   c.fill_rect({point < 0 ? nx : nx, std::floor(H / 2) - 1, 2, 3}, edge.alpha(a));
   if (small) {
     const double x = bx + std::floor((bw - tw(small, text, 5)) / 2);
-    c.text(*small, text, {x, 8}, 5, (lit ? CAP_TEXT : MD::DIM).alpha(a));
+    _tc[0].draw(c, *small, text, {x, 8}, 5, (lit ? CAP_TEXT : MD::DIM).alpha(a), Color{0, 0, 0, 0});
   }
   if (lit && on_t < 0.5) {
     const double k = on_t / 0.5;
@@ -247,7 +247,7 @@ void Hud::Bar::paint(Canvas& c, double a) {
   }
   if (small && !_label.empty()) {
     const double lw = tw(small, _label, 5);
-    MD::text(c, *small, _label, {std::floor((W - lw) / 2), 7}, 5, MD::BONE.alpha(a), MD::DARK.alpha(a));
+    _tc[0].draw(c, *small, _label, {std::floor((W - lw) / 2), 7}, 5, MD::BONE.alpha(a));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/gfx/texture.h"
 #include "engine/ui/control.h"
 #include "hud/hud.h"
+#include "hud/mission_draw.h"
 
 namespace zint {
 
@@ -22,6 +23,7 @@ class Hud::KillCount : public Control {
   void paint(Canvas& c, double alpha) override;
 
  private:
+  TextCache _tc[2];
   std::string _text;
 };
 
@@ -52,6 +54,7 @@ class Hud::TimerFrame : public Control {
  private:
   void candle(Canvas& c, double x, double y, double phase, double a);
   std::string _text = "0:00";
+  TextCache _tc[2];
 };
 
 class Hud::LevelCap : public Control {
@@ -66,6 +69,8 @@ class Hud::LevelCap : public Control {
 
  protected:
   void paint(Canvas& c, double alpha) override;
+ private:
+  TextCache _tc[2];
 };
 
 class Hud::Bar : public Control {
@@ -83,6 +88,7 @@ class Hud::Bar : public Control {
   void paint(Canvas& c, double alpha) override;
 
  private:
+  TextCache _tc[2];
   double _ratio = 0;
   std::string _label;
 };

@@ -151,6 +151,31 @@ void MissionDraw::disc(Canvas& c, Vec2 ctr, double radius, Color col) {
   }
 }
 
+void TextCache::draw(Canvas& c, const BitmapFont& font, std::string_view s, Vec2 at, int size, Color col,
+                     Color shadow, int dy) {
+  if (s.empty() || col.a == 0 || font.empty()) return;
+  const double a = col.a / 255.0;
+  const Color opaque{col.r, col.g, col.b, 255};
+  if (&font != _font || s != _s || size != _size || dy != _dy || !(opaque == _col) || !(shadow == _shadow)) {
+    _font = &font;
+    _s = s;
+    _size = size;
+    _dy = dy;
+    _col = opaque;
+    _shadow = shadow;
+    ++_renders;
+    const int k = font.scale_for(size);
+    const int w = font.line_width(s, size) + 1;
+    const int h = font.line_height() * k + std::max(0, dy);
+    Image img(w, h);
+    Canvas cc(img);
+    _top = font.baseline() * k;
+    MissionDraw::text(cc, font, s, {0, _top}, size, opaque, shadow, dy);
+    _tex = Texture(std::move(img));
+  }
+  c.texture(_tex, {at.x, at.y - _top}, false, Color{255, 255, 255}.alpha(a));
+}
+
 const std::array<std::string_view, 5>* Px::digit(char ch) {
   if (ch >= '0' && ch <= '9') return &DIGITS[static_cast<std::size_t>(ch - '0')];
   if (ch == 'E') return &DIGITS[10];

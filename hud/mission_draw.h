@@ -4,12 +4,14 @@
 // shares. Everything is whole pixels, lit from the top left.
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/core/color.h"
 #include "engine/core/rect.h"
 #include "engine/core/vec2.h"
 #include "engine/gfx/bitmap_font.h"
+#include "engine/gfx/texture.h"
 
 namespace zint {
 
@@ -57,6 +59,24 @@ class MissionDraw {
   // One-pixel circle outline and filled disc about a whole-pixel centre.
   static void ring(Canvas& c, Vec2 center, double radius, Color col);
   static void disc(Canvas& c, Vec2 center, double radius, Color col);
+};
+
+// One line of shadowed text kept as a picture while it stays the same, so
+// the HUD's steady texts cost a blit a frame instead of a pixel each. A
+// colour's alpha fades the picture and does not make a new one.
+class TextCache {
+ public:
+  void draw(Canvas& c, const BitmapFont& font, std::string_view s, Vec2 at, int size, Color col,
+            Color shadow = MissionDraw::DARK, int dy = 1);
+  int renders() const { return _renders; }
+
+ private:
+  const BitmapFont* _font = nullptr;
+  std::string _s;
+  int _size = 0, _dy = 0, _renders = 0;
+  Color _col, _shadow;
+  Texture _tex;
+  double _top = 0;
 };
 
 // The 3 x 5 digits of the level badges and floating numbers, and the box rule

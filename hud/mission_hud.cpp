@@ -87,19 +87,19 @@ void MissionHud::Tracker::paint(Canvas& c, double a) {
     const int goal = std::max(1, li < g.legs().size() ? g.legs()[li].kills : 1);
     const int n = std::min(g.leg_kills, goal);
     if (kills_icon && !kills_icon->empty()) c.texture(*kills_icon, {x, 0}, false, Color{255, 255, 255}.alpha(a));
-    MD::text(c, *font, cformat("Defeat %d/%d", n, goal), {x + 12, 8}, 9,
-             (n >= goal ? MD::GOLD_LIGHT : MD::BONE).alpha(a), MD::DARK.alpha(a));
+    _tc[0].draw(c, *font, cformat("Defeat %d/%d", n, goal), {x + 12, 8}, 9,
+                (n >= goal ? MD::GOLD_LIGHT : MD::BONE).alpha(a));
     bar(x + 12, 12, static_cast<double>(n) / goal);
   } else if (phase == "warn" || phase == "boss") {
     const bool pale = phase == "warn" && static_cast<long>(std::floor(8 * t)) % 2 == 0;
     const Color col = (pale ? PALE : MD::BLOOD).alpha(a);
     MD::glyph(c, MD::SKULL, {4, 1}, col);
-    MD::text(c, *font, "Defeat the boss", {14, 8}, 9, col, MD::DARK.alpha(a));
+    _tc[0].draw(c, *font, "Defeat the boss", {14, 8}, 9, col);
   } else if (phase == "down") {
     const double dy = std::round(-3 * (1 - MD::back_out(g.phase_t / 0.3)));
     if (kills_icon && !kills_icon->empty()) c.texture(*kills_icon, {2, 0}, false, Color{255, 255, 255}.alpha(a));
-    MD::text(c, *font, g.final_leg() ? "Stage clear!" : "Boss defeated!", {14, 8 + dy}, 9,
-             MD::GOLD_LIGHT.alpha(a), MD::DARK.alpha(a));
+    _tc[0].draw(c, *font, g.final_leg() ? "Stage clear!" : "Boss defeated!", {14, 8 + dy}, 9,
+                MD::GOLD_LIGHT.alpha(a));
     bar(14, 12, 1.0);
   }
 
@@ -125,7 +125,7 @@ void MissionHud::Tracker::paint(Canvas& c, double a) {
     if (earned_at[i] > -99 && k >= 0 && k < 0.8)
       MD::ring(c, {x + 4, y + 4}, 2 + 20 * k, MD::GOLD_LIGHT.alpha((1 - k / 0.8) * a));
     const Color col = bank ? GREY : now ? MD::GOLD_LIGHT : MD::BONE;
-    MD::text(c, *font, label, {x + 13, y + 8}, 9, col.alpha(a), MD::DARK.alpha(a));
+    _tc[1 + i].draw(c, *font, label, {x + 13, y + 8}, 9, col.alpha(a));
     if (bank) c.fill_rect({x + 12, y + 4, 1.0 * text_w(font, label, 9) + 2, 1}, GREY.alpha(a));
   }
 }
@@ -156,7 +156,7 @@ void MissionHud::Alerts::paint(Canvas& c, double a) {
       MD::octo(c, {x - 1, y - 1, bw + 2, 17}, 3, MD::DARK.alpha(ea));
       MD::octo(c, {x, y, bw, 15}, 2, MD::BLOOD.alpha(ea));
       MD::octo(c, {x + 1, y + 1, bw - 2, 12}, 2, BANNER_RED.alpha(ea));
-      MD::text(c, *font, event_text, {x + 12, y + 10}, 9, PALE_RED.alpha(ea), MD::DARK.alpha(ea));
+      _tc[0].draw(c, *font, event_text, {x + 12, y + 10}, 9, PALE_RED.alpha(ea));
     }
   }
   if (g.phase != "warn") return;
@@ -188,7 +188,7 @@ void MissionHud::Alerts::paint(Canvas& c, double a) {
   const double tw = text_w(f, msg, 18);
   const Color col = (pulse > 0.5 ? PALE : PALE_RED).alpha(a);
   const double tx = std::floor(left + (W - tw) / 2);
-  MD::text(c, *f, msg, {tx, y0 + 9 + f->baseline() * f->scale_for(18)}, 18, col, MD::DARK.alpha(a), 2);
+  _tc[1].draw(c, *f, msg, {tx, y0 + 9 + f->baseline() * f->scale_for(18)}, 18, col, MD::DARK, 2);
   MD::glyph(c, MD::SKULL, {tx - 12, y0 + 14}, MD::BLOOD.alpha(a));
   MD::glyph(c, MD::SKULL, {tx + tw + 7, y0 + 14}, MD::BLOOD.alpha(a));
 }
@@ -232,7 +232,7 @@ void MissionHud::BossBar::paint(Canvas& c, double a) {
     const double tw = text_w(bold, name, 9);
     const double tx = std::floor((W - tw) / 2);
     const double ty = bar_y - 6 - std::round(5 * (1 - nk));
-    MD::text(c, *bold, name, {tx, ty}, 9, MD::BONE.alpha(nk * a), MD::DARK.alpha(nk * a));
+    _tc[0].draw(c, *bold, name, {tx, ty}, 9, MD::BONE.alpha(nk * a));
     MD::glyph(c, MD::SKULL, {tx - 10, ty - 6}, MD::BLOOD.alpha(nk * a));
     MD::glyph(c, MD::SKULL, {tx + tw + 4, ty - 6}, MD::BLOOD.alpha(nk * a));
   }

@@ -10,6 +10,7 @@
 
 #include "engine/gfx/bitmap_font.h"
 #include "engine/ui/control.h"
+#include "hud/mission_draw.h"
 
 namespace zint {
 
@@ -37,6 +38,7 @@ class MissionHud {
    private:
     int _last_leg = -1;
     double _leg_at = -9;
+    TextCache _tc[4];
   };
 
   class Alerts : public Control {
@@ -53,6 +55,9 @@ class MissionHud {
 
    protected:
     void paint(Canvas& c, double alpha) override;
+
+   private:
+    TextCache _tc[2];
   };
 
   class BossBar : public Control {
@@ -69,6 +74,9 @@ class MissionHud {
 
    protected:
     void paint(Canvas& c, double alpha) override;
+
+   private:
+    TextCache _tc[1];
   };
 
   // One star of the row: its kind ("gold", "pending", "empty"), caption and

@@ -194,6 +194,26 @@ TEST(MissionDrawTest, GlyphTextureIsTwiceTheGlyph) {
   EXPECT_EQ(t.image().color_at(2, 0).a, 0);
 }
 
+TEST(TextCacheTest, RendersOncePerTextAndFadesWithoutARender) {
+  io::set_package_dir(ZINT_TEST_PACKAGE_DIR);
+  const BitmapFont font = BitmapFont::load_package("assets/fonts/zint_font.fnt");
+  ASSERT_FALSE(font.empty());
+  Image direct(60, 20), cached(60, 20);
+  Canvas cd(direct), cc(cached);
+  TextCache tc;
+  MD::text(cd, font, "12:34", {3, 12}, 9, MD::BONE, MD::DARK);
+  tc.draw(cc, font, "12:34", {3, 12}, 9, MD::BONE);
+  // The cached picture lands exactly where direct drawing puts the pixels.
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 60; ++x) ASSERT_EQ(cached.color_at(x, y), direct.color_at(x, y)) << x << "," << y;
+  tc.draw(cc, font, "12:34", {3, 12}, 9, MD::BONE.alpha(0.5));
+  tc.draw(cc, font, "12:34", {9, 14}, 9, MD::BONE);
+  EXPECT_EQ(tc.renders(), 1);
+  tc.draw(cc, font, "12:35", {3, 12}, 9, MD::BONE);
+  tc.draw(cc, font, "12:35", {3, 12}, 9, MD::GOLD);
+  EXPECT_EQ(tc.renders(), 3);
+}
+
 TEST(SafeTop, OnlyPhonesHaveAnInset) {
   EXPECT_EQ(Hud::safe_top_for("desktop", 40, 585, 1170), 0);
   EXPECT_EQ(Hud::safe_top_for("Android", 40, 585, 1170), 20);
