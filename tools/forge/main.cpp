@@ -1,6 +1,7 @@
-// forge: turns the text sources of sounds and music into packaged audio.
+// forge: turns the text sources of sounds, music and pictures into packaged files.
 //   forge sfx   <recipe.sfx>   <out.wav>
 //   forge score <music.score>  <out.ogg> [<bed.ogg>]
+//   forge sprite|sheet ...     (see sprite_main.h)
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "tools/forge/dsp.h"
 #include "tools/forge/score.h"
 #include "tools/forge/sfx_recipe.h"
+#include "tools/forge/sprite_main.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   using namespace zint::forge;
+  if (argc > 1 && (std::string(argv[1]) == "sprite" || std::string(argv[1]) == "sheet")) return sprite_main(argc, argv);
   if (argc < 4) return usage();
   const std::string mode = argv[1], in = argv[2], out = argv[3];
   std::string text, error;
