@@ -1,0 +1,117 @@
+// Frames of the interface's screens for looking at: each scene is staged by
+// setting the run's fields, then drawn at 1x and 3x as PNG.
+//   hud_shots [OUT_DIR]      (default build/hud-shots)
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/env.h"
+#include "engine/core/log.h"
+#include "engine/gfx/canvas.h"
+#include "engine/gfx/png.h"
+#include "engine/io/files.h"
+#include "engine/scene/scene_tree.h"
+#include "game/game.h"
+#include "hud/hud.h"
+#include "hud/pixel_wipe.h"
+
+using namespace zint;
+
+namespace {
+
+constexpr double FRAME = 1.0 / 60;
+
+struct Shots {
+  std::filesystem::path out;
+  SceneTree tree;
+  Game* g = nullptr;
+  Image img;
+  int written = 0;
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) tree.frame(FRAME, {});
+  }
+  void shot(const std::string& name) {
+    img.resize(270, 585);
+    Canvas c(img);
+    c.clear(Color{0x2a, 0x23, 0x33});
+    tree.draw(c);
+    Image big(img.width() * 3, img.height() * 3);
+    for (int y = 0; y < big.height(); ++y)
+      for (int x = 0; x < big.width(); ++x) big.at(x, y) = img.at(x / 3, y / 3);
+    const bool ok = save_png(img, (out / (name + ".png")).string()) &&
+                    save_png(big, (out / (name + "_3x.png")).string());
+    if (!ok) log::error("hud_shots: could not write {}", name);
+    written += ok ? 1 : 0;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Shots s;
+  s.out = argc > 1 ? argv[1] : "build/hud-shots";
+  std::error_code ec;
+  std::filesystem::create_directories(s.out / "user", ec);
+  env::set_override("ZINT_USER_DIR", (s.out / "user").string());
+  const char* pkg = std::getenv("ZINT_PACKAGE_DIR");
+  io::set_package_dir(pkg ? pkg : "build/release/package");
+  s.tree.set_view_size({270, 585});
+  Game* g = s.g = s.tree.root().add_child(std::make_unique<Game>(7));
+  Hud* hud = g->hud;
+
+  s.frames(3);
+  s.shot("01_title");
+  hud->_home_start();
+  s.frames(static_cast<int>(0.6 / FRAME));
+  s.shot("02_wipe_cover");
+  s.frames(static_cast<int>(0.45 / FRAME));
+  s.shot("03_wipe_uncover");
+  s.frames(60);
+  s.shot("04_briefing");
+  hud->_briefing_start();
+  s.frames(14);
+  s.shot("05_opening_go");
+  s.frames(22);
+  s.shot("06_opening_drop");
+  s.frames(40);
+
+  g->kills = 37;
+  g->leg_kills = 37;
+  g->run_paws = 12;
+  g->xp = 3;
+  g->elapsed = 83;
+  g->equip["yarn"] = 6;
+  g->equip["claw"] = 3;
+  g->passives["fur"] = 2;
+  hud->render_slots();
+  auto ch = std::make_shared<Chest>();
+  ch->pos = g->p.pos + Vec2{300, 200};
+  g->chests.push_back(ch);
+  auto pw = std::make_shared<Paw>();
+  pw->pos = g->p.pos + Vec2{-200, -400};
+  g->paws.push_back(pw);
+  g->far_wicks.push_back(Wick{{1, 2}, g->p.pos + Vec2{-400, 100}});
+  hud->show_event("A HORDE RISES");
+  hud->star_earned(0);
+  g->stars_now[0] = true;
+  s.frames(30);
+  s.shot("07_play");
+
+  g->phase = "warn";
+  g->phase_t = 0;
+  for (int i = 0; i < 50; ++i) {
+    g->phase_t += FRAME;
+    s.frames(1);
+  }
+  s.shot("08_boss_warning");
+  g->phase = "boss";
+  g->phase_t = 0;
+  s.frames(50);
+  s.shot("09_boss_fight");
+
+  std::printf("hud_shots: %d frames in %s\n", s.written, s.out.string().c_str());
+  return s.written > 0 ? 0 : 1;
+}
