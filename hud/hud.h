@@ -28,6 +28,7 @@ class PixelWipe;
 class RunIntro;
 class Arrows;
 class HudStandIns;
+class MenuHall;
 
 class Hud : public Node {
  public:
@@ -139,6 +140,7 @@ class Hud : public Node {
   Control* overlay(std::string_view id) const;
   HudStandIns& stand_ins() const { return *_stand; }
   PauseButton* pause_button() const { return _pause; }
+  MenuHall* menu() const { return _menu.get(); }
 
   // ---- Node
   void ready() override;
@@ -198,6 +200,7 @@ class Hud : public Node {
   double _swipe_from = 0, _swipe_to = 0, _swipe_t = -1;
 
   std::unique_ptr<HudStandIns> _stand;
+  std::unique_ptr<MenuHall> _menu;
   bool _built = false;
 };
 
