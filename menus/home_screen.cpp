@@ -118,7 +118,7 @@ void HomeScreen::layout() {
   _plaque = {cx - std::floor(pw / 2), 50.0 + safe_top, pw, ph};
   const int fw = art && !art->pip_logo.empty() ? art->pip_logo.width() / LogoAnim::FRAMES : 40;
   const int fh = art && !art->pip_logo.empty() ? art->pip_logo.height() : 40;
-  _face = {cx - std::floor(fw / 2.0), _plaque.y - fh + 14, static_cast<double>(fw), static_cast<double>(fh)};
+  _face = {cx - std::floor(fw / 2.0), _plaque.y - fh + 9, static_cast<double>(fw), static_cast<double>(fh)};
   const double bw = 168, bh = 38;
   _button = {cx - bw / 2, H - MenuTabs::BAR_H - 44 - bh, bw, bh};
   const double card_top = _plaque.y + _plaque.h + 24;
@@ -301,29 +301,52 @@ const Texture* HomeScreen::room_sprite(std::string_view key) {
 
 void HomeScreen::paint_crypt_preview(Canvas& c, Rect in, double a) {
   const Color white = Color{255, 255, 255}.alpha(a);
-  if (art && !art->floor_tile.empty()) c.tiled(art->floor_tile, in, {37, 11}, false, white);
-  else c.fill_rect(in, STONE_D.alpha(a));
+  if (art && !art->floor_tile.empty()) {
+    c.tiled(art->floor_tile, in, {37, 11}, false, white);
+  } else {
+    // No generated floor: plain flagstones in staggered courses.
+    c.fill_rect(in, MORTAR.alpha(a));
+    for (int row = 0; row * 14 < in.h; ++row)
+      for (int col = -1; col * 18 < in.w; ++col) {
+        const double x = in.x + col * 18 + (row % 2) * 9, y = in.y + row * 14;
+        const unsigned h = static_cast<unsigned>(row * 31 + col * 17 + 7) % 5;
+        const Color face = h == 0 ? STONE : (h < 3 ? STONE_D : STONE_DEEP);
+        c.fill_rect({x + 1, y + 1, 16, 12}, face.alpha(a));
+        c.fill_rect({x + 1, y + 1, 16, 1}, STONE_LIP.alpha(a * 0.8));
+      }
+  }
+  const Vec2 base{std::floor(in.x + in.w / 2) - 1, std::floor(in.y + in.h * 0.56)};
   if (art) {
+    // Floor details scattered on a fixed pattern, so the still never changes.
+    const int rows = std::max(3, static_cast<int>(in.h / 34));
+    for (int k = 0; k < rows * 3; ++k) {
+      const double hx = std::fmod(std::sin(k * 12.9898) * 43758.5453, 1.0);
+      const double fx = hx < 0 ? hx + 1 : hx;
+      const Vec2 p{std::round(in.x + 4 + fx * (in.w - 20)), std::round(in.y + 6 + (k / 3 + (k % 3) / 3.0) * (in.h - 16) / rows)};
+      const Texture& t = k % 3 == 0 ? art->soil[static_cast<std::size_t>(k) % 3]
+                                    : (k % 3 == 1 ? art->cracks[static_cast<std::size_t>(k) % 4]
+                                                  : art->rubble[static_cast<std::size_t>(k) % 3]);
+      c.texture(t, p, k % 2 == 1, white);
+    }
     const auto at = [&](double fx, double fy) { return Vec2{std::round(in.x + in.w * fx), std::round(in.y + in.h * fy)}; };
-    c.texture(art->soil[0], at(0.12, 0.18), false, white);
-    c.texture(art->soil[1], at(0.7, 0.62), false, white);
-    c.texture(art->soil[2], at(0.28, 0.8), false, white);
-    c.texture(art->cracks[0], at(0.62, 0.14), false, white);
-    c.texture(art->cracks[2], at(0.1, 0.55), false, white);
-    c.texture(art->rubble[0], at(0.8, 0.36), false, white);
-    c.texture(art->rubble[1], at(0.2, 0.38), false, white);
-    c.texture(art->puddles[1], at(0.58, 0.78), false, white);
-    c.texture(art->puddles[0], at(0.16, 0.66), false, white);
+    c.texture(art->puddles[2], at(0.5, 0.74), false, white);
+    c.texture(art->puddles[0], at(0.14, 0.44), false, white);
     const Texture& bones = art->sprite("bones");
     const Texture& skull = art->sprite("skull");
-    c.texture(bones, at(0.08, 0.3), false, white);
-    c.texture(bones, at(0.66, 0.88), true, white);
-    c.texture(skull, at(0.76, 0.24), false, white);
+    c.texture(bones, at(0.1, 0.24), false, white);
+    c.texture(bones, at(0.62, 0.86), true, white);
+    c.texture(bones, at(0.7, 0.4), false, white);
+    c.texture(skull, at(0.72, 0.2), false, white);
+    c.texture(skull, at(0.2, 0.7), true, white);
   }
-  // The candle under the centre, flickering.
+  // The candle's warm pool, lifting the floor around it.
   const double f = 0.5 + 0.5 * std::sin(9 * _t);
-  const Vec2 base{std::floor(in.x + in.w / 2) - 1, std::floor(in.y + in.h * 0.56)};
-  disc(c, {base.x + 1, base.y - 14}, 22, CANDLE.alpha((0.07 + 0.05 * f) * a));
+  c.set_blend(BlendMode::Additive);
+  const Vec2 pool{base.x + 1, base.y - 6};
+  disc(c, pool, 64, Color{0x5a, 0x34, 0x14}.alpha((0.22 + 0.04 * f) * a));
+  disc(c, pool, 42, Color{0x5a, 0x34, 0x14}.alpha((0.28 + 0.05 * f) * a));
+  disc(c, pool, 24, Color{0xa9, 0x72, 0x1b}.alpha((0.22 + 0.06 * f) * a));
+  c.set_blend(BlendMode::Normal);
   disc(c, {base.x + 1, base.y - 14}, 11, CANDLE.alpha((0.08 + 0.06 * f) * a));
   MenuBackdrop::draw_candle(c, base, 12, 1.0, _t, 3);
 }

@@ -70,6 +70,7 @@ void MenuTabs::process(double dt) {
   if (!visible_in_tree()) return;
   dt = capped(dt);
   _entry += dt;
+  if (dim > 0) _pressed.clear();  // a press made before a draw began is forgotten
   for (std::size_t i = 0; i < TABS.size(); ++i) {
     if (TABS[i].id == current) {
       if (_press[i] >= 0 && _press[i] < PRESS_TIME) _press[i] += dt;

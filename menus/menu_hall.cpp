@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/scene/scene_tree.h"
 #include "game/game.h"
 #include "game/pixel_art.h"
 #include "menus/home_screen.h"
@@ -108,9 +109,10 @@ void MenuHall::hide() {
 
 void MenuHall::place(double v, bool live) {
   // The camera's clamp needs the view's width, also before the first draw.
-  if (backdrop->size() != _game.view_size) backdrop->layout_in(_game.view_size);
+  const Vec2 view = backdrop->tree() ? backdrop->tree()->view_size() : _game.view_size;
+  if (backdrop->size() != view) backdrop->layout_in(view);
   backdrop->set_view(v);
-  const double w = _game.view_size.x;
+  const double w = view.x;
   struct Screen {
     Control* c;
     std::string_view id;

@@ -39,9 +39,14 @@ SkillsScreen::SkillsScreen() : Control("SkillsScreen") {
 // ---------------------------------------------------------------- the rules
 
 void SkillsScreen::setup() {
-  _skills.clear();
   if (!game) return;
-  const Json& cfg = *game->skills_cfg;
+  const Json& eco = game->db ? game->db->get_table("economy") : jr::empty_object();
+  setup_from(*game->skills_cfg, jr::object(eco, "skill_draw"));
+}
+
+void SkillsScreen::setup_from(const Json& cfg, const Json& sd) {
+  _skills.clear();
+  _faces.clear();
   _max_level = std::max(0, jr::integer(cfg, "max_level", 5));
   _cheers.clear();
   for (const Json& c : jr::array(cfg, "cheers"))
@@ -64,13 +69,12 @@ void SkillsScreen::setup() {
     s.icon = jr::str(row, "icon", s.tile_icon);
     _skills.push_back(std::move(s));
   }
-  const Json& eco = game->db ? game->db->get_table("economy") : jr::empty_object();
-  const Json& sd = jr::object(eco, "skill_draw");
   _first_cost = std::max(0, jr::integer(sd, "first_cost", 750));
   _cost_step = std::max(0, jr::integer(sd, "cost_step", 200));
   const int cards = jr::integer(sd, "cards", 5);
   _cards = std::clamp(cards, 1, MAX_CARDS);
   if (cards != _cards) log::warn("economy: skill_draw cards {} held to {}", cards, _cards);
+  _laid = {-1, -1};
 }
 
 int SkillsScreen::price() const {
@@ -121,6 +125,7 @@ double SkillsScreen::flash(std::string_view id) const {
 }
 
 int SkillsScreen::shown_price() const {
+  if (_open) return _price_from;  // the price just paid, while its draw is open
   if (_price_t < 0) return price();
   const double p = _price_t;
   if (p < 0.5) return _price_from;
@@ -414,14 +419,17 @@ const Texture& SkillsScreen::card_face(int skill, int before) {
     glyph(c, ARROW_R, {x + wa + 2, 61}, GOLD_DEEP);
     c.text(*font, b, {x + wa + 7, 66}, 9, GOLD_DEEP);
     const std::string v = value_text(s, 1);
+    const Color green{0x3f, 0x7d, 0x50};
     if (font->line_width(v, 9) <= 56) {
-      text_centered(c, *font, v, CARD_W / 2.0, 80, 9, Color{0x3f, 0x7d, 0x50}, false, 0);
+      text_centered(c, *font, v, CARD_W / 2.0, 80, 9, green, false, 0);
     } else {
       const auto sp = v.find(' ');
       const std::string l1 = sp == std::string::npos ? v : v.substr(0, sp);
       const std::string l2 = sp == std::string::npos ? "" : v.substr(sp + 1);
-      text_centered(c, *font, l1, CARD_W / 2.0, 78, 9, Color{0x3f, 0x7d, 0x50}, false, 0);
-      text_centered(c, *font, l2, CARD_W / 2.0, 87, 9, Color{0x3f, 0x7d, 0x50}, false, 0);
+      text_centered(c, *font, l1, CARD_W / 2.0, 78, 9, green, false, 0);
+      // A second line too long for the card at 9 px takes the caption font.
+      if (font->line_width(l2, 9) <= 56 || !small) text_centered(c, *font, l2, CARD_W / 2.0, 88, 9, green, false, 0);
+      else text_centered(c, *small, l2, CARD_W / 2.0, 86, 5, green, false, 0);
     }
   }
   return _faces.emplace(key, Texture(std::move(img))).first->second;
@@ -631,7 +639,7 @@ void SkillsScreen::paint_draw(Canvas& c, double a) {
     const std::string text = picked && s >= 0.5 ? _d.cheer : "PICK A CARD!";
     const int tw = bold_width(*font, text, 9);
     const Rect top = slot_rect(0);
-    const Rect rb{std::floor(size().x / 2 - tw / 2.0) - 14, top.y - 26, tw + 28.0, 15};
+    const Rect rb{std::floor(size().x / 2 - tw / 2.0) - 14, top.y - 34, tw + 28.0, 15};
     MissionDraw::octo(c, {rb.x - 5, rb.y + 3, 8, 11}, 1, Color{0x8a, 0x2a, 0x30}.alpha(A));
     MissionDraw::octo(c, {rb.x + rb.w - 3, rb.y + 3, 8, 11}, 1, Color{0x8a, 0x2a, 0x30}.alpha(A));
     MissionDraw::octo(c, {rb.x - 1, rb.y - 1, rb.w + 2, rb.h + 2}, 2, DARK.alpha(A));

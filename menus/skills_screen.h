@@ -53,6 +53,8 @@ class SkillsScreen : public Control {
   std::function<int()> room_top;
 
   void setup();
+  // The same from given tables: the skills table and the economy's "skill_draw" entry.
+  void setup_from(const Json& skills_cfg, const Json& skill_draw);
   void play_enter();
   void settle();
 
