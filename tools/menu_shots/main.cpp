@@ -140,9 +140,14 @@ int main(int argc, char** argv) {
   s.shot("15_settings_music_off");
   s.tap(s.hall->settings->toggles()->global_rect().pos() + s.hall->settings->toggles()->half("music").center());
 
+  s.start({270, 585});
+  s.g->stage.kind = "rooms";  // the rooms preview, staged on the first stage
+  s.secs(1.8);
+  s.shot("16_home_rooms_preview");
+
   s.start({480, 520});
   s.secs(1.8);
-  s.shot("16_wide_home");
+  s.shot("17_wide_home");
 
   std::printf("menu_shots: %d frames in %s\n", s.written, s.out.string().c_str());
   return s.written > 0 ? 0 : 1;
