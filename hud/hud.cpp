@@ -477,11 +477,14 @@ Vec2 Hud::fly_target(const Json& card) const {
 
 void Hud::pick_card(int i) {
   if (_picking || _lvl_anim >= 0 || !_level_overlay->visible()) return;
-  if (i < 0 || i >= _chooser->count()) return;
+  // A card index: of the chooser's cards, or of the game's offer while it
+  // comes without card records; never past the chooser's three places.
+  const int n = std::min(LevelScreen::MAX_CARDS, std::max(_chooser->count(), static_cast<int>(game.offered.size())));
+  if (i < 0 || i >= n) return;
   _picking = true;
   Sound::play("card_pick");
   _chooser->pick(i);
-  const Json& card = _chooser->cards[static_cast<std::size_t>(i)];
+  const Json card = i < _chooser->count() ? _chooser->cards[static_cast<std::size_t>(i)] : Json::object();
   _fly_to = fly_target(card);
   _fly_slot = nullptr;
   const std::string kind = jr::str(card, "kind", "");
