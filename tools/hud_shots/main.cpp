@@ -1,7 +1,6 @@
 // Frames of the interface's screens for looking at: each scene is staged by
 // setting the run's fields, then drawn at 1x and 3x as PNG.
 //   hud_shots [OUT_DIR]      (default build/hud-shots)
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -57,8 +56,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(s.out / "user", ec);
   env::set_override("ZINT_USER_DIR", (s.out / "user").string());
-  const char* pkg = std::getenv("ZINT_PACKAGE_DIR");
-  io::set_package_dir(pkg ? pkg : "build/release/package");
+  io::set_package_dir(env::get("ZINT_PACKAGE_DIR").value_or("build/release/package"));
   s.tree.set_view_size({270, 585});
   Game* g = s.g = s.tree.root().add_child(std::make_unique<Game>(7));
   Hud* hud = g->hud;
@@ -168,6 +166,6 @@ int main(int argc, char** argv) {
   s.shot("14_chest_open");
   s.frames(40);
 
-  std::printf("hud_shots: %d frames in %s\n", s.written, s.out.string().c_str());
+  log::info("hud_shots: {} frames in {}", s.written, s.out.string());
   return s.written > 0 ? 0 : 1;
 }

@@ -1,0 +1,48 @@
+#pragma once
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tools/forge/palette.h"
+
+namespace zint::forge {
+
+class LineCursor;
+
+// One frame being painted: a palette index per pixel (-1 clear) and the source
+// line that last painted it, so a fault found later still names its line.
+class Canvas {
+ public:
+  Canvas(int w, int h) : _w(w), _h(h), _px(static_cast<size_t>(w) * h, -1), _line(_px.size(), 0) {}
+
+  int w() const { return _w; }
+  int h() const { return _h; }
+  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < _w && y < _h; }
+  int get(int x, int y) const { return inside(x, y) ? _px[idx(x, y)] : -1; }
+  bool opaque(int x, int y) const { return get(x, y) >= 0; }
+  // v: a palette index, -1 paints nothing, -2 clears. Off the frame only
+  // clear pixels are allowed.
+  void paint(const LineCursor& cur, int line, int x, int y, int v);
+  void set(int x, int y, int v, int line) {  // clipped, for recipe steps
+    if (!inside(x, y) || v == -1) return;
+    _px[idx(x, y)] = v < 0 ? -1 : v;
+    _line[idx(x, y)] = line;
+  }
+  void copy_from(const Canvas& c, int line);
+  void intend(int x, int y) { _intended.insert({x, y}); }
+  // A lone opaque pixel with no opaque 4-neighbour is refused unless intended.
+  void check_orphans(std::string_view file, int frame) const;
+
+ private:
+  int _w, _h;
+  std::vector<int> _px, _line;
+  std::set<std::pair<int, int>> _intended;
+  size_t idx(int x, int y) const { return static_cast<size_t>(y) * _w + x; }
+};
+
+// The drawing and recipe steps of a frame (fill, rect, disc, outline, light,
+// stones, arch, candle, cloth...), by the cursor's keyword.
+void run_step(LineCursor& cur, Canvas& c, const Palette& p, int line);
+
+}  // namespace zint::forge
