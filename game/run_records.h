@@ -3,6 +3,11 @@
 // Game; whoever steps a record changes its fields directly. Nothing keeps an
 // index or a raw pointer into those lists: they grow while being walked and
 // are emptied at every reset and floor clear.
+//
+// Every record has a hash list, hash_fields in run_records.cpp, that feeds
+// each of its fields to the run's checksum; replays compare that checksum to
+// find where a run drifts. Adding a field here stops the build there until
+// the field is listed.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +19,8 @@
 #include "engine/core/vec2.h"
 
 namespace zint {
+
+class Hasher;
 
 struct Player {
   Vec2 pos{0, 0};
@@ -37,6 +44,23 @@ class BodyId {
   BodyId();
   BodyId(const BodyId&) : BodyId() {}
   BodyId& operator=(const BodyId&) { return *this; }
+  std::uint64_t value() const { return _value; }
+  // The identity the next body will get.
+  static std::uint64_t next_value();
+
+ private:
+  std::uint64_t _value;
+};
+
+// A key for a record the interface remembers across frames (the edge
+// pointers' chests and coins): unique and never reused, like a body's
+// identity, but counted apart so making one never shifts the bodies' ids.
+// It is no part of the run's state and stays out of the checksum.
+class RecordKey {
+ public:
+  RecordKey();
+  RecordKey(const RecordKey&) : RecordKey() {}
+  RecordKey& operator=(const RecordKey&) { return *this; }
   std::uint64_t value() const { return _value; }
 
  private:
@@ -80,6 +104,7 @@ class HitSet {
   bool empty() const { return _ids.empty(); }
 
  private:
+  friend void hash_fields(Hasher& h, const HitSet& s);
   std::vector<std::uint64_t> _ids;  // sorted
 };
 
@@ -94,7 +119,7 @@ struct Coin {
 };
 
 struct Paw {
-  BodyId id;  // the edge pointers remember a coin by it
+  RecordKey id;  // the edge pointers remember a coin by it
   Vec2 pos;
   int value = 0;
   double phase = 0.0;
@@ -115,7 +140,7 @@ struct Drop {
 };
 
 struct Chest {
-  BodyId id;  // the edge pointers remember a chest by it
+  RecordKey id;  // the edge pointers remember a chest by it
   Vec2 pos;
   bool rare = false;
   ChestItem item;
@@ -229,5 +254,28 @@ struct Zap {
 
 template <class T>
 using RecordList = std::vector<std::shared_ptr<T>>;
+
+// The hash lists (see the top of this file).
+void hash_fields(Hasher& h, const BodyId& id);
+void hash_fields(Hasher& h, const HitSet& s);
+void hash_fields(Hasher& h, const ChestItem& c);
+void hash_fields(Hasher& h, const Player& r);
+void hash_fields(Hasher& h, const Enemy& r);
+void hash_fields(Hasher& h, const Coin& r);
+void hash_fields(Hasher& h, const Paw& r);
+void hash_fields(Hasher& h, const Drop& r);
+void hash_fields(Hasher& h, const Chest& r);
+void hash_fields(Hasher& h, const Projectile& r);
+void hash_fields(Hasher& h, const Ring& r);
+void hash_fields(Hasher& h, const Num& r);
+void hash_fields(Hasher& h, const Particle& r);
+void hash_fields(Hasher& h, const Swipe& r);
+void hash_fields(Hasher& h, const Pouch& r);
+void hash_fields(Hasher& h, const Cloud& r);
+void hash_fields(Hasher& h, const Dot& r);
+void hash_fields(Hasher& h, const Boom& r);
+void hash_fields(Hasher& h, const Toy& r);
+void hash_fields(Hasher& h, const Print& r);
+void hash_fields(Hasher& h, const Zap& r);
 
 }  // namespace zint

@@ -1,6 +1,9 @@
 #include "game/save_data.h"
 
-#include <system_error>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
 
 #include "engine/core/banned.h"
 #include "engine/core/clock.h"
@@ -13,21 +16,13 @@ std::function<void(const Json&)> SaveData::on_store;
 
 namespace {
 
-// Puts an unreadable save where the player (or support) can still find it:
-// renamed when possible, else copied when its bytes could be read. False when
-// neither worked, in which case the caller must not overwrite it.
+// Puts an unreadable save where the player (or support) can still find it,
+// beside the copies kept earlier. False when it is still in place, in which
+// case the caller must not overwrite it.
 bool keep_aside(const io::ReadResult& current) {
-  const io::fs::path dir = io::user_dir();
-  std::error_code ec;
-  io::fs::rename(dir / SaveData::FILE, dir / SaveData::BAD, ec);
-  if (!ec) return true;
-  if (!current.ok()) {
-    log::error("save: could not move the unreadable {} aside ({})", SaveData::FILE, ec.message());
-    return false;
-  }
-  log::warn("save: could not rename the unreadable {} ({}); copying it instead", SaveData::FILE,
-            ec.message());
-  return io::write_user(SaveData::BAD, current.bytes);
+  if (io::keep_aside_user(SaveData::FILE, current)) return true;
+  log::error("save: could not move the unreadable {} aside", SaveData::FILE);
+  return false;
 }
 
 // The stored object, from save.json or else its backup; false when neither holds one.
@@ -36,7 +31,7 @@ bool read_stored(Json& out) {
   if (main.ok()) {
     if (jr::parse_object(main.bytes, out)) return true;
     log::error("save: {} is not a save record; keeping it as {}", SaveData::FILE, SaveData::BAD);
-    if (!keep_aside(main)) log::error("save: could not keep the unreadable {} aside", SaveData::FILE);
+    keep_aside(main);
   } else if (main.status != io::ReadStatus::Missing) {
     log::error("save: {} could not be read", SaveData::FILE);
   }
@@ -52,6 +47,47 @@ bool read_stored(Json& out) {
   return false;
 }
 
+bool fresh_key(std::string_view key) {
+  for (std::string_view k : {"paw_coins", "draws", "upgrades", "updated", "owner"})
+    if (key == k) return true;
+  return false;
+}
+
+// A count, a coin total or a time: a whole number from 0 to `top`. Reals are
+// truncated, a wrong type counts as 0 (logged by the reader), and a number
+// outside the range is held to its nearer end with a log line.
+std::int64_t held(const Json& record, std::string_view key, std::int64_t top) {
+  const Json& v = jr::get(record, key);
+  const std::int64_t n = jr::int64(record, key, 0);
+  const double raw = jr::as_num(v, 0.0);
+  if (n < 0 || raw < 0.0) {
+    log::warn("save: \"{}\" is {}, below 0; held to 0", key, jr::dump(v));
+    return 0;
+  }
+  if (n > top || raw > static_cast<double>(top)) {
+    log::warn("save: \"{}\" is {}, above {}; held to {}", key, jr::dump(v), top, top);
+    return top;
+  }
+  return n;
+}
+
+// Skill levels: whole numbers from 0 to the skills table's max_level. One
+// line for all that were out of range, however many a hostile file holds.
+void hold_levels(Json& upgrades, int top) {
+  int fixed = 0;
+  std::string first;
+  for (auto& [skill, level] : upgrades.get_ref<Json::object_t&>()) {
+    const std::int64_t n = jr::as_int64(level, 0);
+    const double raw = jr::as_num(level, 0.0);
+    const std::int64_t want = std::clamp<std::int64_t>(n, 0, top);
+    const bool outside = !level.is_number() || raw < 0.0 || raw > top;
+    if (outside && fixed++ == 0) first = fmt::format("\"{}\" {}", skill, jr::dump(level));
+    if (outside || !level.is_number_integer()) level = want;
+  }
+  if (fixed > 0)
+    log::warn("save: {} skill level(s) outside 0..{} (the first: {}); held to the range", fixed, top, first);
+}
+
 }  // namespace
 
 Json SaveData::fresh() {
@@ -64,24 +100,40 @@ Json SaveData::fresh() {
   return r;
 }
 
-Json SaveData::load_save() {
-  Json record = fresh();
+Json SaveData::load_save(int max_level) {
+  io::remove_stale_user_temps();  // once at start-up, before anything is written
   Json stored;
-  if (read_stored(stored)) {
-    for (auto it = stored.begin(); it != stored.end(); ++it) record[it.key()] = it.value();
+  if (!read_stored(stored)) {
+    Json record = fresh();
+    return tidy(record, max_level);
   }
-  return tidy(record);
+  // The stored object over the fresh one: the fresh keys first (the stored
+  // value winning), then the stored ones in their order. Built in one pass:
+  // assigning key by key searches the keys each time, the square of a
+  // hostile file's key count.
+  Json record = fresh();
+  auto& merged = record.get_ref<Json::object_t&>();
+  for (auto& [key, value] : merged) {
+    auto it = stored.find(key);
+    if (it != stored.end()) value = std::move(*it);
+  }
+  Json::object_t::Container& tail = merged;
+  for (auto& [key, value] : stored.get_ref<Json::object_t&>()) {
+    if (!fresh_key(key)) tail.emplace_back(key, std::move(value));
+  }
+  return tidy(record, max_level);
 }
 
-Json& SaveData::tidy(Json& record) {
+Json& SaveData::tidy(Json& record, int max_level) {
   if (!record.is_object()) {
     log::error("save: the record is {}, not an object; starting fresh", record.type_name());
     record = fresh();
     return record;
   }
-  record["paw_coins"] = jr::integer(record, "paw_coins", 0);
-  record["draws"] = jr::integer(record, "draws", 0);
-  record["updated"] = jr::int64(record, "updated", 0);
+  constexpr std::int64_t INT_TOP = std::numeric_limits<int>::max();
+  record["paw_coins"] = static_cast<int>(held(record, "paw_coins", INT_TOP));
+  record["draws"] = static_cast<int>(held(record, "draws", INT_TOP));
+  record["updated"] = held(record, "updated", std::numeric_limits<std::int64_t>::max());
   record["owner"] = jr::str(record, "owner", "");
   Json& upgrades = record["upgrades"];
   if (!upgrades.is_object()) {
@@ -89,6 +141,7 @@ Json& SaveData::tidy(Json& record) {
       log::warn("save: \"upgrades\" is {}, not an object; treated as none", upgrades.type_name());
     upgrades = Json::object();
   }
+  hold_levels(upgrades, std::max(0, max_level));
   // Optional fields appear when first written; one of the wrong kind counts
   // as absent, so the writer that creates it later does not trip over it.
   struct Optional {

@@ -87,6 +87,11 @@ void Sound::write_setting(std::string_view kind, bool on) {
     Json probe;
     if (!jr::parse_object(r.bytes, probe))
       log::warn("sound: {} is not a settings object; rewriting it", SETTINGS_FILE);
+  } else if (r.status != io::ReadStatus::Missing) {
+    // Too large, a link or a folder: kept aside unread; a link's target is
+    // never written through.
+    log::warn("sound: {} could not be read; keeping it aside and writing a new one", SETTINGS_FILE);
+    io::keep_aside_user(SETTINGS_FILE, r);
   }
   // A failed write leaves the old file whole (and is logged by the file
   // layer); the mute holds in memory until the program ends.

@@ -14,6 +14,8 @@
 #include "game/pixel_art.h"
 #include "game/sound.h"
 #include "hud/arrows.h"
+#include "hud/chest_reveal.h"
+#include "hud/level_screen.h"
 #include "hud/hud_widgets.h"
 #include "hud/pixel_wipe.h"
 #include "hud/run_intro.h"
@@ -35,6 +37,21 @@ constexpr double OVER_DIM = 0.6, CONFIRM_DIM = 0.7;
 constexpr int LOGO_FRAMES = 4;  // the hero logo strip's frames
 
 double clamp01(double k) { return std::isfinite(k) ? std::clamp(k, 0.0, 1.0) : 0.0; }
+
+// The picked card's picture on its way to its slot, drawn to its rectangle.
+class Flyer : public Control {
+ public:
+  Flyer() : Control("Flyer") {
+    mouse_filter = MouseFilter::Ignore;
+    set_visible(false);
+  }
+  const Texture* tex = nullptr;
+
+ protected:
+  void paint(Canvas& c, double a) override {
+    if (tex && !tex->empty()) c.texture_rect(*tex, {0, 0, size().x, size().y}, false, Color{255, 255, 255}.alpha(a));
+  }
+};
 
 std::unique_ptr<ColorRect> make_dim(double alpha) {
   auto d = std::make_unique<ColorRect>(DIM_COLOR.alpha(alpha));
@@ -187,9 +204,26 @@ void Hud::build() {
   alerts->bold = _bold;
   _alerts = _root->add_child(std::move(alerts));
   _arrows = _root->add_child(std::make_unique<Arrows>(game));
-  _stand->build_chest(*_root);
+  auto chest = std::make_unique<ChestReveal>(game.art.get());
+  chest->font = &font;
+  chest->small = &_small;
+  chest->set_full_rect();
+  _chest = _root->add_child(std::move(chest));
   _level_overlay = _root->add_child(make_dim(0.0));
-  _stand->build_level(*_level_overlay);
+  auto chooser = std::make_unique<LevelScreen>(game.art.get());
+  chooser->font = &font;
+  chooser->small = &_small;
+  chooser->max_level = game.max_weapon_level;
+  chooser->set_full_rect();
+  _chooser = _level_overlay->add_child(std::move(chooser));
+  _chooser->row_now = _chooser->add_child(std::make_unique<LevelCap>(&_small, -1));
+  _chooser->row_bar = _chooser->add_child(std::make_unique<Bar>(&_small));
+  _chooser->row_next = _chooser->add_child(std::make_unique<LevelCap>(&_small, 1));
+  _chooser->tapped.connect([this](int i) {
+    if (_picking || _lvl_anim >= 0) return;
+    _chooser->select(i);
+    pick_card(i);
+  });
   _over_overlay = _root->add_child(make_dim(OVER_DIM));
   _stand->build_over(*_over_overlay);
   auto confirm = make_dim(CONFIRM_DIM);
@@ -211,6 +245,7 @@ void Hud::build() {
   auto wipe = std::make_unique<PixelWipe>();
   if (game.art) wipe->setup(game.art->pip_logo, LOGO_FRAMES);
   _wipe = _root->add_child(std::move(wipe));
+  _flyer = _root->add_child(std::make_unique<Flyer>());
 }
 
 void Hud::build_hud() {
@@ -309,8 +344,8 @@ void Hud::show_title() {
   _show_only("");
   // Nothing of the run may outlive it over the title: the level-up, the chest.
   _dim->set_visible(false);
-  _stand->chest->set_visible(false);
-  _stand->chest_t = -1;
+  cancel_level();
+  _chest->cancel();
   _confirm->set_visible(false);
   _seen = {"home"};
   _swipe_t = -1;
@@ -355,48 +390,182 @@ void Hud::show_over(bool won, const Json& result) {
 }
 
 void Hud::play_level_up(int level, const Json& cards) {
+  _lvl_reached = level;
+  _lvl_cards = cards.is_array() ? cards : Json::array();
+  _lvl_anim = 0;
   Sound::play("level_up");
-  _stand->open_level(level, cards);
+  _cap_now->text = cformat("LV. %d", level - 1);
+  _cap_now->lit = true;
+  _cap_now->on_t = 9;
+  _cap_now->refit();
+  _cap_next->text = cformat("LV. %d", level);
+  _cap_next->lit = false;
+  _cap_next->refit();
+  const int need = run_reads::need_for(game, level - 1);
+  _xp_bar->set_ratio(1);
+  _xp_bar->set_label(cformat("%d/%d", need, need));
+  _dim->color = DIM_COLOR.alpha(0.0);
+  _dim->set_visible(true);
+  step_level(0);
+}
+
+void Hud::step_level(double dt) {
+  if (_lvl_anim < 0) return;
+  _lvl_anim += dt;
+  const double a = _lvl_anim;
+  _dim->color = DIM_COLOR.alpha(std::min(a / 0.3, 1.0) * 0.4);
+  _xp_bar->energy = clamp01(a / 0.2);
+  _xp_bar->t = a;
+  if (a >= 0.75) {
+    _cap_next->lit = true;
+    _cap_next->on_t = a - 0.75;
+  }
+  _cap_now->queue_redraw();
+  _cap_next->queue_redraw();
+  if (a < LEVEL_ROW_TIME) return;
+  _lvl_anim = -1;
+  _xp_bar->energy = 0;
+  _dim->set_visible(false);
+  show_level();
+}
+
+void Hud::show_level() {
+  _picking = false;
+  _chooser->alpha = 1;
+  _chooser->slots = static_cast<int>(_eq_slots.size());
+  auto owned = [&](const Json& list, const RowIndex& defs) {
+    std::vector<std::pair<const Texture*, int>> out;
+    if (!list.is_object()) return out;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      const std::string icon = jr::str(Game::row(defs, it.key()), "icon", it.key());
+      out.emplace_back(game.art ? game.art->find_icon(icon) : nullptr, jr::as_int(it.value(), 0));
+    }
+    return out;
+  };
+  _chooser->owned_w = owned(game.equip, game.weapon_defs);
+  _chooser->owned_p = owned(game.passives, game.upgrade_defs);
+  _chooser->open(_lvl_cards);
+  const bool was = _level_overlay->visible();
   _show_only("level");
-  _pop = nullptr;  // the chooser draws its own entrance
-  _level_overlay->alpha = 1;
-  if (auto* content = dynamic_cast<Control*>(_level_overlay->children().front().get())) content->alpha = 1;
+  if (!was && _pop == _level_overlay) {
+    // The chooser plays its own entrance.
+    _pop = nullptr;
+    _chooser->offset_top = _chooser->offset_bottom = 0;
+    _chooser->alpha = 1;
+    _level_overlay->color.a = 0;
+  }
+}
+
+void Hud::cancel_level() {
+  _lvl_anim = -1;
+  _picking = false;
+  _fly_t = -1;
+  _fly_slot = nullptr;
+  if (_flyer) _flyer->set_visible(false);
+  if (_xp_bar) _xp_bar->energy = 0;
+}
+
+Vec2 Hud::fly_target(const Json& card) const {
+  const std::string kind = jr::str(card, "kind", "");
+  const int slot = jr::integer(card, "slot", -1);
+  const std::vector<Slot*>* line = kind == "equip" ? &_eq_slots : kind == "pass" ? &_pv_slots : nullptr;
+  // A hidden slot line (the boss bar has taken its place) sends the card to the hero.
+  if (line && slot >= 0 && static_cast<std::size_t>(slot) < line->size()) {
+    const Slot* s = (*line)[static_cast<std::size_t>(slot)];
+    if (s->visible_in_tree()) return {s->global_rect().x + 1, s->global_rect().y + 1};
+  }
+  const Vec2 at = game.p.pos - game.cam - Vec2{9, 18};
+  return {std::round(at.x), std::round(at.y)};
 }
 
 void Hud::pick_card(int i) {
-  if (game.state != Game::State::LEVEL) return;
-  // The offer is the game's; the chooser shows a card for each of it.
-  const std::size_t n = std::max(_stand->card_buttons.size(), game.offered.size());
-  if (i < 0 || static_cast<std::size_t>(i) >= n) return;
+  if (_picking || _lvl_anim >= 0 || !_level_overlay->visible()) return;
+  // A card index: of the chooser's cards, or of the game's offer while it
+  // comes without card records; never past the chooser's three places.
+  const int n = std::min(LevelScreen::MAX_CARDS, std::max(_chooser->count(), static_cast<int>(game.offered.size())));
+  if (i < 0 || i >= n) return;
+  _picking = true;
   Sound::play("card_pick");
-  const Json card = _stand->cards.is_array() && static_cast<std::size_t>(i) < _stand->cards.size()
-                        ? _stand->cards[static_cast<std::size_t>(i)]
-                        : Json::object();
-  choice_picked.emit(i);
-  // The slot the card went to flashes, once Game has put the item there.
-  const std::string kind = jr::str(card, "kind", ""), id = jr::str(card, "id", "");
-  const bool weapon = kind == "equip";
-  if (!weapon && kind != "pass") return;
-  const Json& owned = weapon ? game.equip : game.passives;
-  const auto& slots = weapon ? _eq_slots : _pv_slots;
-  std::size_t at = 0;
-  for (auto it = owned.begin(); it != owned.end(); ++it, ++at)
-    if (it.key() == id && at < slots.size()) slots[at]->flash = 1;
+  _chooser->pick(i);
+  const Json card = i < _chooser->count() ? _chooser->cards[static_cast<std::size_t>(i)] : Json::object();
+  _fly_to = fly_target(card);
+  _fly_slot = nullptr;
+  const std::string kind = jr::str(card, "kind", "");
+  const int slot = jr::integer(card, "slot", -1);
+  const std::vector<Slot*>* line = kind == "equip" ? &_eq_slots : kind == "pass" ? &_pv_slots : nullptr;
+  if (line && slot >= 0 && static_cast<std::size_t>(slot) < line->size() &&
+      (*line)[static_cast<std::size_t>(slot)]->visible_in_tree())
+    _fly_slot = (*line)[static_cast<std::size_t>(slot)];
+  auto* f = static_cast<Flyer*>(_flyer);
+  f->tex = _chooser->art_of(i);
+  if (!f->tex && game.art) f->tex = game.art->find_icon(jr::str(card, "icon", ""));
+  const Rect r = _chooser->art_rect(i);
+  _fly_from = {r.x + _chooser->global_rect().x, r.y + _chooser->global_rect().y, r.w, r.h};
+  f->set_rect(_fly_from);
+  f->set_visible(false);
+  _fly_i = i;
+  _fly_t = 0;
 }
 
-bool Hud::is_level_animating() const { return false; }
-
-void Hud::play_chest(const ChestItem& item, bool rare, double seconds) {
-  _stand->open_chest(item.name.empty() ? item.effect : item.name, rare, seconds);
+void Hud::step_flyer(double dt) {
+  if (_fly_t < 0) return;
+  _fly_t += dt;
+  const double s = _fly_t;
+  if (s >= FLY_AT) {
+    const double k = clamp01((s - FLY_AT) / FLY_TIME);
+    const double pk = ease::back_in(k), sk = ease::in_quad(k);
+    const double w = _fly_from.w + (18 - _fly_from.w) * sk, h = _fly_from.h + (18 - _fly_from.h) * sk;
+    // The centre travels so the end rectangle sits on the slot's icon place.
+    const Vec2 from{_fly_from.x, _fly_from.y};
+    const Vec2 at = from + (_fly_to - from) * pk;
+    _flyer->set_rect({std::round(at.x), std::round(at.y), std::round(w), std::round(h)});
+    _flyer->set_visible(true);
+    _chooser->alpha = 1 - clamp01((s - FLY_AT) / 0.3);
+  }
+  if (s < PICKED_AT) return;
+  _fly_t = -1;
+  _flyer->set_visible(false);
+  _chooser->alpha = 0;
+  if (_fly_slot) _fly_slot->flash = 1;
+  _fly_slot = nullptr;
+  choice_picked.emit(_fly_i);
 }
+
+void Hud::copy_level_row(double dt) {
+  const Vec2 o{_chooser->global_rect().x, _chooser->global_rect().y};
+  auto place = [&](Control* copy, const Control* of) {
+    const Rect r = of->global_rect();
+    copy->set_rect({std::round(r.x - o.x), std::round(r.y - o.y), r.w, r.h});
+  };
+  place(_chooser->row_now, _cap_now);
+  place(_chooser->row_bar, _xp_bar);
+  place(_chooser->row_next, _cap_next);
+  _chooser->row_bar->set_ratio(1);
+  _chooser->row_bar->set_label(_xp_bar->label());
+  _chooser->row_bar->energy = 1;
+  _chooser->row_bar->t += dt;
+  for (auto [copy, of] : {std::pair{_chooser->row_now, _cap_now}, std::pair{_chooser->row_next, _cap_next}}) {
+    if (copy->text != of->text) {
+      copy->text = of->text;
+      copy->refit();
+    }
+    copy->lit = true;
+    copy->on_t = 9;
+  }
+  _chooser->row_end = std::round(_cap_now->global_rect().y - o.y) + _cap_now->size().y;
+}
+
+bool Hud::is_level_animating() const { return _lvl_anim >= 0; }
+
+void Hud::play_chest(const ChestItem& item, bool rare, double seconds) { _chest->play(item, rare, seconds); }
 
 void Hud::skip_chest() {
   // With no reveal on screen there is nothing to wait for.
-  if (_stand->chest_t < 0) {
+  if (!_chest->busy()) {
     game.finish_chest();
     return;
   }
-  if (_stand->chest_t >= 0.9) _stand->chest_t = std::max(_stand->chest_t, _stand->chest_len);
+  _chest->skip();
 }
 
 // ----------------------------------------------------------- transitions
@@ -651,8 +820,14 @@ void Hud::process(double dt) {
       s->flash = std::max(0.0, s->flash - 2.5 * dt);
       s->queue_redraw();
     }
+  step_level(dt);   // 4: the level-up row, the chooser and its copy of the row
+  step_flyer(dt);   // 5
+  if (_level_overlay->visible()) {
+    _chooser->step(dt);
+    copy_level_row(dt);
+  }
   _stand->step(dt);  // the stand-in screens' own clocks
-  if (_stand->chest_finished()) game.finish_chest();  // 7
+  if (_chest->step(dt)) game.finish_chest();  // 7
   const bool hud_on = _hud->visible();
   if (hud_on) {  // 8
     _plaque->t = _anim_t;
@@ -675,18 +850,19 @@ void Hud::process(double dt) {
 }
 
 bool Hud::input(const InputEvent& e) {
-  // Left and right walk the level-up cards before the game sees the keys.
-  if (game.state == Game::State::LEVEL && _level_overlay->visible()) {
+  // Left, right and accept work the level-up cards before the game sees them.
+  if (_level_overlay->visible() && !_picking && _lvl_anim < 0 && _chooser->count() > 0) {
     const UiAction a = ui_action(e);
-    auto& cards = _stand->card_buttons;
-    if ((a == UiAction::Left || a == UiAction::Right) && !cards.empty()) {
-      int at = 0;
-      for (std::size_t i = 0; i < cards.size(); ++i)
-        if (cards[i]->has_focus()) at = static_cast<int>(i);
-      const int n = static_cast<int>(cards.size());
-      at = ((at + (a == UiAction::Right ? 1 : -1)) % n + n) % n;
-      cards[static_cast<std::size_t>(at)]->grab_focus();
+    const int n = _chooser->count();
+    if (a == UiAction::Left || a == UiAction::Right) {
+      const int step = a == UiAction::Right ? 1 : -1;
+      // From no selection (-1) right takes the first card and left the second of three.
+      _chooser->select(((_chooser->sel + step) % n + n) % n);
       Sound::play("card_select");
+      return true;
+    }
+    if (a == UiAction::Accept && _chooser->sel >= 0) {
+      pick_card(_chooser->sel);
       return true;
     }
   }

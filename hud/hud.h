@@ -29,6 +29,8 @@ class RunIntro;
 class Arrows;
 class HudStandIns;
 class MenuHall;
+class LevelScreen;
+class ChestReveal;
 
 class Hud : public Node {
  public:
@@ -139,6 +141,14 @@ class Hud : public Node {
   Control* confirm() const { return _confirm; }
   Control* overlay(std::string_view id) const;
   HudStandIns& stand_ins() const { return *_stand; }
+  LevelScreen* chooser() const { return _chooser; }
+  ChestReveal* chest_reveal() const { return _chest; }
+  Control* flyer() const { return _flyer; }
+  bool picking() const { return _picking; }
+  double level_anim() const { return _lvl_anim; }
+  // Where the picked card i flies: its slot's icon place, or above the hero.
+  Vec2 fly_target(const Json& card) const;
+  static constexpr double LEVEL_ROW_TIME = 1.35, FLY_AT = 0.1, FLY_TIME = 0.38, PICKED_AT = 0.48;
   PauseButton* pause_button() const { return _pause; }
   MenuHall* menu() const { return _menu.get(); }
 
@@ -158,6 +168,11 @@ class Hud : public Node {
   void step_swap(double dt);
   void place_screens(double v);
   void step_swipe(double dt);
+  void show_level();
+  void step_level(double dt);
+  void step_flyer(double dt);
+  void copy_level_row(double dt);
+  void cancel_level();
 
   Theme _theme;
   UiRoot* _root = nullptr;
@@ -198,6 +213,20 @@ class Hud : public Node {
 
   // The tab swipe.
   double _swipe_from = 0, _swipe_to = 0, _swipe_t = -1;
+
+  // The level-up flow: the row animation, the chooser and the picked card's flight.
+  LevelScreen* _chooser = nullptr;
+  double _lvl_anim = -1;
+  int _lvl_reached = 1;
+  Json _lvl_cards = Json::array();
+  bool _picking = false;
+  Control* _flyer = nullptr;
+  double _fly_t = -1;
+  int _fly_i = -1;
+  Rect _fly_from;
+  Vec2 _fly_to;
+  Slot* _fly_slot = nullptr;
+  ChestReveal* _chest = nullptr;
 
   std::unique_ptr<HudStandIns> _stand;
   std::unique_ptr<MenuHall> _menu;

@@ -16,18 +16,28 @@
 
 namespace zint::run_reads {
 
+// Experience needed to leave `level`.
+template <class G>
+int need_for(const G& g, int level) {
+  if constexpr (requires { g.need_for(level); }) {
+    return g.need_for(level);
+  } else {
+    const double k = level - 1;
+    if (g.stage.has_xp_curve)
+      return std::max(1, static_cast<int>(std::lround(g.stage.xp_base + g.stage.xp_linear * k +
+                                                      g.stage.xp_square * k * k)));
+    const double v = jr::num(*g.progression, "xp_first_level", 5.0) + k * jr::num(*g.progression, "xp_per_level", 6.0);
+    return std::max(1, static_cast<int>(std::clamp(v, 1.0, 1e9)));
+  }
+}
+
 // Experience needed to leave the current level.
 template <class G>
 int need(const G& g) {
   if constexpr (requires { g.need(); }) {
     return g.need();
   } else {
-    const double k = g.lv - 1;
-    if (g.stage.has_xp_curve)
-      return std::max(1, static_cast<int>(std::lround(g.stage.xp_base + g.stage.xp_linear * k +
-                                                      g.stage.xp_square * k * k)));
-    const double v = jr::num(*g.progression, "xp_first_level", 5.0) + k * jr::num(*g.progression, "xp_per_level", 6.0);
-    return std::max(1, static_cast<int>(std::clamp(v, 1.0, 1e9)));
+    return need_for(g, g.lv);
   }
 }
 

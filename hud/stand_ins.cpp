@@ -98,62 +98,11 @@ class HomeGround : public Control {
   }
 };
 
-class ChestShow : public Control {
- public:
-  ChestShow(Game& g, HudStandIns& s, const BitmapFont* f) : Control("ChestReveal"), game(g), st(s), font(f) {
-    mouse_filter = MouseFilter::Ignore;
-  }
-  Game& game;
-  HudStandIns& st;
-  const BitmapFont* font;
-
- protected:
-  void paint(Canvas& c, double a) override {
-    if (st.chest_t < 0 || !game.art) return;
-    const Texture& t = game.art->sprite(st.chest_t < 0.55 ? (st.chest_rare ? "chest_rare" : "chest")
-                                                           : (st.chest_rare ? "chest_rare_open" : "chest_open"));
-    const double cx = std::floor(size().x / 2), cy = std::floor(size().y * 0.45);
-    if (!t.empty()) c.texture(t, {cx - t.width() * 1.5, cy - t.height() * 1.5}, false, Color{255, 255, 255}.alpha(a), 3);
-    if (font && st.chest_t >= 0.75) {
-      const double w = font->line_width(st.chest_name, 9);
-      MD::text(c, *font, st.chest_name, {cx - std::floor(w / 2), cy + 40}, 9, MD::GOLD_LIGHT.alpha(a));
-    }
-  }
-};
-
 }  // namespace
 
 void PanelBox::paint(Canvas& c, double a) {
   MD::octo(c, {0, 0, size().x, size().y}, 3, MD::GOLD_DEEP.alpha(a));
   MD::octo(c, {1, 1, size().x - 2, size().y - 2}, 3, PANEL_FILL.alpha(a));
-}
-
-void HudStandIns::build_chest(Control& root) {
-  auto c = std::make_unique<ChestShow>(_hud.game, *this, &_hud.font);
-  c->set_full_rect();
-  c->set_visible(false);
-  chest = root.add_child(std::move(c));
-}
-
-void HudStandIns::build_level(Control& dim) {
-  Control* screen = nullptr;
-  level_box = panel_screen(dim, 200, &screen);
-  level_title = level_box->add_child(_hud._label("LEVEL UP!", Hud::HEADING, &_hud.font, MD::GOLD_LIGHT));
-}
-
-void HudStandIns::open_level(int level, const Json& offer) {
-  cards = offer.is_array() ? offer : Json::array();
-  level_title->set_text(cformat("LEVEL %d", level));
-  for (Button* b : card_buttons) level_box->remove_child(b);
-  card_buttons.clear();
-  for (std::size_t i = 0; i < cards.size() && i < 9; ++i) {
-    const Json& card = cards[i];
-    std::string label = jr::str(card, "name", jr::str(card, "id", "?"));
-    const int i_ = static_cast<int>(i);
-    auto b = _hud._main_button(cformat("%d  %s", i_ + 1, label), [this, i_] { _hud.pick_card(i_); });
-    card_buttons.push_back(level_box->add_child(std::move(b)));
-  }
-  if (!card_buttons.empty()) card_buttons.front()->grab_focus();
 }
 
 void HudStandIns::build_over(Control& dim) {
@@ -293,26 +242,7 @@ void HudStandIns::build_home(Control& root) {
   v->add_child(_hud._label("TAP START OR PRESS ENTER", 5, &_hud._small, MD::DIM))->custom_min_size.x = 200;
 }
 
-void HudStandIns::open_chest(const std::string& name, bool rare, double seconds) {
-  chest_name = name;
-  chest_rare = rare;
-  chest_len = std::isfinite(seconds) && seconds > 0 ? seconds : 1.8;
-  chest_t = 0;
-  chest_ended = false;
-  chest->set_visible(true);
-  Sound::play("chest_reveal");
-}
-
-bool HudStandIns::chest_finished() {
-  if (chest_t < 0 || chest_t < chest_len || chest_ended) return false;
-  chest_ended = true;
-  chest_t = -1;
-  chest->set_visible(false);
-  return true;
-}
-
 void HudStandIns::step(double dt) {
-  if (chest_t >= 0) chest_t += dt;
   const double capped = std::min(dt, 1.0 / 30);
   if (brief_delay > 0) {
     brief_delay -= capped;

@@ -1,7 +1,7 @@
 #pragma once
 // Plain screens that keep the game playable until the menu hall, the
-// briefing, the card chooser, the chest reveal and the pause and results
-// panel are built: each does its screen's job with labels and buttons only.
+// briefing and the pause and results panel are built: each does its
+// screen's job with labels and buttons only.
 #include <string>
 #include <vector>
 
@@ -29,8 +29,6 @@ class HudStandIns {
   explicit HudStandIns(Hud& hud) : _hud(hud) {}
 
   // Built into the layer at their places in the drawing order.
-  void build_chest(Control& root);
-  void build_level(Control& dim);
   void build_over(Control& dim);
   void build_confirm(Control& dim);
   void build_brief(Control& root);
@@ -54,12 +52,6 @@ class HudStandIns {
   double brief_close = -1;   // the close after START, 0..0.5 s
   void play_brief(double delay);
   void press_brief_start();
-  // ---- level-up
-  VBox* level_box = nullptr;
-  Label* level_title = nullptr;
-  std::vector<Button*> card_buttons;
-  Json cards = Json::array();
-  void open_level(int level, const Json& cards);
   // ---- pause and results
   Label* over_title = nullptr;
   MissionHud::StarRow* over_stars = nullptr;
@@ -73,16 +65,6 @@ class HudStandIns {
   // ---- confirm
   Button* confirm_leave = nullptr;
   Button* confirm_stay = nullptr;
-  // ---- chest
-  Control* chest = nullptr;
-  double chest_t = -1;
-  double chest_len = 1.8;
-  bool chest_rare = false;
-  std::string chest_name;
-  bool chest_ended = false;
-  void open_chest(const std::string& name, bool rare, double seconds);
-  // True once, the frame the reveal ends.
-  bool chest_finished();
 
  private:
   Hud& _hud;

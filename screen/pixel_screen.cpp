@@ -9,6 +9,7 @@
 #include "engine/io/files.h"
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
+#include "hud/hud.h"
 
 namespace zint {
 namespace {
@@ -130,6 +131,24 @@ void PixelScreen::render(Color background) {
   _canvas->clear(background);
   tree()->draw(*_canvas);
 }
+
+void PixelScreen::push_event(const InputEvent& window_event) { _events.push_back(forward(window_event)); }
+
+void PixelScreen::step(double dt, bool draw) {
+  if (SceneTree* t = tree()) t->frame(dt, _events);
+  _events.clear();
+  if (draw) render();
+}
+
+void PixelScreen::start_runs_at_once(bool on) {
+  if (game && game->hud) game->hud->autostart = on;
+}
+
+std::uint64_t PixelScreen::run_checksum() const { return game ? game->checksum() : 0; }
+std::string PixelScreen::run_state() const { return game ? state_name(game->state) : ""; }
+std::string PixelScreen::run_stage() const { return game ? game->stage.id : ""; }
+double PixelScreen::run_elapsed() const { return game ? game->elapsed : 0.0; }
+Vec2 PixelScreen::run_move_input() const { return game ? game->move_input() : Vec2{}; }
 
 const Image& PixelScreen::view_image() const { return sub ? sub->image : _no_view; }
 

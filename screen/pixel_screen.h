@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/vec2.h"
 #include "engine/gfx/canvas.h"
@@ -19,9 +21,11 @@ class Game;
 // enlarged with a sharp upscale driven by source_size() and target_size().
 //
 // A host builds it with the window's size in pixels, adds it to the tree
-// (start-up runs then), calls fit() whenever the window changes size, passes
-// every event through forward() before SceneTree::frame, and calls render()
-// to draw the tree into view_image().
+// (start-up runs then), calls fit() whenever the window changes size, hands
+// it each event in window pixels with push_event(), and calls step() once a
+// frame: the pushed events are forwarded into the view, the tree steps, and
+// the tree is drawn into view_image(). Hosts step the game only through this
+// class, and read the run's facts (state, checksum) through it too.
 class PixelScreen : public Node {
  public:
   static constexpr double ASPECT = 780.0 / 360.0;
@@ -62,6 +66,25 @@ class PixelScreen : public Node {
   // Clears the view and draws the whole tree into it.
   void render(Color background = Color{0, 0, 0, 255});
 
+  // Queues an event (window pixels) for the next step, mapped now with the
+  // current fit, so a refit between two events maps each as it was made.
+  void push_event(const InputEvent& window_event);
+  // The host's frame: the queued events and the frame time go to the tree,
+  // then the view is drawn unless `draw` is false (headless runs draw only
+  // the frames they keep).
+  void step(double dt, bool draw = true);
+
+  // Headless hosts: the title starts a run on its first frame, past the wipe
+  // and the briefing.
+  void start_runs_at_once(bool on);
+
+  // The run, as hosts report it.
+  std::uint64_t run_checksum() const;
+  std::string run_state() const;  // "TITLE", "PLAY", ...
+  std::string run_stage() const;  // the current stage's id
+  double run_elapsed() const;     // seconds of play in this run
+  Vec2 run_move_input() const;    // the keys or the stick, as the run reads them now
+
   Vec2 min_view() const { return _min_view; }
   Vec2 view_size() const { return _base; }
   double scale() const { return _scale; }
@@ -87,6 +110,7 @@ class PixelScreen : public Node {
   Vec2 _display{1, 1};
   std::unique_ptr<Canvas> _canvas;  // rebuilt when the view changes size
   Image _no_view;                   // what view_image() shows before start-up
+  std::vector<InputEvent> _events;  // this frame's, in view pixels
 };
 
 }  // namespace zint

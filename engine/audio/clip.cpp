@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "engine/audio/vorbis.h"
@@ -93,6 +94,101 @@ bool comment_packet_fits(const std::string& c) {
   return c.size() - at >= 1 && (p[at] & 1);  // the framing bit
 }
 
+// The packet's bits, least significant first, as Vorbis packs them.
+class Bits {
+ public:
+  explicit Bits(const std::string& p) : _p(p) {}
+  bool read(int n, std::uint32_t& out) {
+    if (static_cast<std::uint64_t>(n) > left()) return false;
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i, ++_at) {
+      const auto byte = static_cast<unsigned char>(_p[static_cast<std::size_t>(_at >> 3)]);
+      v |= static_cast<std::uint32_t>((byte >> (_at & 7)) & 1u) << i;
+    }
+    out = v;
+    return true;
+  }
+  bool skip(std::uint64_t n) {
+    if (n > left()) return false;
+    _at += n;
+    return true;
+  }
+
+ private:
+  std::uint64_t left() const { return static_cast<std::uint64_t>(_p.size()) * 8 - _at; }
+  const std::string& _p;
+  std::uint64_t _at = 0;
+};
+
+int ilog(std::uint32_t n) {
+  int bits = 0;
+  for (; n > 0; n >>= 1) ++bits;
+  return bits;
+}
+
+// The values per dimension of a lattice codebook, worked out exactly as
+// stb_vorbis does (the same float steps, so the same bits are read after it).
+// False when the decoder would convert an out-of-range power to int
+// (undefined: a crafted file with many dimensions) or refuse the book.
+bool lattice_values(std::uint32_t entries, std::uint32_t dims, std::uint64_t& out) {
+  if (dims == 0) return false;  // only with no entries, and then no values: refused
+  const float per = static_cast<float>(std::log(static_cast<double>(static_cast<float>(entries)))) /
+                    static_cast<float>(dims);
+  double r = std::floor(std::exp(static_cast<double>(per)));
+  auto power = [&](double base) {
+    return std::pow(static_cast<double>(static_cast<float>(base)), double(dims));
+  };
+  if (std::floor(power(r + 1.0)) >= 2147483648.0) return false;
+  if (std::floor(power(r + 1.0)) <= entries) r += 1.0;
+  if (power(r + 1.0) <= entries || std::floor(power(r)) > entries) return false;
+  out = static_cast<std::uint64_t>(r);
+  return true;
+}
+
+// Walks the codebooks at the start of the setup header, reading them as the
+// decoder will; null when it may set them up. A header cut short is refused
+// too (no encoder writes one).
+const char* check_codebooks(const std::string& setup) {
+  if (setup.size() < 7 || setup[0] != 5 || std::memcmp(setup.data() + 1, "vorbis", 6) != 0)
+    return "bad setup header";
+  Bits b(setup);
+  b.skip(7 * 8);
+  std::uint32_t count = 0;
+  if (!b.read(8, count)) return "bad setup header";
+  for (std::uint32_t book = 0; book <= count; ++book) {
+    std::uint32_t sync = 0, dims = 0, entries = 0, ordered = 0, sparse = 0, v = 0;
+    if (!b.read(24, sync) || sync != 0x564342) return "bad codebook";
+    if (!b.read(16, dims) || !b.read(24, entries) || !b.read(1, ordered)) return "bad codebook";
+    if (!ordered && !b.read(1, sparse)) return "bad codebook";
+    if (dims == 0 && entries != 0) return "bad codebook";
+    if (ordered) {
+      std::uint32_t length = 0, at = 0;
+      if (!b.read(5, length)) return "bad codebook";
+      for (++length; at < entries; ++length) {
+        if (!b.read(ilog(entries - at), v) || length >= 32 || v > entries - at) return "bad codebook";
+        at += v;
+      }
+    } else {
+      for (std::uint32_t e = 0; e < entries; ++e) {
+        std::uint32_t present = 1;
+        if (sparse && !b.read(1, present)) return "bad codebook";
+        if (present && (!b.read(5, v) || v == 31)) return "bad codebook";
+      }
+    }
+    std::uint32_t lookup = 0;
+    if (!b.read(4, lookup) || lookup > 2) return "bad codebook";
+    if (lookup == 0) continue;
+    std::uint32_t value_bits = 0;
+    if (!b.skip(64) || !b.read(4, value_bits) || !b.skip(1)) return "bad codebook";
+    // The decoder multiplies these as ints: past INT_MAX that is undefined.
+    std::uint64_t values = std::uint64_t{entries} * dims;
+    if (lookup == 1 ? !lattice_values(entries, dims, values) : values > INT_MAX)
+      return "codebook out of range";
+    if (values == 0 || !b.skip(values * (value_bits + 1))) return "bad codebook";
+  }
+  return nullptr;
+}
+
 // Walks every page: each must be whole, carry a good checksum and follow the
 // previous one, and the last must close the stream. stb_vorbis would play a
 // cut or damaged file up to the damage; we refuse it instead.
@@ -103,9 +199,9 @@ const char* check_ogg_pages(const std::string& bytes) {
   std::size_t at = 0;
   bool ended = false;
   int pages = 0;
-  // The first two packets (identification and comments), gathered for
-  // check_comment_packet.
-  std::string packets[2];
+  // The first three packets (identification, comments, setup), gathered for
+  // the checks of what the decoder trusts in them.
+  std::string packets[3];
   int packet = 0;
   while (at < n) {
     if (ended) return "data after the end of the stream";
@@ -124,7 +220,7 @@ const char* check_ogg_pages(const std::string& bytes) {
     }
     if (crc != le32(p + at + 22)) return "page checksum mismatch";
     std::size_t body_at = at + 27 + segments;
-    for (std::size_t i = 0; i < segments && packet < 2; ++i) {
+    for (std::size_t i = 0; i < segments && packet < 3; ++i) {
       const std::size_t lace = p[at + 27 + i];
       packets[packet].append(bytes, body_at, lace);
       body_at += lace;
@@ -137,7 +233,8 @@ const char* check_ogg_pages(const std::string& bytes) {
   if (pages == 0) return "empty";
   if (!ended) return "truncated (no last page)";
   if (packet < 2 || !comment_packet_fits(packets[1])) return "bad comment header";
-  return nullptr;
+  if (packet < 3) return "no setup header";
+  return check_codebooks(packets[2]);
 }
 
 }  // namespace

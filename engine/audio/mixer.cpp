@@ -158,6 +158,23 @@ struct Mixer::Impl {
     int n = 0;
   };
 
+  // What every game-thread command holds. The garbage is declared before the
+  // lock, so it is destroyed after the lock is released: freeing a clip or
+  // closing a decoder never keeps the device thread waiting.
+  class Locked {
+   public:
+    explicit Locked(Impl& m) : _m(m), _lock(m.mutex) {}
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    // Takes in the mixer's reports; voices it frees are released with the guard.
+    void sync() { _m.sync_locked(_garbage); }
+
+   private:
+    Impl& _m;
+    Garbage _garbage;
+    std::lock_guard<std::mutex> _lock;
+  };
+
   explicit Impl(int r) : rate(r) {}
   ~Impl() {
     for (Rec& r : recs) {
@@ -554,9 +571,8 @@ void Mixer::play_together(Player& a, Player& b) {
   for (int round = 0;; ++round) {
     if (Impl::needs_decoder(a, fa)) fa = Impl::open_for(a);
     if (&a != &b && Impl::needs_decoder(b, fb)) fb = Impl::open_for(b);
-    Impl::Garbage g;
-    std::lock_guard lock(m.mutex);
-    m.sync_locked(g);
+    Impl::Locked lock(m);
+    lock.sync();
     if (round == 0 && (Impl::needs_decoder(a, fa) || Impl::needs_decoder(b, fb))) continue;
     if (&a == &b) {
       m.start_locked(a, fa);
@@ -593,9 +609,8 @@ Player::Player(Mixer& mixer, ClipPtr clip, int slot) : _mixer(&mixer), _clip(std
 Player::~Player() {
   if (!_mixer) return;
   Mixer::Impl& m = _mixer->impl();
-  Mixer::Impl::Garbage g;
-  std::lock_guard lock(m.mutex);
-  m.sync_locked(g);
+  Mixer::Impl::Locked lock(m);
+  lock.sync();
   if (_slot >= 0) m.release_locked(_slot, true);
 }
 
@@ -606,9 +621,8 @@ void Player::play() {
   // voice ended meanwhile.
   for (int round = 0;; ++round) {
     if (Mixer::Impl::needs_decoder(*this, fresh)) fresh = Mixer::Impl::open_for(*this);
-    Mixer::Impl::Garbage g;
-    std::lock_guard lock(m.mutex);
-    m.sync_locked(g);
+    Mixer::Impl::Locked lock(m);
+    lock.sync();
     if (round == 0 && Mixer::Impl::needs_decoder(*this, fresh)) continue;
     m.start_locked(*this, fresh);
     return;
@@ -617,9 +631,8 @@ void Player::play() {
 
 void Player::stop() {
   Mixer::Impl& m = _mixer->impl();
-  Mixer::Impl::Garbage g;
-  std::lock_guard lock(m.mutex);
-  m.sync_locked(g);
+  Mixer::Impl::Locked lock(m);
+  lock.sync();
   if (_slot >= 0) m.release_locked(_slot, true);
   _playing = false;
   _pos_frames = 0.0;
@@ -627,16 +640,15 @@ void Player::stop() {
 
 bool Player::is_playing() const {
   Mixer::Impl& m = _mixer->impl();
-  Mixer::Impl::Garbage g;
-  std::lock_guard lock(m.mutex);
-  m.sync_locked(g);
+  Mixer::Impl::Locked lock(m);
+  lock.sync();
   return _playing;
 }
 
 void Player::set_loop(bool loop) {
   _loop = loop;
   Mixer::Impl& m = _mixer->impl();
-  std::lock_guard lock(m.mutex);
+  Mixer::Impl::Locked lock(m);
   m.send_params_locked(*this);
 }
 
@@ -649,7 +661,7 @@ void Player::set_volume_db(double db) {
   }
   _db = db;
   Mixer::Impl& m = _mixer->impl();
-  std::lock_guard lock(m.mutex);
+  Mixer::Impl::Locked lock(m);
   m.send_params_locked(*this);
 }
 
@@ -662,7 +674,7 @@ void Player::set_pitch(double pitch) {
   }
   _pitch = std::clamp(pitch, MIN_PITCH, MAX_PITCH);
   Mixer::Impl& m = _mixer->impl();
-  std::lock_guard lock(m.mutex);
+  Mixer::Impl::Locked lock(m);
   m.send_params_locked(*this);
 }
 
@@ -671,7 +683,7 @@ double Player::pitch() const { return _pitch; }
 void Player::set_paused(bool paused) {
   _paused = paused;
   Mixer::Impl& m = _mixer->impl();
-  std::lock_guard lock(m.mutex);
+  Mixer::Impl::Locked lock(m);
   m.send_params_locked(*this);
 }
 
@@ -681,9 +693,8 @@ double Player::length_seconds() const { return clip_length_seconds(*_clip); }
 
 double Player::position_seconds() const {
   Mixer::Impl& m = _mixer->impl();
-  Mixer::Impl::Garbage g;
-  std::lock_guard lock(m.mutex);
-  m.sync_locked(g);
+  Mixer::Impl::Locked lock(m);
+  lock.sync();
   return _clip->rate > 0 ? _pos_frames / _clip->rate : 0.0;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/json_parse.h"
 #include "engine/core/log.h"
 
 namespace zint::jr {
@@ -52,7 +53,7 @@ Json parse(std::string_view text, bool* ok) {
     if (ok) *ok = false;
     return Json(Json::value_t::discarded);
   }
-  Json v = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  Json v = parse_ordered(text);
   if (ok) *ok = !v.is_discarded();
   return v;
 }

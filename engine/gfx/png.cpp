@@ -13,20 +13,27 @@ namespace zint {
 namespace {
 constexpr unsigned char PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
+// What the decoder would misuse, checked before it runs; null when none.
 // Every chunk must lie inside the file: the decoder grows its buffers from the
 // lengths a chunk claims before reading it, so a forged length would make it
-// ask for gigabytes.
-bool chunks_fit(std::string_view bytes) {
+// ask for gigabytes. An empty image-data chunk before any data has it copy
+// nothing into a buffer it has not made yet (a null pointer).
+const char* chunk_fault(std::string_view bytes) {
   std::size_t at = sizeof PNG_SIGNATURE;
+  bool have_data = false;
   while (at + 12 <= bytes.size()) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
     const std::size_t length =
         (std::size_t{p[0]} << 24) | (std::size_t{p[1]} << 16) | (std::size_t{p[2]} << 8) | p[3];
-    if (length > bytes.size() - at - 12) return false;
-    if (std::memcmp(p + 4, "IEND", 4) == 0) return true;
+    if (length > bytes.size() - at - 12) return "truncated or damaged chunks";
+    if (std::memcmp(p + 4, "IEND", 4) == 0) return nullptr;
+    if (std::memcmp(p + 4, "IDAT", 4) == 0) {
+      if (length == 0 && !have_data) return "empty image data chunk";
+      have_data = true;
+    }
     at += 12 + length;
   }
-  return false;  // no end chunk
+  return "truncated or damaged chunks";  // no end chunk
 }
 
 void append_bytes(void* context, void* data, int size) {
@@ -46,8 +53,8 @@ std::optional<Image> decode_png(std::string_view bytes, std::string_view name) {
     log::error("png {}: file too large", name);
     return std::nullopt;
   }
-  if (!chunks_fit(bytes)) {
-    log::error("png {}: truncated or damaged chunks", name);
+  if (const char* fault = chunk_fault(bytes)) {
+    log::error("png {}: {}", name, fault);
     return std::nullopt;
   }
   const auto* buf = reinterpret_cast<const unsigned char*>(bytes.data());

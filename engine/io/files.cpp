@@ -4,13 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include "engine/core/env.h"
 #include "engine/core/log.h"
+#include "engine/io/storage_sync.h"
 
 namespace zint::io {
 namespace {
@@ -53,29 +55,73 @@ bool safe_relative(std::string_view rel) {
 
 fs::path package_path(std::string_view rel) { return package_dir() / fs::path(std::string(rel)); }
 
-ReadResult read_file(const fs::path& path) {
+namespace {
+
+// Reads an open file to its end: plain files only (a folder fails, and a pipe
+// or device would block or never end), at most `cap` bytes when cap > 0.
+ReadResult read_open(int fd, std::size_t cap, bool* too_large) {
   ReadResult r;
-  std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    r.status = ReadStatus::Missing;
+  r.status = ReadStatus::Unreadable;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return r;
+  if (cap > 0 && static_cast<std::uint64_t>(st.st_size) > cap) {
+    *too_large = true;
     return r;
   }
-  // Only plain files: a folder fails, and a pipe or device would block or
-  // never end.
-  if (!fs::is_regular_file(path, ec)) {
-    r.status = ReadStatus::Unreadable;
-    return r;
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return r;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+    if (cap > 0 && bytes.size() > cap) {  // grew while read
+      *too_large = true;
+      return r;
+    }
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    r.status = ReadStatus::Unreadable;
-    return r;
-  }
-  r.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  r.status = in.bad() ? ReadStatus::Unreadable : ReadStatus::Ok;
-  if (!r.ok()) r.bytes.clear();
+  r.bytes = std::move(bytes);
+  r.status = ReadStatus::Ok;
   return r;
 }
+
+// Non-blocking open, so that a pipe in a file's place cannot hang the opener.
+ReadResult read_path(const fs::path& path, bool follow_links, std::size_t cap) {
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow_links ? 0 : O_NOFOLLOW);
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) {
+    ReadResult r;
+    r.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Unreadable;
+    if (!follow_links && errno == ELOOP) log::warn("{} is a symbolic link; not followed", path.string());
+    return r;
+  }
+  bool too_large = false;
+  ReadResult r = read_open(fd, cap, &too_large);
+  ::close(fd);
+  if (too_large) log::warn("{} is larger than {} bytes; not read", path.string(), cap);
+  return r;
+}
+
+bool lexists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+void sync_dir(const fs::path& dir) {
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+}  // namespace
+
+ReadResult read_file(const fs::path& path) { return read_path(path, true, 0); }
 
 ReadResult read_package(std::string_view rel) {
   if (!safe_relative(rel)) {
@@ -112,7 +158,63 @@ static bool safe_user_name(std::string_view name) {
 
 ReadResult read_user(std::string_view name) {
   if (!safe_user_name(name)) return ReadResult{ReadStatus::Refused, {}};
-  return read_file(user_dir() / fs::path(std::string(name)));
+  return read_path(user_dir() / fs::path(std::string(name)), false, MAX_USER_FILE);
+}
+
+bool keep_aside_user(std::string_view name, const ReadResult& read) {
+  if (!safe_user_name(name)) return false;
+  const fs::path dir = user_dir();
+  const fs::path from = dir / fs::path(std::string(name));
+  if (!lexists(from)) return true;
+  auto copy = [&](int k) {
+    std::string n = from.filename().string() + ".bad";
+    if (k > 0) n += "." + std::to_string(k);
+    return from.parent_path() / n;
+  };
+  // Room for the new copy: the oldest goes, the others move up one. Links
+  // and folders are moved or removed themselves, never what they point to.
+  std::error_code ec;
+  fs::remove_all(copy(BAD_COPIES - 1), ec);
+  for (int k = BAD_COPIES - 2; k >= 0; --k) {
+    if (lexists(copy(k))) fs::rename(copy(k), copy(k + 1), ec);
+  }
+  ec.clear();
+  fs::rename(from, copy(0), ec);
+  if (!ec) {
+    sync_dir(from.parent_path());
+    return true;
+  }
+  if (!read.ok()) {
+    log::error("could not move {} aside: {}", from.string(), ec.message());
+    return false;
+  }
+  log::warn("could not move {} aside ({}); copying it instead", from.string(), ec.message());
+  return write_atomic(copy(0), read.bytes);
+}
+
+bool is_temp_name(std::string_view n) {
+  // "." + the target's name + ".tmp-" + mkstemp's six letters and digits.
+  constexpr std::string_view MARK = ".tmp-";
+  if (n.size() < 2 + MARK.size() + 6 || n.front() != '.') return false;
+  if (n.substr(n.size() - 6 - MARK.size(), MARK.size()) != MARK) return false;
+  for (char c : n.substr(n.size() - 6))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+int remove_stale_user_temps() {
+  const fs::path dir = user_dir();
+  std::error_code ec;
+  int removed = 0;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!is_temp_name(it->path().filename().string())) continue;
+    std::error_code sec;
+    if (!fs::is_regular_file(it->symlink_status(sec))) continue;  // not ours: left alone
+    if (fs::remove(it->path(), sec)) ++removed;
+  }
+  if (removed > 0)
+    log::info("removed {} temporary file(s) left by interrupted writes in {}", removed, dir.string());
+  return removed;
 }
 
 bool write_user(std::string_view name, std::string_view bytes) {
@@ -184,12 +286,8 @@ bool write_atomic(const fs::path& path, std::string_view bytes) {
     fs::remove(temp, ec);
     return false;
   }
-  // Make the rename itself durable.
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  sync_dir(dir);  // makes the rename itself durable
+  storage_sync().written(path);
   return true;
 }
 

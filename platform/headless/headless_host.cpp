@@ -4,14 +4,12 @@
 
 #include <algorithm>
 #include <ostream>
-#include <random>
 
 #include "engine/core/env.h"
 #include "engine/core/log.h"
+#include "engine/core/rng.h"
 #include "engine/gfx/png.h"
 #include "engine/io/files.h"
-#include "game/game.h"
-#include "hud/hud.h"
 #include "screen/pixel_screen.h"
 
 namespace zint::headless {
@@ -20,8 +18,6 @@ namespace {
 constexpr const char* ENV_STAGE = "ZINT_STAGE";
 constexpr const char* ENV_ROOM = "ZINT_ROOM";
 
-std::string stage_id(const Game& g) { return g.stage.id; }
-
 // Points the user folder at a new empty folder for the life of the object.
 class FreshUserDir {
  public:
@@ -29,7 +25,7 @@ class FreshUserDir {
     if (!_on) return;
     _old = env::get("ZINT_USER_DIR");
     std::error_code ec;
-    _dir = std::filesystem::temp_directory_path(ec) / fmt::format("zint_run_{:08x}", std::random_device{}());
+    _dir = std::filesystem::temp_directory_path(ec) / fmt::format("zint_run_{:016x}", entropy());
     std::filesystem::remove_all(_dir, ec);
     env::set_override("ZINT_USER_DIR", _dir.string());
   }
@@ -63,7 +59,7 @@ Session::Session(std::uint64_t seed, Vec2 window) {
   _screen = _tree.root().add_child(std::make_unique<PixelScreen>(window, seed));
   // Headless runs start playing at once; ZINT_TITLE=1 keeps the title and its
   // taps (how the title, the wipe and the briefing are looked at).
-  if (_screen->game && _screen->game->hud) _screen->game->hud->autostart = env::get("ZINT_TITLE").value_or("") != "1";
+  _screen->start_runs_at_once(env::get("ZINT_TITLE").value_or("") != "1");
 }
 
 Session::~Session() {
@@ -71,14 +67,12 @@ Session::~Session() {
   _audio.stop();
 }
 
-Game& Session::game() { return *_screen->game; }
 const Image& Session::view() const { return _screen->view_image(); }
-std::uint64_t Session::checksum() const { return _screen->game->checksum(); }
+std::uint64_t Session::checksum() const { return _screen->run_checksum(); }
 
 void Session::step(double dt, std::span<const InputEvent> window_events) {
-  _mapped.clear();
-  for (const InputEvent& e : window_events) _mapped.push_back(_screen->forward(e));
-  _tree.frame(dt, _mapped);
+  for (const InputEvent& e : window_events) _screen->push_event(e);
+  _screen->step(dt, false);
   _audio.advance(dt);
 }
 
@@ -97,12 +91,12 @@ RunOutcome run_session(const RunSpec& spec) {
 
   const FreshUserDir user_dir(spec.fresh_user_dir);
   Session s(spec.seed, Vec2{static_cast<double>(spec.window_w), static_cast<double>(spec.window_h)});
-  rec.stage = stage_id(s.game());
+  rec.stage = s.screen().run_stage();
   if (spec.expect && spec.expect->stage != rec.stage) {
     out.drift = Drift{0, 0, 0};
     out.drift_note =
         fmt::format("the run starts on stage '{}' but was recorded on '{}'", rec.stage, spec.expect->stage);
-    out.state = state_name(s.game().state);
+    out.state = s.screen().run_state();
     return out;
   }
 
@@ -156,8 +150,8 @@ RunOutcome run_session(const RunSpec& spec) {
     }
   }
   rec.end_frame = out.frames_run;
-  out.state = state_name(s.game().state);
-  out.elapsed = s.game().elapsed;
+  out.state = s.screen().run_state();
+  out.elapsed = s.screen().run_elapsed();
   return out;
 }
 

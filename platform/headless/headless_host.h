@@ -16,7 +16,6 @@
 #include "platform/headless/script.h"
 
 namespace zint {
-class Game;
 class PixelScreen;
 }  // namespace zint
 
@@ -31,15 +30,14 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // One frame: the events (window pixels) go through the screen host, then
-  // the tree steps by `dt`, then the sound is mixed for `dt`.
+  // One frame: the events (window pixels) and the step go to the screen
+  // host's frame step (undrawn), then the sound is mixed for `dt`.
   void step(double dt, std::span<const InputEvent> window_events);
   // Draws the tree into the view image.
   void draw();
 
   SceneTree& tree() { return _tree; }
   PixelScreen& screen() { return *_screen; }
-  Game& game();
   const Image& view() const;
   std::uint64_t checksum() const;
 
@@ -47,7 +45,6 @@ class Session {
   audio::SilentBackend _audio;  // started before the game so its sounds are mixed
   SceneTree _tree;
   PixelScreen* _screen = nullptr;
-  std::vector<InputEvent> _mapped;
 };
 
 constexpr int CHECK_EVERY = 120;  // frames between recorded checksums (2 s at 60 Hz)

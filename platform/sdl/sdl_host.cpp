@@ -11,10 +11,14 @@
 
 namespace zint {
 
+void SdlWindow::set_title(std::string_view title) {
+  if (window) SDL_SetWindowTitle(window, std::string(title).c_str());
+}
+
 SdlHost::SdlHost() = default;
 
 SdlHost::~SdlHost() {
-  os::set_window_title_handler({});
+  os::install_window(nullptr);
   // The game goes before the window it draws for.
   if (_screen) _tree.root().remove_child(_screen);
   _screen = nullptr;
@@ -69,9 +73,8 @@ bool SdlHost::open(std::uint64_t seed) {
 
   if (!_audio.start(audio::main_mixer())) log::warn("no sound device: the game plays silent");
 
-  SDL_Window* win = _window;
-  os::set_window_title_handler(
-      [win](std::string_view t) { SDL_SetWindowTitle(win, std::string(t).c_str()); });
+  _title.window = _window;
+  os::install_window(&_title);
 
   _screen = _tree.root().add_child(std::make_unique<PixelScreen>(output_size(), seed));
   return true;
@@ -90,7 +93,6 @@ Vec2 SdlHost::window_size() const {
 }
 
 void SdlHost::gather_events() {
-  _events.clear();
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
@@ -114,8 +116,7 @@ void SdlHost::gather_events() {
         break;
     }
     // Mapped now, with the fit the event was made under.
-    if (const auto e = _input.translate(ev, output_size(), window_size()))
-      _events.push_back(_screen->forward(*e));
+    if (const auto e = _input.translate(ev, output_size(), window_size())) _screen->push_event(*e);
   }
   // SDL 2 reports no event when only the pixel size changes (a window moved
   // to a screen of another density).
@@ -200,8 +201,7 @@ int SdlHost::run() {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const double dt = static_cast<double>(now - last) / freq;
     last = now;
-    _tree.frame(dt, _events);
-    _screen->render();
+    _screen->step(dt);
     present();
     pace(now, freq);
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/input/events.h"
+#include "engine/os/window.h"
 #include "engine/scene/scene_tree.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
@@ -17,6 +18,13 @@ class PixelScreen;
 // The desktop host: one resizable window, SDL's renderer, the sharp upscale,
 // and SDL input turned into engine events. Every SDL call of the game lives
 // in platform/sdl.
+// The window's title, set through SDL.
+class SdlWindow final : public os::Window {
+ public:
+  void set_title(std::string_view title) override;
+  SDL_Window* window = nullptr;
+};
+
 class SdlHost {
  public:
   SdlHost();
@@ -40,6 +48,7 @@ class SdlHost {
   Vec2 window_size() const;
 
   SDL_Window* _window = nullptr;
+  SdlWindow _title;
   SDL_Renderer* _renderer = nullptr;
   SDL_Texture* _view_tex = nullptr;   // the view, streamed every frame
   SDL_Texture* _sharp_tex = nullptr;  // the view enlarged k times, nearest
@@ -51,7 +60,6 @@ class SdlHost {
   SceneTree _tree;
   PixelScreen* _screen = nullptr;
   SdlInput _input;
-  std::vector<InputEvent> _events;  // this frame's, already in view pixels
   bool _quit = false;
   bool _sdl_up = false;
 };

@@ -5,12 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/core/env.h"
 #include "engine/core/log.h"
+#include "engine/io/files.h"
 #include "game/save_data.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace fs = std::filesystem;
 using zint::Json;
@@ -31,35 +32,31 @@ const fs::path& dir() {
   return d;
 }
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fs::path& d = dir();
   std::error_code ec;
-  for (const auto& name : {SaveData::FILE, SaveData::BACKUP, SaveData::BAD}) fs::remove(d / name, ec);
-  {
-    std::ofstream out(d / SaveData::FILE, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  for (const auto& e : fs::directory_iterator(d, ec)) fs::remove_all(e.path(), ec);
+  zint::io::write_atomic(d / SaveData::FILE, std::string_view(reinterpret_cast<const char*>(data), size));
 
   Json r = SaveData::load_save();
-  check(r.is_object());
-  check(r["paw_coins"].is_number_integer() && r["draws"].is_number_integer() &&
-        r["updated"].is_number_integer());
-  check(r["owner"].is_string() && r["upgrades"].is_object());
-  if (r.contains("stars")) check(r["stars"].is_object());
-  if (r.contains("unlocked")) check(r["unlocked"].is_array());
-  if (r.contains("star_bonus")) check(r["star_bonus"].is_object());
+  FUZZ_CHECK(r.is_object());
+  FUZZ_CHECK(r["paw_coins"].is_number_integer() && r["draws"].is_number_integer() &&
+             r["updated"].is_number_integer());
+  FUZZ_CHECK(r["owner"].is_string() && r["upgrades"].is_object());
+  FUZZ_CHECK(r["paw_coins"] >= 0 && r["draws"] >= 0 && r["updated"] >= 0);
+  for (const Json& level : r["upgrades"])
+    FUZZ_CHECK(level.is_number_integer() && level >= 0 && level <= SaveData::MAX_LEVEL);
+  if (r.contains("stars")) FUZZ_CHECK(r["stars"].is_object());
+  if (r.contains("unlocked")) FUZZ_CHECK(r["unlocked"].is_array());
+  if (r.contains("star_bonus")) FUZZ_CHECK(r["star_bonus"].is_object());
 
   Json again = r;
-  check(SaveData::tidy(again) == r);  // tidy is settled after one pass
+  FUZZ_CHECK(SaveData::tidy(again) == r);  // tidy is settled after one pass
 
   SaveData::store(r);
   const Json back = SaveData::load_save();
-  check(back == r);
+  FUZZ_CHECK(back == r);
   return 0;
 }

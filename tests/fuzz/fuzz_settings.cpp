@@ -8,15 +8,10 @@
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "game/sound.h"
+#include "tests/fuzz/fuzz_check.h"
 
 using zint::Json;
 using zint::Sound;
-
-namespace {
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = [] {
@@ -31,17 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string rewritten = Sound::settings_with(text, kind, on);
   const Sound::Mutes after = Sound::parse_settings(rewritten);
-  check((kind == "music" ? after.music : after.sfx) == on);
-  check((kind == "music" ? after.sfx : after.music) == (kind == "music" ? before.sfx : before.music));
+  FUZZ_CHECK((kind == "music" ? after.music : after.sfx) == on);
+  FUZZ_CHECK((kind == "music" ? after.sfx : after.music) == (kind == "music" ? before.sfx : before.music));
 
   Json old_obj;
   Json new_obj;
-  check(zint::jr::parse_object(rewritten, new_obj));
+  FUZZ_CHECK(zint::jr::parse_object(rewritten, new_obj));
   if (zint::jr::parse_object(text, old_obj)) {
     const std::string key = "mute_" + std::string(kind);
     for (auto it = old_obj.begin(); it != old_obj.end(); ++it)
-      if (it.key() != key) check(new_obj.contains(it.key()) && new_obj[it.key()] == it.value());
-    check(new_obj.size() == old_obj.size() + (old_obj.contains(key) ? 0 : 1));
+      if (it.key() != key) FUZZ_CHECK(new_obj.contains(it.key()) && new_obj[it.key()] == it.value());
+    FUZZ_CHECK(new_obj.size() == old_obj.size() + (old_obj.contains(key) ? 0 : 1));
   }
   return 0;
 }

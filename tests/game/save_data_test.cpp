@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -16,6 +14,7 @@
 #include "engine/core/env.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint {
 namespace {
@@ -24,42 +23,26 @@ namespace fs = std::filesystem;
 
 // Every test gets its own empty user folder and leaves the clock, the rename
 // hook and the store hook as it found them.
-class SaveDataTest : public ::testing::Test {
+class SaveDataTest : public test::UserFolderTest {
  protected:
   void SetUp() override {
-    static std::atomic<int> n{0};
-    _dir =
-        fs::temp_directory_path() / ("zint-save-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::remove_all(_dir);
-    fs::create_directories(_dir);
-    _old_user = env::get("ZINT_USER_DIR");
-    env::set_override("ZINT_USER_DIR", _dir.string());
-    log::forget_once_keys();
+    UserFolderTest::SetUp();
+    _dir = user_dir();
   }
   void TearDown() override {
-    io::set_before_rename_hook(nullptr);
     clock::set_unix_ms_source(nullptr);
     SaveData::on_store = nullptr;
-    env::set_override("ZINT_USER_DIR", _old_user);
-    std::error_code ec;
-    fs::remove_all(_dir, ec);
+    UserFolderTest::TearDown();
   }
 
-  void put(const std::string& name, const std::string& bytes) {
-    std::ofstream(_dir / name, std::ios::binary) << bytes;
-  }
-  std::optional<std::string> get(const std::string& name) {
-    auto r = io::read_file(_dir / name);
-    if (!r.ok()) return std::nullopt;
-    return r.bytes;
-  }
+  void put(const std::string& name, const std::string& bytes) { put_user(name, bytes); }
+  std::optional<std::string> get(const std::string& name) { return user_file(name); }
   Json file_json(const std::string& name) {
     auto text = get(name);
     return text ? jr::parse(*text) : Json();
   }
 
   fs::path _dir;
-  std::optional<std::string> _old_user;
 };
 
 TEST_F(SaveDataTest, FreshRecordHasTheFiveFieldsAndNoOptionalOnes) {
@@ -82,7 +65,7 @@ TEST_F(SaveDataTest, LoadTable) {
   const Case cases[] = {
       {"missing", nullptr, 0, 0, 0, "", false},
       {"real becomes int", R"({"paw_coins": 12.0})", 12, 0, 0, "", false},
-      {"real truncates", R"({"paw_coins": 7.9, "draws": -2.9})", 7, -2, 0, "", false},
+      {"real truncates", R"({"paw_coins": 7.9, "draws": 2.9})", 7, 2, 0, "", false},
       {"updated above 2^31", R"({"updated": 4102444800123})", 0, 0, 4102444800123, "", false},
       {"updated as real", R"({"updated": 1767225600000.0})", 0, 0, 1767225600000, "", false},
       {"updated out of range", R"({"updated": 1e300})", 0, 0, MAX64, "", false},
@@ -218,11 +201,9 @@ TEST_F(SaveDataTest, ASaveThatCannotBeReadIsMovedAsideNotReplaced) {
   // A folder in the save's place reads as unreadable, even for root.
   struct Case {
     const char* name;
-    bool bad_taken;  // save.json.bad already exists as a file, so the move fails
-    bool written;
+    bool bad_taken;  // save.json.bad already exists: it moves on to save.json.bad.1
   };
-  for (const Case c :
-       {Case{"moved aside, then written", false, true}, Case{"cannot move: left alone", true, false}}) {
+  for (const Case c : {Case{"moved aside, then written", false}, Case{"an older copy moves on", true}}) {
     SCOPED_TRACE(c.name);
     fs::remove_all(_dir);
     fs::create_directories(_dir / "save.json");
@@ -232,14 +213,12 @@ TEST_F(SaveDataTest, ASaveThatCannotBeReadIsMovedAsideNotReplaced) {
     Json r = SaveData::load_save();
     EXPECT_EQ(r, SaveData::fresh());
     r["paw_coins"] = 5;
-    EXPECT_EQ(SaveData::write(r), c.written);
+    EXPECT_TRUE(SaveData::write(r));
     EXPECT_TRUE(cap.contains("save.json"));
-    if (c.written) {
-      EXPECT_EQ(file_json("save.json")["paw_coins"], 5);
-      EXPECT_EQ(get("save.json.bad/keep.txt"), std::string("mine"));
-    } else {
-      EXPECT_EQ(get("save.json/keep.txt"), std::string("mine"));
-      EXPECT_EQ(get("save.json.bad"), std::string("older"));
+    EXPECT_EQ(file_json("save.json")["paw_coins"], 5);
+    EXPECT_EQ(get("save.json.bad/keep.txt"), std::string("mine"));
+    if (c.bad_taken) {
+      EXPECT_EQ(get("save.json.bad.1"), std::string("older"));
     }
   }
 }

@@ -1,14 +1,11 @@
 #include "game/sound.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -21,6 +18,7 @@
 #include "engine/io/files.h"
 #include "engine/os/page_bridge.h"
 #include "engine/scene/scene_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint {
 namespace {
@@ -130,21 +128,20 @@ constexpr double TOL = 1e-6;
 // A temporary user folder and package with the cues and tracks the tests use,
 // a scene tree holding one Sound node on its own mixer, and a page-bridge
 // recorder. The shared mutes start from an empty settings file.
-class SoundTest : public ::testing::Test {
+// Stands in for the browser page: records every audio-mode call.
+struct RecordingPage : os::PageBridge {
+  std::vector<bool>* calls = nullptr;
+  void audio_mode(bool music_muted) override { calls->push_back(music_muted); }
+};
+
+class SoundTest : public test::UserFolderTest {
  protected:
   void SetUp() override {
-    static std::atomic<int> n{0};
-    _root =
-        fs::temp_directory_path() / ("zint-sound-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::remove_all(_root);
-    fs::create_directories(_root / "user");
+    UserFolderTest::SetUp();
+    _root = root();
     fs::create_directories(_root / "pkg/assets/audio/sfx");
     fs::create_directories(_root / "pkg/assets/audio/bgm");
-    _old_user = env::get("ZINT_USER_DIR");
-    _old_pkg = io::package_dir();
-    env::set_override("ZINT_USER_DIR", (_root / "user").string());
     io::set_package_dir(_root / "pkg");
-    log::forget_once_keys();
 
     for (const char* cue :
          {"claw", "ui_tap", "level_up", "pip_death", "enemy_hit_1", "enemy_hit_2", "enemy_hit_3",
@@ -156,18 +153,15 @@ class SoundTest : public ::testing::Test {
     for (const char* name : {"bgm_run", "bgm_run_bed", "bgm_boss", "bgm_menu", "stinger_victory"})
       put_pkg(std::string("assets/audio/bgm/") + name + ".ogg", ogg);
 
-    os::set_page_audio_mode_hook([this](bool m) { page_calls.push_back(m); });
+    page.calls = &page_calls;
+    os::install_page_bridge(&page);
     reset_shared_mutes();
   }
 
   void TearDown() override {
     remove_node();
-    os::set_page_audio_mode_hook(nullptr);
-    io::set_before_rename_hook(nullptr);
-    io::set_package_dir(_old_pkg);
-    env::set_override("ZINT_USER_DIR", _old_user);
-    std::error_code ec;
-    fs::remove_all(_root, ec);
+    os::install_page_bridge(nullptr);
+    UserFolderTest::TearDown();
   }
 
   // The mutes are shared across nodes: bring them back to "both off" through
@@ -180,17 +174,7 @@ class SoundTest : public ::testing::Test {
     page_calls.clear();
   }
 
-  void put_pkg(const std::string& rel, const std::string& bytes) {
-    std::ofstream(_root / "pkg" / rel, std::ios::binary) << bytes;
-  }
-  void put_user(const std::string& name, const std::string& bytes) {
-    std::ofstream(_root / "user" / name, std::ios::binary) << bytes;
-  }
-  std::optional<std::string> user_file(const std::string& name) {
-    auto r = io::read_file(_root / "user" / name);
-    if (!r.ok()) return std::nullopt;
-    return r.bytes;
-  }
+  void put_pkg(const std::string& rel, const std::string& bytes) { _folder.write("pkg/" + rel, bytes); }
 
   Sound& add_node() {
     _sound = tree.root().add_child(std::make_unique<Sound>(mixer));
@@ -221,12 +205,11 @@ class SoundTest : public ::testing::Test {
   }
 
   std::vector<bool> page_calls;
+  RecordingPage page;
   audio::Mixer mixer{48000};
   SceneTree tree;
   Sound* _sound = nullptr;
   fs::path _root;
-  std::optional<std::string> _old_user;
-  fs::path _old_pkg;
 };
 
 // ---- presence

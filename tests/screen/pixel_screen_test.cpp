@@ -5,12 +5,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint {
 namespace {
@@ -147,23 +147,15 @@ TEST(PixelScreenMinView, ReadsViewWidthFromTheProgressionTable) {
 class PixelScreenStartUp : public testing::Test {
  protected:
   void SetUp() override {
-    _dir =
-        std::filesystem::temp_directory_path() /
-        ("zint_pixel_screen_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-         "_" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(_dir / "data");
     _old = io::package_dir();
     io::set_package_dir(_dir);
   }
-  void TearDown() override {
-    io::set_package_dir(_old);
-    std::filesystem::remove_all(_dir);
-  }
-  void write_progression(const std::string& text) {
-    std::ofstream(_dir / "data" / "progression.json") << text;
-  }
+  void TearDown() override { io::set_package_dir(_old); }
+  void write_progression(const std::string& text) { _tmp.write("data/progression.json", text); }
 
-  std::filesystem::path _dir, _old;
+  test::TempFolder _tmp{"zint-pixel-screen"};
+  std::filesystem::path _dir = _tmp.path(), _old;
 };
 
 TEST_F(PixelScreenStartUp, BuildsTheViewThenTheGameInsideIt) {
@@ -218,6 +210,62 @@ TEST_F(PixelScreenStartUp, ZeroSizedWindowStartsWithAOnePixelView) {
   EXPECT_EQ(s->view_image().width(), 1);
   s->fit({360, 780});
   EXPECT_EQ(tree.view_size(), Vec2(240, 520));
+}
+
+// Sits above the game in the view: sees each event first (and lets it pass)
+// and marks one pixel when drawn.
+class Probe : public Node {
+ public:
+  Probe() : Node("probe") {}
+  bool input(const InputEvent& e) override {
+    seen.push_back(e);
+    return false;
+  }
+  void draw(Canvas& c) override { c.fill_rect({3, 4, 1, 1}, Color{255, 0, 0, 255}); }
+  std::vector<InputEvent> seen;
+};
+
+TEST_F(PixelScreenStartUp, StepForwardsEachEventWithTheFitItWasPushedUnder) {
+  SceneTree tree;
+  auto* s = tree.root().add_child(std::make_unique<PixelScreen>(Vec2{360, 780}, 5));
+  auto* probe = s->sub->add_child(std::make_unique<Probe>());
+  // The same view point under two fits: scale 1.5, then scale 2.
+  s->push_event(InputEvent::mouse(EventType::MouseDown, {180, 390}));
+  s->fit({480, 1040});
+  s->push_event(InputEvent::mouse(EventType::MouseUp, {240, 520}));
+  s->push_event(InputEvent::key_down(Key::W));
+  EXPECT_TRUE(probe->seen.empty());  // nothing reaches the tree before the step
+
+  s->step(1.0 / 60.0, false);
+  ASSERT_EQ(probe->seen.size(), 3u);
+  EXPECT_EQ(probe->seen[0].pos, Vec2(120, 260));
+  EXPECT_EQ(probe->seen[1].pos, Vec2(120, 260));
+  EXPECT_EQ(probe->seen[2].key, Key::W);
+  EXPECT_TRUE(tree.keys().held(Key::W));
+  EXPECT_EQ(tree.frame_count(), 1u);
+  EXPECT_EQ(s->view_image().color_at(3, 4).a, 0);  // not drawn
+
+  s->step(1.0 / 60.0);
+  EXPECT_EQ(probe->seen.size(), 3u);  // the queue was emptied by the first step
+  EXPECT_EQ(s->view_image().color_at(3, 4), (Color{255, 0, 0, 255}));
+}
+
+TEST_F(PixelScreenStartUp, ReportsTheRunWithoutTheHostReachingIntoTheGame) {
+  SceneTree tree;
+  auto* s = tree.root().add_child(std::make_unique<PixelScreen>(Vec2{360, 780}, 5));
+  EXPECT_EQ(s->run_state(), "TITLE");
+  EXPECT_EQ(s->run_stage(), s->game->stage.id);
+  EXPECT_EQ(s->run_checksum(), s->game->checksum());
+  s->game->elapsed = 2.5;
+  EXPECT_EQ(s->run_elapsed(), 2.5);
+  s->push_event(InputEvent::key_down(Key::Left));
+  s->step(1.0 / 60.0, false);
+  EXPECT_EQ(s->run_move_input(), Vec2(-1, 0));
+  // Before start-up there is no game to report on.
+  PixelScreen loose({360, 780}, 5);
+  EXPECT_EQ(loose.run_state(), "");
+  EXPECT_EQ(loose.run_checksum(), 0u);
+  EXPECT_EQ(loose.run_move_input(), Vec2());
 }
 
 }  // namespace

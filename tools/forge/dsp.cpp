@@ -144,3 +144,111 @@ void limit(std::span<float> x, int channels, double ceiling) {
 }
 
 }  // namespace zint::forge
+
+namespace zint::forge {
+
+Biquad highpass_biquad(double hz, double q) {
+  const double w = 2.0 * PI * hz / RATE;
+  const double alpha = std::sin(w) / (2.0 * q), c = std::cos(w);
+  const double a0 = 1.0 + alpha;
+  Biquad f;
+  f.b0 = (1.0 + c) / 2.0 / a0;
+  f.b1 = -(1.0 + c) / a0;
+  f.b2 = f.b0;
+  f.a1 = -2.0 * c / a0;
+  f.a2 = (1.0 - alpha) / a0;
+  return f;
+}
+
+void filter(std::span<float> x, int channels, std::span<const Biquad> sections) {
+  const size_t ch = static_cast<size_t>(channels);
+  for (size_t c = 0; c < ch; ++c) {
+    std::vector<Biquad> s(sections.begin(), sections.end());
+    for (size_t i = c; i < x.size(); i += ch) {
+      double v = x[i];
+      for (Biquad& b : s) v = b.process(v);
+      x[i] = static_cast<float>(v);
+    }
+  }
+}
+
+void dc_block(std::span<float> x, int channels) {
+  const Biquad hp = highpass_biquad(DC_BLOCK_HZ, std::sqrt(0.5));
+  filter(x, channels, std::span<const Biquad>(&hp, 1));
+}
+
+double mean(std::span<const float> x) {
+  double s = 0.0;
+  for (float v : x) s += v;
+  return x.empty() ? 0.0 : s / static_cast<double>(x.size());
+}
+
+namespace {
+
+// The recommendation's two stages at 48 kHz: a head shelf, then a high-pass.
+constexpr Biquad K_SHELF{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
+                         0.73248077421585};
+constexpr Biquad K_HIGHPASS{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
+
+// Prefix sums of K-weighted power summed over channels, one entry a frame.
+std::vector<double> k_power_prefix(std::span<const float> x, int channels) {
+  const size_t ch = static_cast<size_t>(channels), frames = x.size() / ch;
+  std::vector<double> prefix(frames + 1, 0.0);
+  for (size_t c = 0; c < ch; ++c) {
+    Biquad s1 = K_SHELF, s2 = K_HIGHPASS;
+    for (size_t f = 0; f < frames; ++f) {
+      double v = s2.process(s1.process(x[f * ch + c]));
+      prefix[f + 1] += v * v;
+    }
+  }
+  for (size_t f = 0; f < frames; ++f) prefix[f + 1] += prefix[f];
+  return prefix;
+}
+
+double lufs(double power) { return power <= 1e-20 ? -200.0 : -0.691 + 10.0 * std::log10(power); }
+
+constexpr size_t BLOCK = RATE * 2 / 5;  // 400 ms
+
+}  // namespace
+
+double momentary_max_lufs(std::span<const float> x, int channels) {
+  const std::vector<double> p = k_power_prefix(x, channels);
+  const size_t frames = p.size() - 1;
+  if (frames <= BLOCK) return lufs(p[frames] / static_cast<double>(BLOCK));
+  double best = 0.0;
+  for (size_t at = 0;; at += RATE / 1000) {
+    size_t from = std::min(at, frames - BLOCK);
+    best = std::max(best, p[from + BLOCK] - p[from]);
+    if (from == frames - BLOCK) break;
+  }
+  return lufs(best / static_cast<double>(BLOCK));
+}
+
+double integrated_lufs(std::span<const float> x, int channels) {
+  const std::vector<double> p = k_power_prefix(x, channels);
+  const size_t frames = p.size() - 1;
+  std::vector<double> blocks;
+  for (size_t at = 0; at + BLOCK <= frames; at += BLOCK / 4)
+    blocks.push_back((p[at + BLOCK] - p[at]) / static_cast<double>(BLOCK));
+  if (blocks.empty()) return lufs(p[frames] / static_cast<double>(BLOCK));
+  auto gated_mean = [&](double gate) {
+    double sum = 0.0;
+    size_t n = 0;
+    for (double b : blocks) {
+      if (lufs(b) <= gate) continue;
+      sum += b;
+      ++n;
+    }
+    return n ? sum / static_cast<double>(n) : 0.0;
+  };
+  return lufs(gated_mean(lufs(gated_mean(-70.0)) - 10.0));
+}
+
+std::vector<float> phone_speaker(std::span<const float> x, int channels) {
+  const Biquad sections[] = {highpass_biquad(PHONE_HZ, 0.54119610), highpass_biquad(PHONE_HZ, 1.30656296)};
+  std::vector<float> out(x.begin(), x.end());
+  filter(out, channels, sections);
+  return out;
+}
+
+}  // namespace zint::forge

@@ -59,7 +59,41 @@ class Reverb {
   float _damp = 0.35f;
 };
 
-// Loudness measures over a mono or interleaved buffer.
+// A second-order section (transposed direct form II), run in double.
+struct Biquad {
+  double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+  double z1 = 0.0, z2 = 0.0;
+  double process(double x) {
+    double y = b0 * x + z1;
+    z1 = b1 * x - a1 * y + z2;
+    z2 = b2 * x - a2 * y;
+    return y;
+  }
+};
+Biquad highpass_biquad(double hz, double q);
+// Runs the sections in turn over each channel of an interleaved buffer.
+void filter(std::span<float> interleaved, int channels, std::span<const Biquad> sections);
+
+// Every forged file ends with this: a 20 Hz high-pass that takes out the DC
+// and sub-bass no speaker plays, which would only eat headroom and loudness.
+constexpr double DC_BLOCK_HZ = 20.0;
+void dc_block(std::span<float> interleaved, int channels);
+double mean(std::span<const float> x);
+
+// Loudness as the ear hears it: K-weighted power summed over channels, after
+// the standard loudness recommendation, in LUFS. A mono effect plays on both
+// speakers in the game, so add MONO_ON_TWO_DB to compare it with music.
+constexpr double MONO_ON_TWO_DB = 3.0103;
+// The loudest 400 ms (the momentary loudness at its peak); shorter sounds are
+// heard against the silence after them.
+double momentary_max_lufs(std::span<const float> interleaved, int channels);
+// The whole file, gated (-70 LUFS absolute, -10 LU relative).
+double integrated_lufs(std::span<const float> interleaved, int channels);
+// A phone speaker: fourth-order Butterworth high-pass at 300 Hz.
+constexpr double PHONE_HZ = 300.0;
+std::vector<float> phone_speaker(std::span<const float> interleaved, int channels);
+
+// Level measures over a mono or interleaved buffer.
 double peak(std::span<const float> x);
 double rms(std::span<const float> x);
 // Loudest RMS over 50 ms windows: a fair level for short, spiky effects.

@@ -121,6 +121,7 @@ size_t find_named(const std::vector<T>& v, const std::string& name) {
 
 Score parse_score(std::string_view text, std::string_view file) {
   Score score;
+  score.file = std::string(file);
   enum class Block { NONE, INSTRUMENT, PATTERN } block = Block::NONE;
   int block_line = 0;
   auto close_block = [&]() {
@@ -155,7 +156,8 @@ Score parse_score(std::string_view text, std::string_view file) {
     } else if (k == "oneshot") {
       score.loop = false;
     } else if (k == "tail") {
-      score.tail = cur.number("seconds", 0.0, 4.0);
+      score.tail = cur.number("seconds", 0.0, MAX_TAIL);
+      score.tail_line = line.number;
     } else if (k == "reverb") {
       score.reverb_size = cur.number("size", 0.0, 1.0);
       score.reverb_wet = cur.number("wet", 0.0, 4.0);
@@ -221,14 +223,15 @@ struct Bus {
   std::vector<float> dry, send;
 };
 
-void normalise(std::vector<float>& x, size_t from, size_t to, double target_db) {
+// Brings the kept frames [from, to) to the target, gated over the whole of them.
+void normalise(std::vector<float>& x, size_t from, size_t to, double target_lufs) {
   std::span<float> all(x);
-  for (int pass = 0; pass < 3; ++pass) {
-    double level = rms(all.subspan(from, to - from));
-    if (level <= 0.0) return;
-    double g = db_to_gain(target_db) / level;
-    if (std::fabs(gain_to_db(g)) < 0.05) break;
-    apply_gain(all, g);
+  for (int pass = 0; pass < 4; ++pass) {
+    double level = integrated_lufs(all.subspan(2 * from, 2 * (to - from)), 2);
+    if (level < -150.0) return;
+    double g = target_lufs - level;
+    if (std::fabs(g) < 0.05) break;
+    apply_gain(all, db_to_gain(g));
     limit(all, 2, db_to_gain(MUSIC_CEILING_DB));
   }
 }
@@ -239,11 +242,23 @@ size_t loop_frames(const Score& score) {
   return static_cast<size_t>(std::llround(total_seconds(score) * RATE));
 }
 
-RenderedScore render_score(const Score& score) {
+std::vector<SectionSpan> section_spans(const Score& score) {
+  std::vector<SectionSpan> spans;
+  double at = 0.0;
+  for (const Section& sec : score.sections) {
+    const double end = at + section_seconds(score, sec);
+    spans.push_back(
+        {static_cast<size_t>(std::llround(at * RATE)), static_cast<size_t>(std::llround(end * RATE))});
+    at = end;
+  }
+  return spans;
+}
+
+RenderedScore render_score(const Score& score, double track_lufs, double bed_lufs) {
   const size_t pass = loop_frames(score);
   const int passes =
       score.loop ? 2 : 1;  // a loop is taken from its second pass, whose start hears the first's tails
-  const size_t tail = static_cast<size_t>(4 * RATE);
+  const size_t tail = static_cast<size_t>(MAX_TAIL * RATE);
   const size_t frames = pass * static_cast<size_t>(passes) + tail;
 
   bool any_bed = false;
@@ -307,21 +322,28 @@ RenderedScore render_score(const Score& score) {
   for (Bus* bus : {&track, &bed}) {
     if (bus->dry.empty()) continue;
     if (score.reverb_wet > 0.0) Reverb(score.reverb_size).process(bus->send, bus->dry, score.reverb_wet);
-    const double target = bus == &track ? TRACK_DB : BED_DB;
+    dc_block(bus->dry, 2);
+    const double target = bus == &track ? track_lufs : bed_lufs;
     std::vector<float>& dest = bus == &track ? out.track : out.bed;
     if (score.loop) {
-      normalise(bus->dry, 2 * pass, 4 * pass, target);
+      normalise(bus->dry, pass, 2 * pass, target);
       dest.assign(bus->dry.begin() + static_cast<std::ptrdiff_t>(2 * pass),
                   bus->dry.begin() + static_cast<std::ptrdiff_t>(4 * pass));
     } else {
-      normalise(bus->dry, 0, 2 * pass, target);
+      normalise(bus->dry, 0, frames, target);
+      // A one-shot ends once it has rung out to silence, never while it rings.
       const double floor = db_to_gain(-60.0) * peak(bus->dry);
-      size_t last = std::min(frames, pass + static_cast<size_t>(score.tail * RATE));
+      size_t last = frames;
       while (last > pass &&
              std::max(std::fabs(bus->dry[2 * last - 2]), std::fabs(bus->dry[2 * last - 1])) < floor)
         --last;
+      if (last > pass + static_cast<size_t>(score.tail * RATE))
+        throw SourceError(
+            fmt::format("{}:{}: still ringing {:.2f} s after the last bar, past its 'tail' of {} s",
+                        score.file, score.tail_line, static_cast<double>(last - pass) / RATE, score.tail));
+      last = std::min(frames, last + RATE / 50);
       bus->dry.resize(2 * last);
-      const size_t fade = std::min<size_t>(last, static_cast<size_t>(0.3 * RATE));
+      const size_t fade = std::min<size_t>(last, RATE / 50);  // under the floor already: no click
       for (size_t i = 0; i < fade; ++i) {
         float g = static_cast<float>(i) / static_cast<float>(fade);
         bus->dry[2 * (last - 1 - i)] *= g;

@@ -47,15 +47,17 @@ struct Score {
   bool loop = true;
   double reverb_size = 0.5, reverb_wet = 0.0;
   double tail = 2.0;  // how long a one-shot may ring on after its last bar, seconds
+  std::string file;   // for faults found while rendering
+  int tail_line = 1;
   std::vector<Instrument> instruments;
   std::vector<Pattern> patterns;
   std::vector<Section> sections;
 };
 
-// Track and bed levels (RMS dBFS) and the peak ceiling of all music.
-constexpr double TRACK_DB = -16.0;
-constexpr double BED_DB = -23.0;
-constexpr double MUSIC_CEILING_DB = -2.0;  // headroom for the encoder's overshoot
+// The peak ceiling of all music: headroom for the encoder's overshoot.
+constexpr double MUSIC_CEILING_DB = -2.0;
+// The longest a one-shot may ring after its last bar.
+constexpr double MAX_TAIL = 6.0;
 
 struct RenderedScore {
   std::vector<float> track;  // interleaved stereo
@@ -64,8 +66,15 @@ struct RenderedScore {
 
 // Throws SourceError ("file:line: what") on a bad score.
 Score parse_score(std::string_view text, std::string_view file);
-// Loops are exactly one pass long and wrap seamlessly; one-shots keep their tail.
-RenderedScore render_score(const Score& score);
+// Loops are exactly one pass long and wrap seamlessly; one-shots ring out to
+// silence (a SourceError when that takes longer than the score's tail). The
+// track and bed are brought to their integrated loudness (LUFS, stereo).
+RenderedScore render_score(const Score& score, double track_lufs, double bed_lufs);
 size_t loop_frames(const Score& score);
+// Where each 'play' line sounds within a pass, in frames.
+struct SectionSpan {
+  size_t from = 0, to = 0;
+};
+std::vector<SectionSpan> section_spans(const Score& score);
 
 }  // namespace zint::forge

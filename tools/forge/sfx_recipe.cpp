@@ -29,11 +29,9 @@ SfxRecipe parse_sfx(std::string_view text, std::string_view file) {
       continue;
     }
     // Recipe-wide statements may stand anywhere.
-    if (k == "seed" || k == "level" || k == "echo") {
+    if (k == "seed" || k == "echo") {
       if (k == "seed") {
         recipe.seed = static_cast<uint64_t>(cur.integer("seed", 0, 1 << 30));
-      } else if (k == "level") {
-        recipe.level_db = cur.number("dB", -30.0, 6.0);
       } else {
         recipe.echo_delay = cur.number("delay seconds", 0.01, 2.0);
         recipe.echo_feedback = cur.number("feedback", 0.0, 0.95);
@@ -78,13 +76,14 @@ SfxRecipe parse_sfx(std::string_view text, std::string_view file) {
   return recipe;
 }
 
-std::vector<float> render_sfx(const SfxRecipe& recipe) {
+std::vector<float> render_sfx(const SfxRecipe& recipe, double target_lufs) {
   double end = 0.0;
   for (const SfxLayer& l : recipe.layers) {
     double gate = l.hold >= 0.0 ? l.hold : l.voice.attack + l.voice.decay;
     end = std::max(end, l.start + (l.repeat - 1) * l.repeat_every + note_length(l.voice, gate));
   }
   if (recipe.echo_mix > 0.0) end += recipe.echo_delay * 4.0;
+  end += 0.08;  // room for the DC block's own settling, trimmed below when silent
   std::vector<float> out(static_cast<size_t>(end * RATE) + 1, 0.0f);
   uint64_t seed = recipe.seed;
   for (const SfxLayer& l : recipe.layers) {
@@ -109,8 +108,10 @@ std::vector<float> render_sfx(const SfxRecipe& recipe) {
       wet[i] = static_cast<float>(out[i - d] + wet[i - d] * recipe.echo_feedback);
     for (size_t i = 0; i < out.size(); ++i) out[i] += static_cast<float>(wet[i] * recipe.echo_mix);
   }
+  dc_block(out, 1);
   // Trim the silent tail, then fade the last few ms so the cut never clicks.
-  const double floor = db_to_gain(-60.0) * std::max(peak(out), 1e-9);
+  // The floor sits low so the DC block's slow settling stays in the file.
+  const double floor = db_to_gain(-70.0) * std::max(peak(out), 1e-9);
   size_t last = out.size();
   while (last > 1 && std::fabs(out[last - 1]) < floor) --last;
   out.resize(std::max<size_t>(last, 1));
@@ -120,10 +121,18 @@ std::vector<float> render_sfx(const SfxRecipe& recipe) {
   const size_t fade_in = std::min<size_t>(out.size(), 24);  // a start on a non-zero sample would click
   for (size_t i = 0; i < fade_in; ++i) out[i] *= static_cast<float>(i) / static_cast<float>(fade_in);
 
-  double level = window_rms(out);
-  if (level > 0.0) apply_gain(out, db_to_gain(SFX_TARGET_DB + recipe.level_db) / level);
-  double p = peak(out);
-  double ceiling = db_to_gain(SFX_CEILING_DB);
+  // Brought to the mix table's loudness; the limiter holds the odd transient
+  // under the ceiling without pulling the whole sound down.
+  const double ceiling = db_to_gain(SFX_CEILING_DB);
+  for (int pass = 0; pass < 4; ++pass) {
+    const double level = momentary_max_lufs(out, 1) + MONO_ON_TWO_DB;
+    if (level < -150.0) break;
+    const double g = target_lufs - level;
+    if (std::fabs(g) < 0.05 && peak(out) <= ceiling) break;
+    apply_gain(out, db_to_gain(g));
+    limit(out, 1, ceiling);
+  }
+  const double p = peak(out);
   if (p > ceiling) apply_gain(out, ceiling / p);
   return out;
 }

@@ -23,18 +23,16 @@ struct SfxLayer {
 struct SfxRecipe {
   std::vector<SfxLayer> layers;
   uint64_t seed = 1;
-  double level_db = 0.0;  // offset from the common effect loudness
   double echo_delay = 0.0, echo_feedback = 0.0, echo_mix = 0.0;
 };
 
-// Every effect is brought to this loudest-50 ms RMS (plus its level), then
-// held under the peak ceiling.
-constexpr double SFX_TARGET_DB = -14.0;
+// Effect peaks stay at or under this.
 constexpr double SFX_CEILING_DB = -1.0;
 
 // Throws SourceError ("file:line: what") on a bad recipe.
 SfxRecipe parse_sfx(std::string_view text, std::string_view file);
-// Mono samples at RATE, normalised.
-std::vector<float> render_sfx(const SfxRecipe& recipe);
+// Mono samples at RATE, free of DC, at target_lufs as heard on two speakers
+// (the loudest 400 ms, K-weighted) with peaks under the ceiling.
+std::vector<float> render_sfx(const SfxRecipe& recipe, double target_lufs);
 
 }  // namespace zint::forge

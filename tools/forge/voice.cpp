@@ -120,11 +120,11 @@ double oscillate(Wave w, double phase, double dt, double duty) {
       return std::sin(2.0 * PI * phase);
     case Wave::SAW:
       return 2.0 * phase - 1.0 - blep(phase, dt);
-    case Wave::SQUARE: {
+    case Wave::SQUARE: {  // centred: a duty other than a half would leave its mean as DC
       double s = phase < duty ? 1.0 : -1.0;
       s += blep(phase, dt);
       s -= blep(wrap(phase - duty + 1.0), dt);
-      return s;
+      return s - (2.0 * duty - 1.0);
     }
     case Wave::TRIANGLE:  // starts at zero, rising, so a fast attack doesn't thump
       return 1.0 - 4.0 * std::fabs(wrap(phase + 0.75) - 0.5);

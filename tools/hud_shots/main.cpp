@@ -1,7 +1,6 @@
 // Frames of the interface's screens for looking at: each scene is staged by
 // setting the run's fields, then drawn at 1x and 3x as PNG.
 //   hud_shots [OUT_DIR]      (default build/hud-shots)
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "game/game.h"
 #include "hud/hud.h"
 #include "hud/pixel_wipe.h"
+#include "data/game_database.h"
 
 using namespace zint;
 
@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(s.out / "user", ec);
   env::set_override("ZINT_USER_DIR", (s.out / "user").string());
-  const char* pkg = std::getenv("ZINT_PACKAGE_DIR");
-  io::set_package_dir(pkg ? pkg : "build/release/package");
+  io::set_package_dir(env::get("ZINT_PACKAGE_DIR").value_or("build/release/package"));
   s.tree.set_view_size({270, 585});
   Game* g = s.g = s.tree.root().add_child(std::make_unique<Game>(7));
   Hud* hud = g->hud;
@@ -112,6 +111,61 @@ int main(int argc, char** argv) {
   s.frames(50);
   s.shot("09_boss_fight");
 
-  std::printf("hud_shots: %d frames in %s\n", s.written, s.out.string().c_str());
+  // Back to play for the level-up and the chest.
+  g->phase = "hunt";
+  s.frames(40);
+  auto card = [](const char* kind, int slot, const char* id, const char* name, const char* type, const char* tag,
+                 bool is_new, Json stats) {
+    return Json{{"kind", kind}, {"id", id},   {"slot", slot},       {"name", name},   {"type", type},
+                {"tag", tag},   {"icon", id}, {"is_new", is_new},   {"stats", stats}, {"art", id}};
+  };
+  Json cards = Json::array(
+      {card("equip", 1, "claw", "Claw Swipe", "weapon", "LV 4", false,
+            Json::array({Json::array({"damage", "DAMAGE", "12", "16"}), Json::array({"rate", "COOLDOWN", "1.2s", "1.0s"})})),
+       card("pass", 1, "whisk", "Whisker Sense", "passive", "NEW", true,
+            Json::array({Json::array({"reach", "PICKUP RANGE", "", "+20%"})})),
+       card("snack", -1, "snack", "Tuna snack", "snack", "", false,
+            Json::array({Json::array({"heal", "", "", "Heals 40% of your health"})}))});
+  cards[1]["recommended"] = true;
+  g->state = Game::State::LEVEL;
+  g->pending = 1;
+  g->offered.assign(3, Json::object());
+  hud->play_level_up(g->lv + 1, cards);
+  s.frames(45);
+  s.shot("10_level_row");
+  s.frames(60);
+  s.frames(1);
+  g->hud->input([] {
+    InputEvent e;
+    e.type = EventType::KeyDown;
+    e.key = Key::Right;
+    return e;
+  }());
+  g->hud->input([] {
+    InputEvent e;
+    e.type = EventType::KeyDown;
+    e.key = Key::Right;
+    return e;
+  }());
+  s.frames(20);
+  s.shot("11_level_chooser");
+  hud->pick_card(1);
+  s.frames(18);
+  s.shot("12_card_flight");
+  s.frames(30);
+
+  g->state = Game::State::CHEST;
+  ChestItem item;
+  item.name = "Sardine Tin";
+  item.icon = "sardine";
+  item.description = "Heals 30 health";
+  hud->play_chest(item, true, 1.8);
+  s.frames(20);
+  s.shot("13_chest_shake");
+  s.frames(40);
+  s.shot("14_chest_open");
+  s.frames(40);
+
+  log::info("hud_shots: {} frames in {}", s.written, s.out.string());
   return s.written > 0 ? 0 : 1;
 }

@@ -2,7 +2,6 @@
 // Skills tab settled, dealing and after a pick, the settings panel, a toast
 // and a wide view; each drawn at 1x and 3x as PNG.
 //   menu_shots [OUT_DIR]      (default build/menu-shots)
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -86,8 +85,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(s.out / "user", ec);
   env::set_override("ZINT_USER_DIR", (s.out / "user").string());
   env::set_override("ZINT_TITLE", "1");
-  const char* pkg = std::getenv("ZINT_PACKAGE_DIR");
-  io::set_package_dir(pkg ? pkg : "build/release/package");
+  io::set_package_dir(env::get("ZINT_PACKAGE_DIR").value_or("build/release/package"));
 
   s.start({270, 585});
   s.g->save["paw_coins"] = 1240;
@@ -149,6 +147,6 @@ int main(int argc, char** argv) {
   s.secs(1.8);
   s.shot("17_wide_home");
 
-  std::printf("menu_shots: %d frames in %s\n", s.written, s.out.string().c_str());
+  log::info("menu_shots: {} frames in {}", s.written, s.out.string());
   return s.written > 0 ? 0 : 1;
 }

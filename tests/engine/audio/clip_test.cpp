@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "tests/engine/audio/wav_builder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint::audio {
 namespace {
@@ -291,6 +292,27 @@ std::string with_comment_field(const std::string& good, bool vendor, std::uint32
   return s;
 }
 
+TEST(OggDecode, CodebooksTheDecoderWouldMisuseAreNamed) {
+  log::Capture cap;
+  for (const char* name : {"codebook_lattice_overflow.ogg", "codebook_product_overflow.ogg"}) {
+    EXPECT_EQ(load_ogg(fixture(name), name), nullptr);
+    EXPECT_TRUE(cap.contains(std::string(name) + " not loaded: codebook out of range")) << cap.text();
+  }
+}
+
+TEST(OggDecode, EveryPackagedStreamPassesTheSetupChecks) {
+  // The codebook walk reads what our encoder writes exactly as the decoder
+  // does: a misread would silence the music.
+  const std::filesystem::path bgm = std::filesystem::path(ZINT_TEST_PACKAGE_DIR) / "assets/audio/bgm";
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(bgm)) {
+    if (e.path().extension() != ".ogg") continue;
+    ++n;
+    EXPECT_NE(load_ogg(io::read_file(e.path()).bytes, e.path().filename().string()), nullptr) << e.path();
+  }
+  EXPECT_GE(n, 9);
+}
+
 TEST(OggDecode, ResealedFixtureStillLoads) {
   // Guards the helpers above: a resealed, unchanged page passes.
   std::string s = fixture("tone.ogg");
@@ -351,6 +373,10 @@ TEST(OggDecode, CorruptOrTruncatedGivesNullAndOneLogLinePerName) {
       {"absurd_comment_count", with_comment_field(good, false, 0x40000000u)},
       {"comment_count_past_packet", with_comment_field(good, false, 1000u)},
       {"vendor_past_packet", with_comment_field(good, true, 0x7fffffffu)},
+      // Codebooks whose setup is undefined in the decoder: a lattice power
+      // past INT_MAX (found by fuzzing) and entries x dimensions past it.
+      {"codebook_lattice_overflow", fixture("codebook_lattice_overflow.ogg")},
+      {"codebook_product_overflow", fixture("codebook_product_overflow.ogg")},
   };
   log::Capture cap;
   for (const Case& c : cases) {
@@ -365,21 +391,15 @@ class PackageDir : public ::testing::Test {
  protected:
   void SetUp() override {
     _old = io::package_dir();
-    _dir = std::filesystem::temp_directory_path() /
-           ("zint_audio_pkg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(_dir / "assets/audio");
     io::set_package_dir(_dir);
   }
-  void TearDown() override {
-    io::set_package_dir(_old);
-    std::error_code ec;
-    std::filesystem::remove_all(_dir, ec);
-  }
+  void TearDown() override { io::set_package_dir(_old); }
   void put(const std::string& rel, const std::string& bytes) {
     ASSERT_TRUE(io::write_atomic(_dir / rel, bytes));
   }
-  std::filesystem::path _old, _dir;
+  zint::test::TempFolder _tmp{"zint-audio-pkg"};
+  std::filesystem::path _old, _dir = _tmp.path();
 };
 
 TEST_F(PackageDir, LoadsByExtensionAndRefusesTheRest) {

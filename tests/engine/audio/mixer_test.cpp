@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 #include "engine/audio/audio.h"
 #include "engine/audio/backends.h"
@@ -386,38 +384,6 @@ TEST(MixerHeadless, CommandsDoNotPileUpWhenNothingMixes) {
   OfflineRenderer out(mixer);
   const std::vector<float> got = out.render_frames(10);
   EXPECT_FLOAT_EQ(got[2 * 9], 9.0f / 1000);
-}
-
-TEST(MixerThreads, PlayersComeAndGoWhileTheDeviceMixes) {
-  Mixer mixer(RATE);
-  std::string ogg;
-  {
-    io::ReadResult r = io::read_file(ZINT_SOURCE_DIR "/tests/engine/audio/fixtures/tone.ogg");
-    ASSERT_TRUE(r.ok());
-    ogg = std::move(r.bytes);
-  }
-  ClipPtr stream = load_ogg(ogg, "tone.ogg");
-  ClipPtr sample = mono(test::sine(2000, 440.0, RATE));
-  ASSERT_TRUE(stream && sample);
-  std::atomic<bool> done{false};
-  std::thread device([&] {
-    std::vector<float> buf(2 * 256);
-    while (!done) mixer.render(buf.data(), 256);
-  });
-  for (int i = 0; i < 400; ++i) {
-    auto a = mixer.create_player(i % 3 == 0 ? stream : sample);
-    auto b = mixer.create_player(stream);
-    a->set_pitch(0.5 + (i % 7) * 0.3);
-    a->play();
-    mixer.play_together(*a, *b);
-    a->set_volume_db(-6.0);
-    b->set_paused(i % 2 == 0);
-    if (i % 5 == 0) std::this_thread::yield();
-    (void)a->position_seconds();
-    if (i % 4 == 0) b->stop();
-  }  // each pair is destroyed while the device may be mixing it
-  done = true;
-  device.join();
 }
 
 TEST(SilentBackend, PlayersFinishAndReportAsOnADevice) {

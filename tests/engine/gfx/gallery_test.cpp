@@ -3,9 +3,9 @@
 // change, regenerate it with ZINT_UPDATE_GOLDEN=1 and look at it before committing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/env.h"
 #include "engine/gfx/bitmap_font.h"
 #include "engine/gfx/canvas.h"
 #include "engine/gfx/png.h"
@@ -203,8 +203,7 @@ TEST(GalleryTest, MatchesTheReviewedGolden) {
   const Image actual = draw_gallery();
   const std::filesystem::path golden =
       std::filesystem::path(ZINT_SOURCE_DIR) / "tests/engine/gfx/golden/gallery.png";
-  const char* update = std::getenv("ZINT_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
+  if (env::get("ZINT_UPDATE_GOLDEN") == "1") {
     ASSERT_TRUE(save_png(actual, golden));
     GTEST_SKIP() << "wrote " << golden << ": look at it before committing";
   }

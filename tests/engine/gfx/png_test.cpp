@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/gfx/texture.h"
 #include "engine/io/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint {
 namespace {
@@ -61,12 +62,20 @@ TEST(PngTest, CorruptBytesGiveNothingAndOneLogLine) {
   // does not hold: the decoder would size its buffer from the claim.
   const std::string forged_length =
       good.substr(0, 33) + std::string("\x7f\x00\x00\x00IDAT", 8) + good.substr(33);
+  // An empty data chunk before any data: the decoder would copy into a null
+  // buffer (found by fuzzing with undefined behaviour trapped).
+  const std::string corpus = ZINT_SOURCE_DIR "/tests/fuzz/corpus/png/";
+  const std::string empty_data = io::read_file(corpus + "empty_first_data_chunk.png").bytes;
+  const std::string empty_data_fuzzed = io::read_file(corpus + "empty_first_data_chunk_fuzzed.png").bytes;
+  ASSERT_FALSE(empty_data.empty() || empty_data_fuzzed.empty());
   const struct {
     const char* name;
     std::string bytes;
   } cases[] = {
       {"empty", ""},
       {"chunk longer than the file", forged_length},
+      {"empty data chunk first", empty_data},
+      {"empty data chunk first, as the fuzzer found it", empty_data_fuzzed},
       {"text", "hello, not a picture"},
       {"signature only", good.substr(0, 8)},
       {"truncated header", good.substr(0, 20)},
@@ -82,9 +91,20 @@ TEST(PngTest, CorruptBytesGiveNothingAndOneLogLine) {
   }
 }
 
+TEST(PngTest, AnEmptyDataChunkAfterTheDataIsHarmless) {
+  Image img(3, 2);
+  img.fill(Color{10, 20, 30});
+  const std::string good = encode_png(img);
+  const std::string empty_idat("\x00\x00\x00\x00IDAT\x35\xaf\x06\x1e", 12);
+  const std::string padded = good.substr(0, good.size() - 12) + empty_idat + good.substr(good.size() - 12);
+  const std::optional<Image> back = decode_png(padded, "padded.png");
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, img);
+}
+
 TEST(PngTest, SaveWritesAtomicallyAndLoadsBack) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zint_png_test";
-  std::filesystem::create_directories(dir);
+  const test::TempFolder tmp("zint-png");
+  const std::filesystem::path dir = tmp.path();
   Image img(3, 2);
   img.fill(Color{9, 8, 7, 255});
   ASSERT_TRUE(save_png(img, dir / "a.png"));
@@ -96,7 +116,6 @@ TEST(PngTest, SaveWritesAtomicallyAndLoadsBack) {
   log::Capture cap;
   EXPECT_FALSE(save_png(Image{}, dir / "empty.png"));
   EXPECT_FALSE(std::filesystem::exists(dir / "empty.png"));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(PngTest, PackageLoadRefusesEscapesAndMissingFiles) {

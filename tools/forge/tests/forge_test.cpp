@@ -3,15 +3,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/forge/audio_file.h"
 #include "tools/forge/dsp.h"
+#include "tools/forge/mix_table.h"
 #include "tools/forge/score.h"
 #include "tools/forge/sfx_recipe.h"
 
@@ -26,6 +29,16 @@ std::string read_text(const std::string& path) {
 }
 
 std::string asset(const std::string& rel) { return std::string(ZINT_SOURCE_DIR) + "/assets/audio/" + rel; }
+
+const MixTable& mix() {
+  static const MixTable t = parse_mix_table(read_text(asset("mix.table")), "mix.table");
+  return t;
+}
+
+std::vector<float> forge_cue(const std::string& cue) {
+  const std::string path = asset("sfx/" + cue + ".sfx");
+  return render_sfx(parse_sfx(read_text(path), path), mix().target(cue, path));
+}
 
 std::string error_of_sfx(const std::string& text) {
   try {
@@ -69,6 +82,38 @@ TEST(SfxRecipe, BadLineReportsItsFileLineAndFault) {
     EXPECT_EQ(e.rfind(c.where, 0), 0u) << c.text << " gave: " << e;
     EXPECT_NE(e.find(c.what), std::string::npos) << c.text << " gave: " << e;
   }
+}
+
+std::string error_of_mix(const std::string& text, const char* lookup = nullptr) {
+  try {
+    MixTable t = parse_mix_table(text, "mix.table");
+    if (lookup) t.target(lookup, "cue.sfx");
+  } catch (const SourceError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(MixTable, BadLineReportsItsFileLineAndFault) {
+  const std::string head = "role combat -18\n";
+  const BadSource cases[] = {
+      {"hit loud\n", "mix.table:2:", "unknown role 'loud'"},
+      {"hit combat\nhit combat -2\n", "mix.table:3:", "'hit' has two lines"},
+      {"role combat -20\n", "mix.table:2:", "role 'combat' is defined twice"},
+      {"hit combat minus\n", "mix.table:2:", "must be a number"},
+      {"role quiet 5\n", "mix.table:2:", "outside"},
+      {"hit combat -2 x\n", "mix.table:2:", "unexpected 'x'"},
+      {"  hit combat\n", "mix.table:2:", "indented"},
+  };
+  for (const BadSource& c : cases) {
+    std::string e = error_of_mix(head + c.text);
+    EXPECT_EQ(e.rfind(c.where, 0), 0u) << c.text << " gave: " << e;
+    EXPECT_NE(e.find(c.what), std::string::npos) << c.text << " gave: " << e;
+  }
+  // A source whose name the table lacks fails against the source.
+  EXPECT_EQ(error_of_mix(head + "hit combat -2\n", "miss"), "cue.sfx:1: 'miss' has no line in mix.table");
+  // The file's own target is its role's loudness less the dB it is played at.
+  EXPECT_EQ(parse_mix_table(head + "hit combat -2\n", "mix.table").target("hit", "cue.sfx"), -16.0);
 }
 
 const char* const SCORE_HEAD =
@@ -146,7 +191,7 @@ const char* const LOOP_SCORE =
 
 TEST(Score, LoopIsOnePassLongAndWrapsWithoutAStep) {
   Score score = parse_score(LOOP_SCORE, "loop.score");
-  RenderedScore r = render_score(score);
+  RenderedScore r = render_score(score, -20.0, -27.0);
   const size_t frames = static_cast<size_t>(2 * 2.0 * RATE);  // two bars of 4/4 at 120
   EXPECT_EQ(loop_frames(score), frames);
   ASSERT_EQ(r.track.size(), 2 * frames);
@@ -165,24 +210,41 @@ TEST(Score, LoopIsOnePassLongAndWrapsWithoutAStep) {
 }
 
 TEST(Score, LevelsMeetTheirTargetsUnderTheCeiling) {
-  RenderedScore r = render_score(parse_score(LOOP_SCORE, "loop.score"));
-  EXPECT_NEAR(gain_to_db(rms(r.track)), TRACK_DB, 0.5);
-  EXPECT_NEAR(gain_to_db(rms(r.bed)), BED_DB, 0.5);
+  RenderedScore r = render_score(parse_score(LOOP_SCORE, "loop.score"), -20.0, -27.0);
+  EXPECT_NEAR(integrated_lufs(r.track, 2), -20.0, 0.3);
+  EXPECT_NEAR(integrated_lufs(r.bed, 2), -27.0, 0.3);
   EXPECT_LE(peak(r.track), db_to_gain(MUSIC_CEILING_DB) + 1e-4);
   EXPECT_LE(peak(r.bed), db_to_gain(MUSIC_CEILING_DB) + 1e-4);
 }
 
+// A one-shot whose note rings for seconds: the file must hold the whole ring.
+TEST(Score, OneShotRingsOutOrFailsItsTail) {
+  const std::string head =
+      "tempo 120\noneshot\ninstrument bell\n  wave sine\n  env 0.002 3.0\n  legato 4\npattern p bell 1\n  c5 "
+      "|\nplay p\n";
+  RenderedScore r = render_score(parse_score(head + "tail 4\n", "ring.score"), -16.0, -60.0);
+  EXPECT_GT(r.track.size(), static_cast<size_t>(2 * 2.8 * RATE)) << "cut while ringing";
+  const std::span<const float> end = std::span<const float>(r.track).last(2 * RATE / 50);
+  EXPECT_LT(gain_to_db(peak(end)), gain_to_db(peak(r.track)) - 59.0);
+  try {
+    render_score(parse_score(head + "tail 0.5\n", "ring.score"), -16.0, -60.0);
+    ADD_FAILURE() << "a tail too short for the ring must fail";
+  } catch (const SourceError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("ring.score:10: still ringing", 0), 0u) << e.what();
+  }
+}
+
 TEST(Forge, OutputIsDeterministicAndFollowsTheSeed) {
   const std::string recipe = "seed 5\nlayer\n  osc noise\n  lowpass 3000 -> 300\n  env 0.001 0.2\n";
-  std::vector<float> a = render_sfx(parse_sfx(recipe, "a.sfx"));
-  std::vector<float> b = render_sfx(parse_sfx(recipe, "a.sfx"));
-  std::vector<float> c = render_sfx(parse_sfx("seed 6" + recipe.substr(6), "a.sfx"));
+  std::vector<float> a = render_sfx(parse_sfx(recipe, "a.sfx"), -18.0);
+  std::vector<float> b = render_sfx(parse_sfx(recipe, "a.sfx"), -18.0);
+  std::vector<float> c = render_sfx(parse_sfx("seed 6" + recipe.substr(6), "a.sfx"), -18.0);
   EXPECT_EQ(a, b);
   EXPECT_NE(a, c);
   EXPECT_EQ(wav_bytes(a, 1, RATE), wav_bytes(b, 1, RATE));
 
-  RenderedScore s1 = render_score(parse_score(LOOP_SCORE, "loop.score"));
-  RenderedScore s2 = render_score(parse_score(LOOP_SCORE, "loop.score"));
+  RenderedScore s1 = render_score(parse_score(LOOP_SCORE, "loop.score"), -20.0, -27.0);
+  RenderedScore s2 = render_score(parse_score(LOOP_SCORE, "loop.score"), -20.0, -27.0);
   EXPECT_EQ(s1.track, s2.track);
   std::vector<uint8_t> o1 = ogg_bytes(s1.track, 2, RATE, 0.2f), o2 = ogg_bytes(s2.track, 2, RATE, 0.2f);
   EXPECT_FALSE(o1.empty());
@@ -210,8 +272,7 @@ double pitch_hz(const std::vector<float>& x) {
 TEST(Forge, GemLadderRisesAStepAtATime) {
   double last = 0.0;
   for (int i = 1; i <= 5; ++i) {
-    const std::string path = asset("sfx/gem_" + std::to_string(i) + ".sfx");
-    double hz = pitch_hz(render_sfx(parse_sfx(read_text(path), path)));
+    double hz = pitch_hz(forge_cue("gem_" + std::to_string(i)));
     if (i > 1) {
       EXPECT_GT(hz / last, 1.05) << "gem_" << i;  // at least a semitone up
       EXPECT_LT(hz / last, 1.35) << "gem_" << i;  // at most a fourth
@@ -271,14 +332,11 @@ bool may_be_long(const std::string& cue) {
                                                    [&](const char* l) { return cue == l; }) != std::end(LONG);
 }
 
-TEST(Forge, EveryEffectIsEvenlyLoudAndShort) {
+TEST(Forge, EveryEffectIsShortAndUnderTheCeiling) {
   for (const char* cue : CUES) {
-    const std::string path = asset(std::string("sfx/") + cue + ".sfx");
-    SfxRecipe recipe = parse_sfx(read_text(path), path);
-    std::vector<float> x = render_sfx(recipe);
+    std::vector<float> x = forge_cue(cue);
     const double seconds = static_cast<double>(x.size()) / RATE;
     EXPECT_LE(gain_to_db(peak(x)), SFX_CEILING_DB + 0.01) << cue;
-    EXPECT_GT(gain_to_db(window_rms(x)), SFX_TARGET_DB + recipe.level_db - 4.0) << cue;
     EXPECT_LT(seconds, may_be_long(cue) ? 3.0 : 0.6) << cue;
   }
 }
@@ -304,10 +362,45 @@ long long ogg_frames(const std::string& path, int& channels, int& rate) {
   return frames;
 }
 
+// A packaged file's samples, interleaved, and its channel count.
+struct Decoded {
+  std::vector<float> x;
+  int channels = 0;
+  size_t frames() const { return channels ? x.size() / static_cast<size_t>(channels) : 0; }
+};
+
+Decoded decode_wav(const std::string& path) {
+  const std::vector<uint8_t> b = read_bytes(path);
+  Decoded d;
+  if (b.size() < 44) return d;
+  d.channels = b[22];
+  for (size_t i = 44; i + 1 < b.size(); i += 2)
+    d.x.push_back(static_cast<float>(static_cast<int16_t>(b[i] | (b[i + 1] << 8))) / 32768.0f);
+  return d;
+}
+
+Decoded decode_ogg(const std::string& path) {
+  Decoded d;
+  OggVorbis_File vf;
+  if (ov_fopen(path.c_str(), &vf) != 0) return d;
+  d.channels = ov_info(&vf, -1)->channels;
+  float** pcm = nullptr;
+  int section = 0;
+  long n;
+  while ((n = ov_read_float(&vf, &pcm, 4096, &section)) > 0)
+    for (long i = 0; i < n; ++i)
+      for (int c = 0; c < d.channels; ++c) d.x.push_back(pcm[c][i]);
+  ov_clear(&vf);
+  return d;
+}
+
+const std::string PACKAGE = std::string(ZINT_TEST_PACKAGE_DIR) + "/assets/audio/";
+const char* const TRACKS[] = {"bgm_menu", "bgm_run", "bgm_boss"};
+const char* const STINGERS[] = {"stinger_boss_warning", "stinger_victory", "stinger_game_over"};
+
 TEST(Package, EveryCueAndTrackIsForged) {
-  const std::string dir = std::string(ZINT_TEST_PACKAGE_DIR) + "/assets/audio/";
   for (const char* cue : CUES) {
-    std::vector<uint8_t> b = read_bytes(dir + "sfx/sfx_" + cue + ".wav");
+    std::vector<uint8_t> b = read_bytes(PACKAGE + "sfx/sfx_" + cue + ".wav");
     ASSERT_GT(b.size(), 44u + 2 * 480) << cue;  // longer than 10 ms
     EXPECT_EQ(std::memcmp(b.data(), "RIFF", 4), 0) << cue;
     EXPECT_EQ(std::memcmp(b.data() + 8, "WAVE", 4), 0) << cue;
@@ -315,21 +408,235 @@ TEST(Package, EveryCueAndTrackIsForged) {
     EXPECT_EQ(b[34], 16) << cue;
     EXPECT_EQ(u32(b, 40), b.size() - 44) << cue;
   }
-  for (const char* name : {"bgm_menu", "bgm_run", "bgm_boss"}) {
+  for (const char* name : TRACKS) {
     int ch = 0, rate = 0, bed_ch = 0, bed_rate = 0;
-    long long frames = ogg_frames(dir + "bgm/" + name + ".ogg", ch, rate);
-    long long bed = ogg_frames(dir + "bgm/" + name + "_bed.ogg", bed_ch, bed_rate);
+    long long frames = ogg_frames(PACKAGE + "bgm/" + name + ".ogg", ch, rate);
+    long long bed = ogg_frames(PACKAGE + "bgm/" + name + "_bed.ogg", bed_ch, bed_rate);
     EXPECT_EQ(rate, 48000) << name;
-    EXPECT_GE(frames, 20LL * rate) << name;
-    EXPECT_LE(frames, 60LL * rate) << name;
     EXPECT_EQ(bed, frames) << name << ": the bed must be exactly as long as its track";
     EXPECT_EQ(bed_rate, rate) << name;
   }
-  for (const char* name : {"stinger_boss_warning", "stinger_victory", "stinger_game_over"}) {
+  for (const char* name : STINGERS) {
     int ch = 0, rate = 0;
-    long long frames = ogg_frames(dir + "bgm/" + name + ".ogg", ch, rate);
+    long long frames = ogg_frames(PACKAGE + "bgm/" + name + ".ogg", ch, rate);
     EXPECT_GE(frames, 2LL * 48000) << name;
-    EXPECT_LE(frames, 5LL * 48000) << name;
+    EXPECT_LE(frames, 9LL * 48000) << name;
+  }
+  uintmax_t bytes = 0;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(PACKAGE))
+    if (f.is_regular_file()) bytes += f.file_size();
+  EXPECT_LT(bytes, 12u * 1000 * 1000) << "the game's whole audio";
+}
+
+// The meter against the recommendation's own reference points.
+TEST(Loudness, MeterReadsTheReferenceSignals) {
+  auto tone = [](double seconds, double db, int channels, double hz = 997.0) {
+    std::vector<float> x;
+    for (size_t i = 0; i < static_cast<size_t>(seconds * RATE); ++i)
+      for (int c = 0; c < channels; ++c)
+        x.push_back(
+            static_cast<float>(db_to_gain(db) * std::sin(2.0 * PI * hz * static_cast<double>(i) / RATE)));
+    return x;
+  };
+  struct Case {
+    const char* what;
+    double got, want;
+  };
+  std::vector<float> gated = tone(4.0, -20.0, 2);
+  gated.resize(gated.size() * 3, 0.0f);  // 8 s of silence after it must not count
+  const Case cases[] = {
+      {"full-scale sine, one channel", integrated_lufs(tone(3.0, 0.0, 1), 1), -3.01},
+      {"-20 dBFS sine on two channels", integrated_lufs(tone(3.0, -20.0, 2), 2), -20.0},
+      {"silence is gated out", integrated_lufs(gated, 2), -20.0},
+      {"100 ms against the 400 ms window", momentary_max_lufs(tone(0.1, 0.0, 1), 1), -3.01 - 6.02},
+      {"the loudest 400 ms", momentary_max_lufs(tone(2.0, -30.0, 1), 1), -33.01},
+      {"40 Hz weighs 6.26 dB under 997 Hz", integrated_lufs(tone(3.0, 0.0, 1, 40.0), 1), -3.01 - 6.26},
+      {"a 300 Hz high-pass halves 300 Hz", integrated_lufs(phone_speaker(tone(3.0, 0.0, 1, 300.0), 1), 1),
+       integrated_lufs(tone(3.0, 0.0, 1, 300.0), 1) - 3.01},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.got, c.want, 0.2) << c.what;
+}
+
+TEST(Forge, SquareOfAnyDutyLeavesNoDc) {
+  for (const char* duty : {"0.1", "0.25", "0.5", "0.8"}) {
+    std::vector<float> x = render_sfx(parse_sfx(std::string("layer\n  osc square 220\n  duty ") + duty +
+                                                    "\n  env 0.005 0.1 0.8 0.1\n  hold 0.4\n",
+                                                "sq.sfx"),
+                                      -16.0);
+    EXPECT_LT(gain_to_db(std::fabs(mean(x))), -60.0) << "duty " << duty;
+  }
+}
+
+// Every file the game plays: no DC, and heard at its role's loudness.
+TEST(Package, EveryFileSitsAtItsMixTargetWithoutDc) {
+  struct File {
+    std::string name;
+    Decoded d;
+    bool music;
+  };
+  std::vector<File> files;
+  for (const char* cue : CUES) files.push_back({cue, decode_wav(PACKAGE + "sfx/sfx_" + cue + ".wav"), false});
+  for (const char* t : TRACKS)
+    for (const std::string& n : {std::string(t), std::string(t) + "_bed"})
+      files.push_back({n, decode_ogg(PACKAGE + "bgm/" + n + ".ogg"), true});
+  for (const char* st : STINGERS) files.push_back({st, decode_ogg(PACKAGE + "bgm/" + st + ".ogg"), true});
+  for (const File& f : files) {
+    ASSERT_GT(f.d.frames(), 0u) << f.name;
+    const MixEntry* e = mix().find(f.name);
+    ASSERT_NE(e, nullptr) << f.name << " has no line in mix.table";
+    EXPECT_LT(gain_to_db(std::fabs(mean(f.d.x))), -60.0) << f.name << ": DC";
+    const double heard = f.music ? integrated_lufs(f.d.x, 2) + e->call_db
+                                 : momentary_max_lufs(f.d.x, 1) + MONO_ON_TWO_DB + e->call_db;
+    EXPECT_NEAR(heard, mix().heard_lufs(*e), 1.0) << f.name << " (role " << mix().roles[e->role].name << ")";
+  }
+  EXPECT_EQ(files.size(), mix().entries.size()) << "the table names a file that is not forged";
+}
+
+// A phone speaker plays nothing under 300 Hz: a low sound needs its mid band.
+TEST(Package, EveryEffectKeepsItsLoudnessOnAPhone) {
+  for (const char* cue : CUES) {
+    const Decoded d = decode_wav(PACKAGE + "sfx/sfx_" + cue + ".wav");
+    const double full = momentary_max_lufs(d.x, 1), phone = momentary_max_lufs(phone_speaker(d.x, 1), 1);
+    EXPECT_GT(phone, full - 6.0) << cue;
+  }
+}
+
+// Log spectrograms (1024-point Hann, hop 256) of two sounds aligned at their
+// onsets, floored 80 dB under their loudest cell; their Pearson correlation.
+double spectral_correlation(const std::vector<float>& a, const std::vector<float>& b) {
+  constexpr size_t N = 1024, HOP = 256, BINS = N / 2;
+  auto onset = [](const std::vector<float>& x) {
+    const double floor = peak(x) * db_to_gain(-40.0);
+    size_t i = 0;
+    while (i < x.size() && std::fabs(x[i]) < floor) ++i;
+    return i;
+  };
+  auto spectrogram = [&](const std::vector<float>& x, size_t from, size_t frames) {
+    std::vector<double> cells;
+    std::vector<std::complex<double>> buf(N);
+    for (size_t f = 0; f < frames; ++f) {
+      for (size_t i = 0; i < N; ++i) {
+        const size_t at = from + f * HOP + i;
+        const double w = 0.5 - 0.5 * std::cos(2.0 * PI * static_cast<double>(i) / N);
+        buf[i] = at < x.size() ? x[at] * w : 0.0;
+      }
+      // Radix-2 FFT in place.
+      for (size_t i = 1, j = 0; i < N; ++i) {
+        size_t bit = N >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(buf[i], buf[j]);
+      }
+      for (size_t len = 2; len <= N; len <<= 1) {
+        const std::complex<double> step = std::polar(1.0, -2.0 * PI / static_cast<double>(len));
+        for (size_t i = 0; i < N; i += len) {
+          std::complex<double> w(1.0);
+          for (size_t k = 0; k < len / 2; ++k, w *= step) {
+            const std::complex<double> u = buf[i + k], v = buf[i + k + len / 2] * w;
+            buf[i + k] = u + v;
+            buf[i + k + len / 2] = u - v;
+          }
+        }
+      }
+      for (size_t k = 0; k < BINS; ++k) cells.push_back(10.0 * std::log10(std::norm(buf[k]) + 1e-30));
+    }
+    return cells;
+  };
+  const size_t oa = onset(a), ob = onset(b);
+  const size_t len = std::max(a.size() - oa, b.size() - ob), frames = len / HOP + 1;
+  std::vector<double> sa = spectrogram(a, oa, frames), sb = spectrogram(b, ob, frames);
+  const double top =
+      std::max(*std::max_element(sa.begin(), sa.end()), *std::max_element(sb.begin(), sb.end()));
+  for (std::vector<double>* s : {&sa, &sb})
+    for (double& v : *s) v = std::max(v, top - 80.0);
+  const double ma = std::accumulate(sa.begin(), sa.end(), 0.0) / static_cast<double>(sa.size());
+  const double mb = std::accumulate(sb.begin(), sb.end(), 0.0) / static_cast<double>(sb.size());
+  double ab = 0.0, aa = 0.0, bb = 0.0;
+  for (size_t i = 0; i < sa.size(); ++i) {
+    ab += (sa[i] - ma) * (sb[i] - mb);
+    aa += (sa[i] - ma) * (sa[i] - ma);
+    bb += (sb[i] - mb) * (sb[i] - mb);
+  }
+  return ab / std::sqrt(aa * bb);
+}
+
+TEST(Package, VariantsAndNeighboursSoundApart) {
+  struct Pair {
+    const char *a, *b;
+    double most;
+  };
+  const Pair pairs[] = {
+      {"enemy_hit_1", "enemy_hit_2", 0.8},       {"enemy_hit_1", "enemy_hit_3", 0.8},
+      {"enemy_hit_2", "enemy_hit_3", 0.8},       {"enemy_death_1", "enemy_death_2", 0.8},
+      {"enemy_death_1", "enemy_death_3", 0.8},   {"enemy_death_2", "enemy_death_3", 0.8},
+      {"boss_appear", "cry_mourning_bell", 0.7},
+  };
+  for (const Pair& p : pairs) {
+    const double r = spectral_correlation(decode_wav(PACKAGE + "sfx/sfx_" + p.a + ".wav").x,
+                                          decode_wav(PACKAGE + "sfx/sfx_" + p.b + ".wav").x);
+    EXPECT_LE(r, p.most) << p.a << " and " << p.b;
+  }
+  // The measure itself tells a sound from its own copy.
+  const Decoded d = decode_wav(PACKAGE + "sfx/sfx_enemy_hit_1.wav");
+  EXPECT_GT(spectral_correlation(d.x, d.x), 0.999);
+}
+
+// The sample-to-sample step across the wrap against the largest step within
+// 1 ms either side of it: a seamless loop moves on at the wrap as it does
+// around it, while a click jumps out of it.
+double wrap_step_ratio(std::span<const float> x, int channels) {
+  double worst = 0.0;
+  const size_t ch = static_cast<size_t>(channels), n = x.size() / ch, near = RATE / 1000;
+  for (size_t c = 0; c < ch; ++c) {
+    auto at = [&](size_t f) { return static_cast<double>(x[f * ch + c]); };
+    double local = 1e-9;
+    for (size_t f = 1; f <= near; ++f)
+      local = std::max({local, std::fabs(at(f) - at(f - 1)), std::fabs(at(n - f) - at(n - f - 1))});
+    worst = std::max(worst, std::fabs(at(0) - at(n - 1)) / local);
+  }
+  return worst;
+}
+
+TEST(Package, TracksAreLongWithSectionsAndWrapWithoutAClick) {
+  struct Track {
+    const char* name;
+    double seconds;
+  };
+  const Track tracks[] = {{"bgm_run", 96.0}, {"bgm_boss", 60.0}, {"bgm_menu", 60.0}};
+  for (const Track& t : tracks) {
+    for (const std::string& n : {std::string(t.name), std::string(t.name) + "_bed"}) {
+      const Decoded d = decode_ogg(PACKAGE + "bgm/" + n + ".ogg");
+      EXPECT_GE(static_cast<double>(d.frames()) / RATE, t.seconds) << n;
+      // Vorbis blurs the first and last few samples a little; a click is far more.
+      EXPECT_LE(wrap_step_ratio(d.x, d.channels), 3.0) << n << ": a click at the loop's wrap";
+    }
+    // Three sections or more, and the loudness moves with them.
+    const std::string path = asset("music/" + std::string(t.name) + ".score");
+    const Score score = parse_score(read_text(path), path);
+    EXPECT_GE(score.sections.size(), 3u) << t.name;
+    const MixTable& m = mix();
+    const RenderedScore r =
+        render_score(score, m.target(t.name, path), m.target(std::string(t.name) + "_bed", path));
+    EXPECT_LE(wrap_step_ratio(r.track, 2), 1.0) << t.name << ": the render does not wrap seamlessly";
+    EXPECT_LE(wrap_step_ratio(r.bed, 2), 1.0) << t.name << "_bed: the render does not wrap seamlessly";
+    const Decoded d = decode_ogg(PACKAGE + "bgm/" + t.name + ".ogg");
+    std::vector<double> levels;
+    for (const SectionSpan& s : section_spans(score))
+      levels.push_back(
+          integrated_lufs(std::span<const float>(d.x).subspan(2 * s.from, 2 * (s.to - s.from)), 2));
+    EXPECT_GE(
+        *std::max_element(levels.begin(), levels.end()) - *std::min_element(levels.begin(), levels.end()),
+        3.0)
+        << t.name << ": the sections all sit at one loudness";
+  }
+}
+
+TEST(Package, StingersRingOutBeforeTheirEnd) {
+  for (const char* name : STINGERS) {
+    const Decoded d = decode_ogg(PACKAGE + "bgm/" + name + ".ogg");
+    ASSERT_GT(d.frames(), static_cast<size_t>(RATE)) << name;
+    const std::span<const float> end = std::span<const float>(d.x).last(2 * RATE / 50);
+    EXPECT_LT(gain_to_db(peak(end)), gain_to_db(peak(d.x)) - 54.0) << name << " is cut while it rings";
   }
 }
 

@@ -1,0 +1,25 @@
+# The browser build's libraries: the same Debian headers as the desktop
+# (fmt header-only, nlohmann-json, stb), seen through a folder of their own so
+# the rest of /usr/include (glibc's headers) never mixes with Emscripten's libc.
+set(ZINT_WEB_SYSINC ${CMAKE_BINARY_DIR}/sysinc)
+file(MAKE_DIRECTORY ${ZINT_WEB_SYSINC})
+foreach(dir fmt nlohmann stb)
+  if(NOT EXISTS /usr/include/${dir})
+    message(FATAL_ERROR "/usr/include/${dir} is missing: install the Debian -dev package")
+  endif()
+  file(CREATE_LINK /usr/include/${dir} ${ZINT_WEB_SYSINC}/${dir} SYMBOLIC)
+endforeach()
+
+add_library(fmt::fmt INTERFACE IMPORTED)
+set_target_properties(fmt::fmt PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${ZINT_WEB_SYSINC}
+  INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY=1)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${ZINT_WEB_SYSINC})
+add_library(Threads::Threads INTERFACE IMPORTED)  # the page is single-threaded
+include_directories(SYSTEM ${ZINT_WEB_SYSINC})
+
+# Faults in outside input are caught and logged in the engine; the wasm must
+# really catch what the desktop catches.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)

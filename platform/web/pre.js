@@ -1,0 +1,178 @@
+// The page half of the browser host, run inside the module before the game
+// starts: it reads the page's options, loads the user folder from IndexedDB,
+// and holds what C++ calls on the page (drawing, sound, saving the folder).
+var zint = (Module.zint = {
+  canvas: null,
+  view: null,
+  sharp: null,
+  frames: 0,
+  firstFrameAt: 0,
+  user: { persistent: false, reason: '', flushes: 0, busy: false, again: false, failed: '' },
+  audio: { ctx: null, node: null, rendered: 0 },
+});
+
+// Only known options, as "--name value"; C++ checks the values.
+Module.arguments = (function () {
+  var args = [];
+  var q = new URLSearchParams(location.search);
+  if (q.has('seed')) args.push('--seed', q.get('seed'));
+  if (q.has('test_step')) args.push('--test-step', q.get('test_step'));
+  return args;
+})();
+
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  FS.mkdir('/user');
+  FS.mount(IDBFS, {}, '/user');
+  if (typeof indexedDB === 'undefined' || !indexedDB) {
+    zint.user.reason = 'no IndexedDB';
+    return;
+  }
+  // The game reads its save at start-up: hold main until the folder is in.
+  addRunDependency('zint-user');
+  var done = false;
+  var finish = function (reason) {
+    if (done) return;
+    done = true;
+    zint.user.persistent = !reason;
+    zint.user.reason = reason || '';
+    removeRunDependency('zint-user');
+  };
+  // Some private modes never answer: play on with a memory-only folder.
+  var timer = setTimeout(function () { finish('IndexedDB did not answer'); }, 5000);
+  try {
+    FS.syncfs(true, function (err) {
+      clearTimeout(timer);
+      finish(err ? String((err && err.message) || err) : '');
+    });
+  } catch (e) {
+    clearTimeout(timer);
+    finish(String(e));
+  }
+});
+
+// After each atomic write into /user: copy the folder to IndexedDB. One copy
+// runs at a time; writes during it are taken by one more copy after it.
+zint.flushUser = function () {
+  var u = zint.user;
+  if (!u.persistent) return;
+  if (u.busy) {
+    u.again = true;
+    return;
+  }
+  u.busy = true;
+  FS.syncfs(false, function (err) {
+    u.busy = false;
+    if (err) {
+      if (!u.failed) console.warn('[warn] user folder: could not save it to IndexedDB: ' + err);
+      u.failed = String(err);
+    } else {
+      u.flushes++;
+    }
+    if (u.again) {
+      u.again = false;
+      zint.flushUser();
+    }
+  });
+};
+
+// Tests wait on this: no copy running or owed.
+zint.userSettled = function () {
+  return !zint.user.busy && !zint.user.again;
+};
+
+// The canvas's size in device pixels: the window the screen host fits.
+zint.canvasPixels = function () {
+  var r = window.devicePixelRatio || 1;
+  return [Math.max(0, Math.round(window.innerWidth * r)), Math.max(0, Math.round(window.innerHeight * r))];
+};
+
+// The view (w x h, RGBA in the wasm heap) goes to an off-screen canvas, is
+// enlarged k times with nearest sampling, and that is drawn to the display
+// rectangle with linear filtering: the sharp upscale of the desktop.
+zint.present = function (ptr, w, h, k, ox, oy, dw, dh) {
+  var c = zint.canvas || (zint.canvas = document.getElementById('screen'));
+  var px = zint.canvasPixels();
+  if (c.width !== px[0]) c.width = px[0];
+  if (c.height !== px[1]) c.height = px[1];
+  var v = zint.view || (zint.view = document.createElement('canvas'));
+  if (v.width !== w || v.height !== h) {
+    v.width = w;
+    v.height = h;
+  }
+  v.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h), 0, 0);
+  var s = zint.sharp || (zint.sharp = document.createElement('canvas'));
+  if (s.width !== w * k || s.height !== h * k) {
+    s.width = w * k;
+    s.height = h * k;
+  }
+  var sc = s.getContext('2d');
+  sc.imageSmoothingEnabled = false;
+  sc.drawImage(v, 0, 0, w * k, h * k);
+  var cc = c.getContext('2d');
+  cc.fillStyle = '#000';
+  cc.fillRect(0, 0, c.width, c.height);
+  cc.imageSmoothingEnabled = true;
+  cc.drawImage(s, ox, oy, dw, dh);
+  zint.frames++;
+  if (!zint.firstFrameAt) {
+    zint.firstFrameAt = performance.now();
+    if (Module.onFirstFrame) Module.onFirstFrame();
+  }
+};
+
+// Web Audio: a script node pulls the mixer on the page's thread. Browsers
+// start the context suspended until the player touches the page; the first
+// gesture resumes it, and whatever music was asked for starts then.
+zint.audioStart = function (rate) {
+  var AC = window.AudioContext || window.webkitAudioContext;
+  if (!AC) return 0;
+  var ctx;
+  try {
+    ctx = new AC({ sampleRate: rate });
+  } catch (e) {
+    return 0;
+  }
+  if (ctx.sampleRate !== rate) {
+    ctx.close();
+    return 0;
+  }
+  var node = ctx.createScriptProcessor(2048, 0, 2);
+  node.onaudioprocess = function (ev) {
+    var out = ev.outputBuffer;
+    var n = out.length;
+    var l = out.getChannelData(0);
+    var r = out.getChannelData(1);
+    var p = Module._zint_web_audio_render(n);
+    if (!p) {
+      l.fill(0);
+      r.fill(0);
+      return;
+    }
+    var f = HEAPF32;
+    var at = p >> 2;
+    for (var i = 0; i < n; i++) {
+      l[i] = f[at + 2 * i];
+      r[i] = f[at + 2 * i + 1];
+    }
+    zint.audio.rendered += n;
+  };
+  node.connect(ctx.destination);
+  zint.audio.ctx = ctx;
+  zint.audio.node = node;
+  var resume = function () {
+    if (ctx.state === 'suspended') ctx.resume();
+  };
+  ['pointerdown', 'mousedown', 'touchend', 'keydown'].forEach(function (t) {
+    window.addEventListener(t, resume, true);
+  });
+  return 1;
+};
+
+zint.audioStop = function () {
+  var a = zint.audio;
+  if (a.node) a.node.disconnect();
+  if (a.ctx) a.ctx.close();
+  a.node = null;
+  a.ctx = null;
+};

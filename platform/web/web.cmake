@@ -1,0 +1,42 @@
+# The browser host: zint.js + zint.wasm, the packaged files as zint.data (with
+# its loader zint_data.js) and our own page, all in build/<preset>/site.
+set(ZINT_WEB_PACKAGE_DIR "${CMAKE_SOURCE_DIR}/build/release/package" CACHE PATH
+  "A package forged by a native build, preloaded into the page")
+set(ZINT_SITE ${CMAKE_BINARY_DIR}/site)
+file(MAKE_DIRECTORY ${ZINT_SITE})
+
+file(GLOB ZINT_WEB_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
+add_executable(zint_web ${ZINT_WEB_SRC})
+target_link_libraries(zint_web PRIVATE zint_game)
+target_compile_options(zint_web PRIVATE ${ZINT_WARNINGS})
+set(ZINT_WEB_PRE ${CMAKE_SOURCE_DIR}/platform/web/pre.js)
+set_target_properties(zint_web PROPERTIES
+  OUTPUT_NAME zint SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${ZINT_SITE}
+  LINK_DEPENDS ${ZINT_WEB_PRE})
+target_link_options(zint_web PRIVATE
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  -sEXIT_RUNTIME=0
+  -sEXPORTED_FUNCTIONS=_main,_zint_web_audio_render,_zint_web_test_step,_zint_web_run_facts
+  -sFORCE_FILESYSTEM=1
+  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,FS_createPath,FS_createDataFile,FS_createPreloadedFile,addRunDependency,removeRunDependency
+  -lidbfs.js
+  --pre-js ${ZINT_WEB_PRE})
+
+# The packaged files, packed apart from the code so that a changed table or
+# sound repacks only zint.data.
+file(GLOB_RECURSE ZINT_WEB_PACKAGE_FILES CONFIGURE_DEPENDS ${ZINT_WEB_PACKAGE_DIR}/*)
+add_custom_command(OUTPUT ${ZINT_SITE}/zint.data ${ZINT_SITE}/zint_data.js
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+    python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${ZINT_SITE}/zint.data
+    --preload ${ZINT_WEB_PACKAGE_DIR}@/package --js-output=${ZINT_SITE}/zint_data.js
+  DEPENDS ${ZINT_WEB_PACKAGE_FILES}
+  COMMENT "Packing the packaged files into zint.data" VERBATIM)
+
+add_custom_command(OUTPUT ${ZINT_SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/platform/web/index.html ${ZINT_SITE}/index.html
+  DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/index.html VERBATIM)
+add_custom_target(zint_site ALL DEPENDS ${ZINT_SITE}/zint.data ${ZINT_SITE}/zint_data.js ${ZINT_SITE}/index.html)
+add_dependencies(zint_site zint_web)
