@@ -57,11 +57,32 @@ ZINT_BANNED("zint::cformat") int sprintf(char*, const char*, ...);
 ZINT_BANNED("std::string") char* strcpy(char*, const char*) ZINT_LIBC_NOEXCEPT;
 ZINT_BANNED("std::string") char* strcat(char*, const char*) ZINT_LIBC_NOEXCEPT;
 ZINT_BANNED("std::system is never used") int system(const char*);
+// <cstdlib> and <cstdio> brought these into std before they were marked, and
+// clang judges `std::getenv` by that earlier declaration: name them again.
+namespace std {
+using ::calloc;
+using ::free;
+using ::getenv;
+using ::malloc;
+using ::printf;
+using ::puts;
+using ::rand;
+using ::realloc;
+using ::sprintf;
+using ::srand;
+using ::strcat;
+using ::strcpy;
+using ::system;
+}  // namespace std
 #endif
 
 #ifndef ZINT_ALLOW_RAW_FILES
 ZINT_BANNED("zint::io (reads) or io::write_atomic (writes)") FILE* fopen(const char*, const char*);
 ZINT_BANNED("zint::io (reads) or io::write_atomic (writes)") FILE* freopen(const char*, const char*, FILE*);
+namespace std {
+using ::fopen;
+using ::freopen;
+}  // namespace std
 // Writes go through io::write_atomic (temporary file, sync, rename), or a
 // crash mid-write loses the file; reads through io::read_file.
 #pragma GCC poison ofstream fstream
