@@ -16,6 +16,7 @@
 #include "hud/arrows.h"
 #include "hud/chest_reveal.h"
 #include "hud/level_screen.h"
+#include "hud/over_panel.h"
 #include "hud/hud_widgets.h"
 #include "hud/pixel_wipe.h"
 #include "hud/run_intro.h"
@@ -221,10 +222,14 @@ void Hud::build() {
     pick_card(i);
   });
   _over_overlay = _root->add_child(make_dim(OVER_DIM));
-  _stand->build_over(*_over_overlay);
+  auto over = std::make_unique<OverPanel>(*this);
+  over->set_full_rect();
+  _over = _over_overlay->add_child(std::move(over));
   auto confirm = make_dim(CONFIRM_DIM);
   _confirm = _root->add_child(std::move(confirm));
-  _stand->build_confirm(*_confirm);
+  auto cp = std::make_unique<ConfirmPanel>(*this);
+  cp->set_full_rect();
+  _confirm_panel = _confirm->add_child(std::move(cp));
   _stand->build_brief(*_root);
   auto intro = std::make_unique<RunIntro>(game);
   intro->go_tex = Texture::load_package("assets/sprites/titles/go.png");
@@ -377,13 +382,15 @@ void Hud::show_play() {
 }
 
 void Hud::show_pause() {
-  _stand->open_pause();
+  _over->show_pause();
   _show_only("over");
+  _over->main_button->grab_focus();
 }
 
 void Hud::show_over(bool won, const Json& result) {
-  _stand->open_results(won, result);
+  _over->show_results(won, result);
   _show_only("over");
+  _over->main_button->grab_focus();
 }
 
 void Hud::play_level_up(int level, const Json& cards) {
@@ -582,9 +589,11 @@ void Hud::_briefing_start() {
 void Hud::_go_menu() {
   if (_wipe->busy()) return;
   if (game.state == Game::State::PAUSE && !_confirm->visible()) {
+    const int stars = static_cast<int>(std::count(game.stars_now.begin(), game.stars_now.end(), true));
+    _confirm_panel->note->set_text(OverPanel::lose_note(game.run_paws, stars));
     _confirm->set_visible(true);
     start_pop(_confirm);
-    if (_stand->confirm_leave) _stand->confirm_leave->grab_focus();
+    _confirm_panel->stay->grab_focus();  // so accept keeps playing
     return;
   }
   _confirm->set_visible(false);
@@ -852,8 +861,7 @@ void Hud::process(double dt) {
   if (_arrows->visible())
     _arrows->top_limit = _tracker->global_rect().y - drop + _tracker->size().y + 12;
   if (hud_on) step_swap(dt);  // 11
-  if (_over_overlay->visible() && _stand->over_stars) _stand->over_stars->t = _anim_t;  // 12
-  if (_over_overlay->visible() && _stand->over_unlock) _stand->over_unlock->t = _anim_t;
+  if (_over_overlay->visible()) _over->step(_anim_t);  // 12
 }
 
 bool Hud::input(const InputEvent& e) {

@@ -30,6 +30,8 @@ class Arrows;
 class HudStandIns;
 class LevelScreen;
 class ChestReveal;
+class OverPanel;
+class ConfirmPanel;
 
 class Hud : public Node {
  public:
@@ -142,6 +144,8 @@ class Hud : public Node {
   HudStandIns& stand_ins() const { return *_stand; }
   LevelScreen* chooser() const { return _chooser; }
   ChestReveal* chest_reveal() const { return _chest; }
+  OverPanel* over_panel() const { return _over; }
+  ConfirmPanel* confirm_panel() const { return _confirm_panel; }
   Control* flyer() const { return _flyer; }
   bool picking() const { return _picking; }
   double level_anim() const { return _lvl_anim; }
@@ -225,6 +229,8 @@ class Hud : public Node {
   Vec2 _fly_to;
   Slot* _fly_slot = nullptr;
   ChestReveal* _chest = nullptr;
+  OverPanel* _over = nullptr;
+  ConfirmPanel* _confirm_panel = nullptr;
 
   std::unique_ptr<HudStandIns> _stand;
   bool _built = false;

@@ -63,19 +63,6 @@ class ColumnPanel : public PanelBox {
   }
 };
 
-// A full-screen layer with a panel and a centred column on it.
-VBox* panel_screen(Control& parent, double width, Control** screen_out) {
-  auto* screen = parent.add_child(std::make_unique<Control>("Screen"));
-  screen->set_full_rect();
-  screen->mouse_filter = MouseFilter::Ignore;
-  auto* panel = screen->add_child(std::make_unique<ColumnPanel>());
-  panel->set_full_rect();
-  auto* v = centred_column(*screen, width);
-  panel->column = v;
-  if (screen_out) *screen_out = screen;
-  return v;
-}
-
 // A control that draws the home screen's ground: the hall in the dark with
 // the logo over it.
 class HomeGround : public Control {
@@ -103,81 +90,6 @@ class HomeGround : public Control {
 void PanelBox::paint(Canvas& c, double a) {
   MD::octo(c, {0, 0, size().x, size().y}, 3, MD::GOLD_DEEP.alpha(a));
   MD::octo(c, {1, 1, size().x - 2, size().y - 2}, 3, PANEL_FILL.alpha(a));
-}
-
-void HudStandIns::build_over(Control& dim) {
-  Control* screen = nullptr;
-  VBox* v = panel_screen(dim, 210, &screen);
-  over_title = v->add_child(_hud._label("PAUSED", Hud::HEADING, &_hud.font, MD::GOLD_LIGHT));
-  auto stars = std::make_unique<MissionHud::StarRow>();
-  stars->small = &_hud._small;
-  stars->custom_min_size.x = 200;
-  over_stars = v->add_child(std::move(stars));
-  auto unlock = std::make_unique<MissionHud::Unlocked>();
-  unlock->bold = _hud._bold;
-  unlock->custom_min_size.x = 200;
-  unlock->set_visible(false);
-  over_unlock = v->add_child(std::move(unlock));
-  over_main = v->add_child(_hud._main_button("RESUME", [this] {
-    if (!over_results)
-      _hud.resume_pressed.emit();
-    else
-      _hud.start_pressed.emit();
-  }));
-  over_back = v->add_child(_hud._secondary_button("GO BACK TO MAIN MENU", [this] { _hud._go_menu(); }));
-}
-
-void HudStandIns::open_pause() {
-  over_results = false;
-  over_title->set_text("PAUSED");
-  over_main->text = "RESUME";
-  over_unlock->set_visible(false);
-  const Game& g = _hud.game;
-  over_stars->states.clear();
-  for (std::size_t i = 0; i < g.stage.stars.size(); ++i) {
-    MissionHud::StarShow s;
-    s.kind = run_reads::banked(g, static_cast<int>(i)) ? "gold" : g.stars_now[i] ? "pending" : "empty";
-    s.cap = g.stage.stars[i].short_text;
-    over_stars->states.push_back(s);
-  }
-  over_main->grab_focus();
-}
-
-void HudStandIns::open_results(bool won, const Json& result) {
-  over_results = true;
-  over_won = won;
-  over_title->set_text(won ? "STAGE CLEAR!" : "DEFEATED");
-  over_main->text = "PLAY AGAIN";
-  const Game& g = _hud.game;
-  over_stars->states.clear();
-  const Json& earned = jr::array(result, "stars");
-  for (std::size_t i = 0; i < g.stage.stars.size(); ++i) {
-    MissionHud::StarShow s;
-    const bool had = run_reads::banked(g, static_cast<int>(i));
-    const bool now = g.stars_now[i] || (i < earned.size() && earned[i].is_boolean() && earned[i].get<bool>());
-    s.kind = had ? "gold" : "empty";
-    if (!had && now) s.anim = won ? "fill" : "crack";
-    s.cap = g.stage.stars[i].short_text;
-    over_stars->states.push_back(s);
-  }
-  const bool unlocked = jr::boolean(result, "unlocked", false);
-  over_unlock->set_visible(unlocked);
-  over_unlock->label = "NEXT LEVEL UNLOCKED!";
-  over_main->grab_focus();
-}
-
-void HudStandIns::build_confirm(Control& dim) {
-  Control* screen = nullptr;
-  VBox* v = panel_screen(dim, 180, &screen);
-  v->add_child(_hud._label("LEAVE THE RUN?", Hud::TEXT, &_hud.font, MD::BONE));
-  v->add_child(_hud._sub("Nothing found in this run is kept."));
-  confirm_leave = v->add_child(_hud._main_button("LEAVE", [this] { _hud._go_menu(); }));
-  confirm_stay = v->add_child(_hud._secondary_button("STAY", [this] {
-    _hud.confirm()->set_visible(false);
-    over_main->grab_focus();
-  }));
-  confirm_stay->focusable = true;
-  confirm_stay->focus_color = Hud::ECTO;
 }
 
 void HudStandIns::build_brief(Control& root) {

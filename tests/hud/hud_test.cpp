@@ -20,6 +20,7 @@
 #include "hud/mission_hud.h"
 #include "hud/pixel_wipe.h"
 #include "hud/run_intro.h"
+#include "hud/over_panel.h"
 #include "hud/stand_ins.h"
 #include "tests/hud/hud_fixture.h"
 
@@ -275,15 +276,15 @@ TEST_F(HudTest, GoBackInPauseOpensTheConfirmThenLeavesOnce) {
   game->set_paused(true);
   frames(30);
   draw();
-  tap(centre(*hud->stand_ins().over_back));
+  tap(centre(*hud->over_panel()->back_button));
   EXPECT_TRUE(hud->confirm()->visible());
   EXPECT_FALSE(hud->wipe()->busy());
   frames(30);
   draw();
-  tap(centre(*hud->stand_ins().confirm_leave));
+  tap(centre(*hud->confirm_panel()->leave));
   EXPECT_TRUE(hud->wipe()->busy());
   EXPECT_FALSE(hud->confirm()->visible());
-  tap(centre(*hud->stand_ins().over_back));  // under the wipe
+  tap(centre(*hud->over_panel()->back_button));  // under the wipe
   frames(90);
   EXPECT_EQ(menus, 1);
   EXPECT_EQ(game->state, State::TITLE);
@@ -296,7 +297,7 @@ TEST_F(HudTest, FromTheResultsGoBackLeavesAtOnceThroughAWipe) {
   game->game_over(false);
   frames(30);
   draw();
-  tap(centre(*hud->stand_ins().over_back));
+  tap(centre(*hud->over_panel()->back_button));
   EXPECT_TRUE(hud->wipe()->busy());
   EXPECT_FALSE(hud->confirm()->visible());
 }

@@ -166,6 +166,37 @@ int main(int argc, char** argv) {
   s.shot("14_chest_open");
   s.frames(40);
 
+  g->state = Game::State::PLAY;
+  g->run_paws = 1;
+  g->stars_now[1] = true;
+  g->set_paused(true);
+  s.frames(30);
+  s.shot("15_pause");
+  hud->_go_menu();
+  s.frames(30);
+  s.shot("16_leave_confirm");
+  hud->confirm()->set_visible(false);
+  g->set_paused(false);
+
+  auto star = [](const char* kind, const char* anim, const char* cap) {
+    return Json{{"kind", kind}, {"anim", anim}, {"cap", cap}};
+  };
+  const Json lost{{"time", "4:12"}, {"kills", 318}, {"level", 9}, {"paws", 23}, {"bonus", 0}, {"bosses", "2/5"},
+                  {"stars", Json::array({star("gold", "", "LV 12"), star("pending", "crack", "CANDLES"),
+                                         star("empty", "", "CHESTS")})},
+                  {"unlocked", false}};
+  g->state = Game::State::OVER;
+  hud->show_over(false, lost);
+  s.frames(150);
+  s.shot("17_results_lost");
+  const Json won{{"time", "11:48"}, {"kills", 1240}, {"level", 21}, {"paws", 64}, {"bonus", 50}, {"bosses", "5/5"},
+                 {"stars", Json::array({star("gold", "", "LV 12"), star("pending", "fill", "CANDLES"),
+                                        star("pending", "fill", "CHESTS")})},
+                 {"unlocked", true}};
+  hud->show_over(true, won);
+  s.frames(170);
+  s.shot("18_results_won");
+
   log::info("hud_shots: {} frames in {}", s.written, s.out.string());
   return s.written > 0 ? 0 : 1;
 }
