@@ -14,6 +14,7 @@
 #include "game/pixel_art.h"
 #include "game/sound.h"
 #include "hud/arrows.h"
+#include "hud/briefing.h"
 #include "hud/chest_reveal.h"
 #include "hud/level_screen.h"
 #include "hud/over_panel.h"
@@ -230,7 +231,17 @@ void Hud::build() {
   auto cp = std::make_unique<ConfirmPanel>(*this);
   cp->set_full_rect();
   _confirm_panel = _confirm->add_child(std::move(cp));
-  _stand->build_brief(*_root);
+  auto brief = std::make_unique<Briefing>(game);
+  brief->font = &font;
+  brief->small = &_small;
+  brief->bold = _bold;
+  brief->set_full_rect();
+  _brief = _root->add_child(std::move(brief));
+  _brief->set_buttons(_main_button("START", [this] { _brief->press_start(); }),
+                      _secondary_button("BACK", [this] {
+                        if (!_brief->closing()) _go_menu();
+                      }));
+  _brief->start_pressed.connect([this] { _briefing_start(); });
   auto intro = std::make_unique<RunIntro>(game);
   intro->go_tex = Texture::load_package("assets/sprites/titles/go.png");
   intro->bell = game.art ? game.art->find_icon("bell") : nullptr;
@@ -337,8 +348,7 @@ void Hud::show_title() {
   refresh_home_stage();
   Sound::bed(false);
   Sound::music("bgm_menu");
-  _stand->brief->set_visible(false);
-  _stand->brief_delay = _stand->brief_close = -1;
+  _brief->set_visible(false);
   _hud->set_visible(false);
   _show_only("");
   // Nothing of the run may outlive it over the title: the level-up, the chest.
@@ -366,11 +376,11 @@ void Hud::show_brief() {
   Sound::bed(true);
   show_play();
   _hud->set_visible(false);
-  _stand->play_brief(_wipe->busy() ? PixelWipe::OUT : 0.0);
+  _brief->play(_wipe->busy() ? PixelWipe::OUT : 0.0);
 }
 
 void Hud::show_play() {
-  _stand->brief->set_visible(false);
+  _brief->set_visible(false);
   _confirm->set_visible(false);
   _store->set_visible(false);
   _stand->home->set_visible(false);
@@ -842,7 +852,7 @@ void Hud::process(double dt) {
     _chooser->step(dt);
     copy_level_row(dt);
   }
-  _stand->step(dt);  // the stand-in screens' own clocks
+  _brief->step(dt);
   if (_chest->step(dt)) game.finish_chest();  // 7
   const bool hud_on = _hud->visible();
   if (hud_on) {  // 8

@@ -31,6 +31,7 @@ class HudStandIns;
 class LevelScreen;
 class ChestReveal;
 class OverPanel;
+class Briefing;
 class ConfirmPanel;
 
 class Hud : public Node {
@@ -145,6 +146,7 @@ class Hud : public Node {
   LevelScreen* chooser() const { return _chooser; }
   ChestReveal* chest_reveal() const { return _chest; }
   OverPanel* over_panel() const { return _over; }
+  Briefing* briefing() const { return _brief; }
   ConfirmPanel* confirm_panel() const { return _confirm_panel; }
   Control* flyer() const { return _flyer; }
   bool picking() const { return _picking; }
@@ -230,6 +232,7 @@ class Hud : public Node {
   Slot* _fly_slot = nullptr;
   ChestReveal* _chest = nullptr;
   OverPanel* _over = nullptr;
+  Briefing* _brief = nullptr;
   ConfirmPanel* _confirm_panel = nullptr;
 
   std::unique_ptr<HudStandIns> _stand;

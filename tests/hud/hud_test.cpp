@@ -21,6 +21,7 @@
 #include "hud/pixel_wipe.h"
 #include "hud/run_intro.h"
 #include "hud/over_panel.h"
+#include "hud/briefing.h"
 #include "hud/stand_ins.h"
 #include "tests/hud/hud_fixture.h"
 
@@ -209,13 +210,14 @@ TEST_F(HudTest, TapsAndKeysDuringTheWipeReachNothing) {
   game->start_run();
   frame();
   ASSERT_EQ(game->state, State::BRIEF);
-  frames(2);
+  frames(80);  // the scroll is open, its buttons shown
   draw();
+  ASSERT_TRUE(hud->briefing()->start_button->visible());
   int menus = 0;
   hud->menu_pressed.connect([&] { ++menus; });
   hud->wipe()->play([] {});
-  tap(centre(*hud->stand_ins().brief_start));
-  tap(centre(*hud->stand_ins().brief_back));
+  tap(centre(*hud->briefing()->start_button));
+  tap(centre(*hud->briefing()->back_button));
   frame(FRAME, {InputEvent::key_down(Key::Enter)});
   frames(100);
   EXPECT_EQ(game->state, State::BRIEF);
@@ -235,7 +237,7 @@ TEST_F(HudTest, TheBriefingWaitsForTheUncoverOnlyAfterAWipe) {
       game->start_run();
     }
     int hidden = 0;
-    while (!hud->stand_ins().brief->visible() && hidden < 100) {
+    while (hud->briefing()->t < 0 && hidden < 100) {
       frame();
       ++hidden;
     }

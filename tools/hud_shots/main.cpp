@@ -13,6 +13,7 @@
 #include "engine/io/files.h"
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
+#include "hud/briefing.h"
 #include "hud/hud.h"
 #include "hud/pixel_wipe.h"
 #include "data/game_database.h"
@@ -68,9 +69,24 @@ int main(int argc, char** argv) {
   s.shot("02_wipe_cover");
   s.frames(static_cast<int>(0.45 / FRAME));
   s.shot("03_wipe_uncover");
-  s.frames(60);
-  s.shot("04_briefing");
-  hud->_briefing_start();
+  Briefing& brief = *hud->briefing();
+  auto until = [&](double t) {
+    for (int i = 0; i < 600 && brief.visible() && brief.t < t; ++i) s.frames(1);
+  };
+  until(0.16);
+  s.shot("04a_briefing_bar");
+  until(0.42);
+  s.shot("04b_briefing_unroll");
+  until(0.78);
+  s.shot("04c_briefing_sections");
+  until(1.5);
+  s.shot("04d_briefing_open");
+  brief.press_start();
+  until(brief.close_stamp() + 0.1);
+  s.shot("04e_briefing_leave");
+  until(brief.close_stamp() + 0.3);
+  s.shot("04f_briefing_close");
+  for (int i = 0; i < 120 && g->state == Game::State::BRIEF; ++i) s.frames(1);
   s.frames(14);
   s.shot("05_opening_go");
   s.frames(22);
