@@ -186,6 +186,12 @@ std::vector<std::pair<int, int>> Briefing::letter_spans(const Image& img) {
   return out;
 }
 
+IRect Briefing::clip_src(IRect src, int w, int h) {
+  const int x0 = std::clamp(src.x, 0, w), y0 = std::clamp(src.y, 0, h);
+  const int x1 = std::clamp(src.x + std::max(0, src.w), 0, w), y1 = std::clamp(src.y + std::max(0, src.h), 0, h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 Texture Briefing::silhouette(const Texture& pic, IRect src, Color col) {
   Image img(std::max(0, src.w), std::max(0, src.h));
   for (int y = 0; y < img.height(); ++y)
@@ -208,10 +214,7 @@ Briefing::Portrait make_portrait(std::string_view dir, std::string_view sprite, 
   }
   auto pic = Texture::load_package(std::string(dir) + std::string(sprite) + ".png");
   if (!pic) return p;  // an empty box
-  const int x0 = std::clamp(src.x, 0, pic->width()), y0 = std::clamp(src.y, 0, pic->height());
-  const int x1 = std::clamp(src.x + std::max(0, src.w), 0, pic->width());
-  const int y1 = std::clamp(src.y + std::max(0, src.h), 0, pic->height());
-  p.src = {x0, y0, x1 - x0, y1 - y0};
+  p.src = Briefing::clip_src(src, pic->width(), pic->height());
   if (p.src.w <= 0 || p.src.h <= 0) return p;
   p.pic = *pic;
   p.white = Briefing::silhouette(p.pic, p.src, Color{255, 255, 255});
@@ -288,6 +291,7 @@ void Briefing::step(double dt) {
   t += std::clamp(dt, 0.0, 1.0 / 30);
   if (t >= 0 && !_unrolled) {
     _unrolled = true;
+    ++unrolls;
     Sound::play("scroll_unroll");
   }
   const bool shown = section_shown(3);

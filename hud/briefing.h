@@ -50,6 +50,7 @@ class Briefing : public Control {
   Button* back_button = nullptr;
   double t = 99;
   Signal<> start_pressed;
+  int unrolls = 0;  // times the unroll cue played
 
   // Keeps the buttons, hides them and puts them on the clipping layer.
   void set_buttons(std::unique_ptr<Button> start, std::unique_ptr<Button> back);
@@ -77,6 +78,8 @@ class Briefing : public Control {
 
   // Runs of columns holding a pixel with alpha above 0: one letter each.
   static std::vector<std::pair<int, int>> letter_spans(const Image& img);
+  // A crop rectangle cut down to a w x h picture.
+  static IRect clip_src(IRect src, int w, int h);
   static Texture silhouette(const Texture& pic, IRect src, Color col);
   // Data names that may reach a file path.
   static bool safe_sprite(std::string_view name);
