@@ -25,7 +25,6 @@ constexpr Color MOUND{0x11, 0x0d, 0x17};
 constexpr Color WARN_RED{0xef, 0x8a, 0x7f};
 constexpr Color TEAL{0x3f, 0x7d, 0x80};
 constexpr Color PALE{0xff, 0xf6, 0xdd};
-constexpr double TAU = 6.283185307179586;
 
 double clamp01(double k) { return std::isfinite(k) ? std::clamp(k, 0.0, 1.0) : 0.0; }
 double tw(const BitmapFont* f, std::string_view s, int size) { return f ? f->line_width(s, size) : 0; }
