@@ -14,8 +14,10 @@
 #include "game/pixel_art.h"
 #include "game/sound.h"
 #include "hud/arrows.h"
+#include "hud/briefing.h"
 #include "hud/chest_reveal.h"
 #include "hud/level_screen.h"
+#include "hud/over_panel.h"
 #include "hud/hud_widgets.h"
 #include "hud/pixel_wipe.h"
 #include "hud/run_intro.h"
@@ -225,11 +227,25 @@ void Hud::build() {
     pick_card(i);
   });
   _over_overlay = _root->add_child(make_dim(OVER_DIM));
-  _stand->build_over(*_over_overlay);
+  auto over = std::make_unique<OverPanel>(*this);
+  over->set_full_rect();
+  _over = _over_overlay->add_child(std::move(over));
   auto confirm = make_dim(CONFIRM_DIM);
   _confirm = _root->add_child(std::move(confirm));
-  _stand->build_confirm(*_confirm);
-  _stand->build_brief(*_root);
+  auto cp = std::make_unique<ConfirmPanel>(*this);
+  cp->set_full_rect();
+  _confirm_panel = _confirm->add_child(std::move(cp));
+  auto brief = std::make_unique<Briefing>(game);
+  brief->font = &font;
+  brief->small = &_small;
+  brief->bold = _bold;
+  brief->set_full_rect();
+  _brief = _root->add_child(std::move(brief));
+  _brief->set_buttons(_main_button("START", [this] { _brief->press_start(); }),
+                      _secondary_button("BACK", [this] {
+                        if (!_brief->closing()) _go_menu();
+                      }));
+  _brief->start_pressed.connect([this] { _briefing_start(); });
   auto intro = std::make_unique<RunIntro>(game);
   intro->go_tex = Texture::load_package("assets/sprites/titles/go.png");
   intro->bell = game.art ? game.art->find_icon("bell") : nullptr;
@@ -338,8 +354,7 @@ void Hud::show_title() {
   refresh_home_stage();
   Sound::bed(false);
   Sound::music("bgm_menu");
-  _stand->brief->set_visible(false);
-  _stand->brief_delay = _stand->brief_close = -1;
+  _brief->set_visible(false);
   _hud->set_visible(false);
   _show_only("");
   // Nothing of the run may outlive it over the title: the level-up, the chest.
@@ -366,11 +381,11 @@ void Hud::show_brief() {
   Sound::bed(true);
   show_play();
   _hud->set_visible(false);
-  _stand->play_brief(_wipe->busy() ? PixelWipe::OUT : 0.0);
+  _brief->play(_wipe->busy() ? PixelWipe::OUT : 0.0);
 }
 
 void Hud::show_play() {
-  _stand->brief->set_visible(false);
+  _brief->set_visible(false);
   _confirm->set_visible(false);
   _menu->hide();
   _dim->set_visible(false);
@@ -380,13 +395,15 @@ void Hud::show_play() {
 }
 
 void Hud::show_pause() {
-  _stand->open_pause();
+  _over->show_pause();
   _show_only("over");
+  _over->main_button->grab_focus();
 }
 
 void Hud::show_over(bool won, const Json& result) {
-  _stand->open_results(won, result);
+  _over->show_results(won, result);
   _show_only("over");
+  _over->main_button->grab_focus();
 }
 
 void Hud::play_level_up(int level, const Json& cards) {
@@ -585,9 +602,11 @@ void Hud::_briefing_start() {
 void Hud::_go_menu() {
   if (_wipe->busy()) return;
   if (game.state == Game::State::PAUSE && !_confirm->visible()) {
+    const int stars = static_cast<int>(std::count(game.stars_now.begin(), game.stars_now.end(), true));
+    _confirm_panel->note->set_text(OverPanel::lose_note(game.run_paws, stars));
     _confirm->set_visible(true);
     start_pop(_confirm);
-    if (_stand->confirm_leave) _stand->confirm_leave->grab_focus();
+    _confirm_panel->stay->grab_focus();  // so accept keeps playing
     return;
   }
   _confirm->set_visible(false);
@@ -826,7 +845,7 @@ void Hud::process(double dt) {
     _chooser->step(dt);
     copy_level_row(dt);
   }
-  _stand->step(dt);  // the stand-in screens' own clocks
+  _brief->step(dt);
   if (_chest->step(dt)) game.finish_chest();  // 7
   const bool hud_on = _hud->visible();
   if (hud_on) {  // 8
@@ -845,8 +864,7 @@ void Hud::process(double dt) {
   if (_arrows->visible())
     _arrows->top_limit = _tracker->global_rect().y - drop + _tracker->size().y + 12;
   if (hud_on) step_swap(dt);  // 11
-  if (_over_overlay->visible() && _stand->over_stars) _stand->over_stars->t = _anim_t;  // 12
-  if (_over_overlay->visible() && _stand->over_unlock) _stand->over_unlock->t = _anim_t;
+  if (_over_overlay->visible()) _over->step(_anim_t);  // 12
 }
 
 bool Hud::input(const InputEvent& e) {

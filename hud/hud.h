@@ -31,6 +31,9 @@ class HudStandIns;
 class MenuHall;
 class LevelScreen;
 class ChestReveal;
+class OverPanel;
+class Briefing;
+class ConfirmPanel;
 
 class Hud : public Node {
  public:
@@ -143,6 +146,9 @@ class Hud : public Node {
   HudStandIns& stand_ins() const { return *_stand; }
   LevelScreen* chooser() const { return _chooser; }
   ChestReveal* chest_reveal() const { return _chest; }
+  OverPanel* over_panel() const { return _over; }
+  Briefing* briefing() const { return _brief; }
+  ConfirmPanel* confirm_panel() const { return _confirm_panel; }
   Control* flyer() const { return _flyer; }
   bool picking() const { return _picking; }
   double level_anim() const { return _lvl_anim; }
@@ -227,6 +233,9 @@ class Hud : public Node {
   Vec2 _fly_to;
   Slot* _fly_slot = nullptr;
   ChestReveal* _chest = nullptr;
+  OverPanel* _over = nullptr;
+  Briefing* _brief = nullptr;
+  ConfirmPanel* _confirm_panel = nullptr;
 
   std::unique_ptr<HudStandIns> _stand;
   std::unique_ptr<MenuHall> _menu;

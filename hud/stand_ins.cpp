@@ -22,60 +22,6 @@ using MD = MissionDraw;
 constexpr Color PANEL_FILL{0x17, 0x12, 0x1e};
 constexpr Color BACKDROP{0x12, 0x0e, 0x18};
 
-// A column of controls centred in a full-screen control.
-VBox* centred_column(Control& parent, double width) {
-  auto* v = parent.add_child(std::make_unique<VBox>());
-  v->anchor_left = v->anchor_right = 0.5;
-  v->anchor_top = 0;
-  v->anchor_bottom = 1;
-  v->offset_left = -width / 2;
-  v->offset_right = width / 2;
-  v->separation = 6;
-  v->fill_across = false;
-  v->align = Align::Center;
-  return v;
-}
-
-// A framed panel behind a centred column, sized to it.
-class ColumnPanel : public PanelBox {
- public:
-  Control* column = nullptr;
-
- protected:
-  void paint(Canvas& c, double a) override {
-    if (!column) return;
-    // Around what the column holds, not the column's whole height.
-    double top = 1e9, bottom = -1e9;
-    for (const auto& n : column->children())
-      if (auto* k = dynamic_cast<Control*>(n.get()); k && k->visible()) {
-        top = std::min(top, k->position().y);
-        bottom = std::max(bottom, k->position().y + k->size().y);
-      }
-    if (top > bottom) return;
-    const Rect r{column->position().x, column->position().y + top, column->size().x, bottom - top};
-    const Rect box{r.x - 12, r.y - 12, r.w + 24, r.h + 24};
-    c.push_transform();
-    MD::octo(c, {box.x - 1, box.y - 1, box.w + 2, box.h + 3}, 4, MD::DARK.alpha(a));
-    MD::octo(c, box, 3, MD::GOLD_DEEP.alpha(a));
-    MD::octo(c, {box.x + 1, box.y + 1, box.w - 2, box.h - 2}, 3, PANEL_FILL.alpha(a));
-    c.fill_rect({box.x + 4, box.y + 1, box.w - 8, 1}, MD::GOLD.alpha(0.6 * a));
-    c.pop_transform();
-  }
-};
-
-// A full-screen layer with a panel and a centred column on it.
-VBox* panel_screen(Control& parent, double width, Control** screen_out) {
-  auto* screen = parent.add_child(std::make_unique<Control>("Screen"));
-  screen->set_full_rect();
-  screen->mouse_filter = MouseFilter::Ignore;
-  auto* panel = screen->add_child(std::make_unique<ColumnPanel>());
-  panel->set_full_rect();
-  auto* v = centred_column(*screen, width);
-  panel->column = v;
-  if (screen_out) *screen_out = screen;
-  return v;
-}
-
 // A control that draws the home screen's ground: the hall in the dark with
 // the logo over it.
 class HomeGround : public Control {
@@ -105,117 +51,8 @@ void PanelBox::paint(Canvas& c, double a) {
   MD::octo(c, {1, 1, size().x - 2, size().y - 2}, 3, PANEL_FILL.alpha(a));
 }
 
-void HudStandIns::build_over(Control& dim) {
-  Control* screen = nullptr;
-  VBox* v = panel_screen(dim, 210, &screen);
-  over_title = v->add_child(_hud._label("PAUSED", Hud::HEADING, &_hud.font, MD::GOLD_LIGHT));
-  auto stars = std::make_unique<MissionHud::StarRow>();
-  stars->small = &_hud._small;
-  stars->custom_min_size.x = 200;
-  over_stars = v->add_child(std::move(stars));
-  auto unlock = std::make_unique<MissionHud::Unlocked>();
-  unlock->bold = _hud._bold;
-  unlock->custom_min_size.x = 200;
-  unlock->set_visible(false);
-  over_unlock = v->add_child(std::move(unlock));
-  over_main = v->add_child(_hud._main_button("RESUME", [this] {
-    if (!over_results)
-      _hud.resume_pressed.emit();
-    else
-      _hud.start_pressed.emit();
-  }));
-  over_back = v->add_child(_hud._secondary_button("GO BACK TO MAIN MENU", [this] { _hud._go_menu(); }));
-}
 
-void HudStandIns::open_pause() {
-  over_results = false;
-  over_title->set_text("PAUSED");
-  over_main->text = "RESUME";
-  over_unlock->set_visible(false);
-  const Game& g = _hud.game;
-  over_stars->states.clear();
-  for (std::size_t i = 0; i < g.stage.stars.size(); ++i) {
-    MissionHud::StarShow s;
-    s.kind = run_reads::banked(g, static_cast<int>(i)) ? "gold" : g.stars_now[i] ? "pending" : "empty";
-    s.cap = g.stage.stars[i].short_text;
-    over_stars->states.push_back(s);
-  }
-  over_main->grab_focus();
-}
 
-void HudStandIns::open_results(bool won, const Json& result) {
-  over_results = true;
-  over_won = won;
-  over_title->set_text(won ? "STAGE CLEAR!" : "DEFEATED");
-  over_main->text = "PLAY AGAIN";
-  const Game& g = _hud.game;
-  over_stars->states.clear();
-  const Json& earned = jr::array(result, "stars");
-  for (std::size_t i = 0; i < g.stage.stars.size(); ++i) {
-    MissionHud::StarShow s;
-    const bool had = run_reads::banked(g, static_cast<int>(i));
-    const bool now = g.stars_now[i] || (i < earned.size() && earned[i].is_boolean() && earned[i].get<bool>());
-    s.kind = had ? "gold" : "empty";
-    if (!had && now) s.anim = won ? "fill" : "crack";
-    s.cap = g.stage.stars[i].short_text;
-    over_stars->states.push_back(s);
-  }
-  const bool unlocked = jr::boolean(result, "unlocked", false);
-  over_unlock->set_visible(unlocked);
-  over_unlock->label = "NEXT LEVEL UNLOCKED!";
-  over_main->grab_focus();
-}
-
-void HudStandIns::build_confirm(Control& dim) {
-  Control* screen = nullptr;
-  VBox* v = panel_screen(dim, 180, &screen);
-  v->add_child(_hud._label("LEAVE THE RUN?", Hud::TEXT, &_hud.font, MD::BONE));
-  v->add_child(_hud._sub("Nothing found in this run is kept."));
-  confirm_leave = v->add_child(_hud._main_button("LEAVE", [this] { _hud._go_menu(); }));
-  confirm_stay = v->add_child(_hud._secondary_button("STAY", [this] {
-    _hud.confirm()->set_visible(false);
-    over_main->grab_focus();
-  }));
-  confirm_stay->focusable = true;
-  confirm_stay->focus_color = Hud::ECTO;
-}
-
-void HudStandIns::build_brief(Control& root) {
-  auto* screen = root.add_child(std::make_unique<Control>("Briefing"));
-  screen->set_full_rect();
-  screen->mouse_filter = MouseFilter::Stop;
-  screen->set_visible(false);
-  brief = screen;
-  auto* ground = screen->add_child(std::make_unique<ColorRect>(BACKDROP));
-  ground->set_full_rect();
-  ground->mouse_filter = MouseFilter::Ignore;
-  auto* panel = screen->add_child(std::make_unique<ColumnPanel>());
-  panel->set_full_rect();
-  VBox* v = centred_column(*screen, 210);
-  panel->column = v;
-  brief_title = v->add_child(_hud._label("", Hud::HEADING, &_hud.font, MD::GOLD_LIGHT));
-  brief_goals = v->add_child(_hud._sub(""));
-  brief_start = v->add_child(_hud._main_button("START", [this] { press_brief_start(); }));
-  brief_back = v->add_child(_hud._secondary_button("BACK", [this] { _hud._go_menu(); }));
-}
-
-void HudStandIns::play_brief(double delay) {
-  const Game& g = _hud.game;
-  brief_title->set_text(g.stage.name.empty() ? "Level 1" : g.stage.name);
-  std::string goals = cformat("%d bosses wait below.", static_cast<int>(g.legs().size()));
-  for (const StarDef& s : g.stage.stars) goals += "\n" + s.name;
-  brief_goals->set_text(goals);
-  brief_delay = delay;
-  brief_close = -1;
-  brief->alpha = 1;
-  brief->set_visible(delay <= 0);
-  if (delay <= 0) brief_start->grab_focus();
-}
-
-void HudStandIns::press_brief_start() {
-  if (brief_close >= 0 || !brief->visible()) return;
-  brief_close = 0;
-}
 
 void HudStandIns::build_backdrop(Control& root) {
   auto b = std::make_unique<HomeGround>(_hud.game);
@@ -242,26 +79,5 @@ void HudStandIns::build_home(Control& root) {
   v->add_child(_hud._label("TAP START OR PRESS ENTER", 5, &_hud._small, MD::DIM))->custom_min_size.x = 200;
 }
 
-void HudStandIns::step(double dt) {
-  const double capped = std::min(dt, 1.0 / 30);
-  if (brief_delay > 0) {
-    brief_delay -= capped;
-    if (brief_delay <= 0) {
-      brief->set_visible(true);
-      brief_start->grab_focus();
-    }
-  }
-  if (brief_close >= 0) {
-    brief_close += capped;
-    brief->alpha = std::max(0.0, 1 - brief_close / 0.5);
-    if (brief_close >= 0.5) {
-      brief_close = -1;
-      brief_delay = -1;
-      brief->set_visible(false);
-      brief->alpha = 1;
-      _hud._briefing_start();
-    }
-  }
-}
 
 }  // namespace zint

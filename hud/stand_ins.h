@@ -1,7 +1,6 @@
 #pragma once
-// Plain screens that keep the game playable until the menu hall, the
-// briefing and the pause and results panel are built: each does its
-// screen's job with labels and buttons only.
+// Plain screens that keep the game playable until the menu hall is built:
+// each does its screen's job with labels and buttons only.
 #include <string>
 #include <vector>
 
@@ -29,42 +28,15 @@ class HudStandIns {
   explicit HudStandIns(Hud& hud) : _hud(hud) {}
 
   // Built into the layer at their places in the drawing order.
-  void build_over(Control& dim);
-  void build_confirm(Control& dim);
-  void build_brief(Control& root);
   void build_backdrop(Control& root);
   void build_home(Control& root);
 
-  void step(double dt);
 
   // ---- home
   Control* backdrop = nullptr;
   Control* home = nullptr;
   Label* home_stage = nullptr;
   Button* home_start = nullptr;
-  // ---- briefing
-  Control* brief = nullptr;
-  Label* brief_title = nullptr;
-  Label* brief_goals = nullptr;
-  Button* brief_start = nullptr;
-  Button* brief_back = nullptr;
-  double brief_delay = -1;   // waits this long before it shows (the wipe's uncover)
-  double brief_close = -1;   // the close after START, 0..0.5 s
-  void play_brief(double delay);
-  void press_brief_start();
-  // ---- pause and results
-  Label* over_title = nullptr;
-  MissionHud::StarRow* over_stars = nullptr;
-  MissionHud::Unlocked* over_unlock = nullptr;
-  Button* over_main = nullptr;
-  Button* over_back = nullptr;
-  bool over_won = false;
-  bool over_results = false;
-  void open_pause();
-  void open_results(bool won, const Json& result);
-  // ---- confirm
-  Button* confirm_leave = nullptr;
-  Button* confirm_stay = nullptr;
 
  private:
   Hud& _hud;

@@ -20,6 +20,8 @@
 #include "hud/mission_hud.h"
 #include "hud/pixel_wipe.h"
 #include "hud/run_intro.h"
+#include "hud/over_panel.h"
+#include "hud/briefing.h"
 #include "hud/stand_ins.h"
 #include "menus/home_screen.h"
 #include "menus/menu_hall.h"
@@ -211,13 +213,14 @@ TEST_F(HudTest, TapsAndKeysDuringTheWipeReachNothing) {
   game->start_run();
   frame();
   ASSERT_EQ(game->state, State::BRIEF);
-  frames(2);
+  frames(80);  // the scroll is open, its buttons shown
   draw();
+  ASSERT_TRUE(hud->briefing()->start_button->visible());
   int menus = 0;
   hud->menu_pressed.connect([&] { ++menus; });
   hud->wipe()->play([] {});
-  tap(centre(*hud->stand_ins().brief_start));
-  tap(centre(*hud->stand_ins().brief_back));
+  tap(centre(*hud->briefing()->start_button));
+  tap(centre(*hud->briefing()->back_button));
   frame(FRAME, {InputEvent::key_down(Key::Enter)});
   frames(100);
   EXPECT_EQ(game->state, State::BRIEF);
@@ -237,7 +240,7 @@ TEST_F(HudTest, TheBriefingWaitsForTheUncoverOnlyAfterAWipe) {
       game->start_run();
     }
     int hidden = 0;
-    while (!hud->stand_ins().brief->visible() && hidden < 100) {
+    while (hud->briefing()->t < 0 && hidden < 100) {
       frame();
       ++hidden;
     }
@@ -278,15 +281,15 @@ TEST_F(HudTest, GoBackInPauseOpensTheConfirmThenLeavesOnce) {
   game->set_paused(true);
   frames(30);
   draw();
-  tap(centre(*hud->stand_ins().over_back));
+  tap(centre(*hud->over_panel()->back_button));
   EXPECT_TRUE(hud->confirm()->visible());
   EXPECT_FALSE(hud->wipe()->busy());
   frames(30);
   draw();
-  tap(centre(*hud->stand_ins().confirm_leave));
+  tap(centre(*hud->confirm_panel()->leave));
   EXPECT_TRUE(hud->wipe()->busy());
   EXPECT_FALSE(hud->confirm()->visible());
-  tap(centre(*hud->stand_ins().over_back));  // under the wipe
+  tap(centre(*hud->over_panel()->back_button));  // under the wipe
   frames(90);
   EXPECT_EQ(menus, 1);
   EXPECT_EQ(game->state, State::TITLE);
@@ -299,7 +302,7 @@ TEST_F(HudTest, FromTheResultsGoBackLeavesAtOnceThroughAWipe) {
   game->game_over(false);
   frames(30);
   draw();
-  tap(centre(*hud->stand_ins().over_back));
+  tap(centre(*hud->over_panel()->back_button));
   EXPECT_TRUE(hud->wipe()->busy());
   EXPECT_FALSE(hud->confirm()->visible());
 }

@@ -13,6 +13,7 @@
 #include "engine/io/files.h"
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
+#include "hud/briefing.h"
 #include "hud/hud.h"
 #include "hud/pixel_wipe.h"
 #include "data/game_database.h"
@@ -68,9 +69,24 @@ int main(int argc, char** argv) {
   s.shot("02_wipe_cover");
   s.frames(static_cast<int>(0.45 / FRAME));
   s.shot("03_wipe_uncover");
-  s.frames(60);
-  s.shot("04_briefing");
-  hud->_briefing_start();
+  Briefing& brief = *hud->briefing();
+  auto until = [&](double t) {
+    for (int i = 0; i < 600 && brief.visible() && brief.t < t; ++i) s.frames(1);
+  };
+  until(0.16);
+  s.shot("04a_briefing_bar");
+  until(0.42);
+  s.shot("04b_briefing_unroll");
+  until(0.78);
+  s.shot("04c_briefing_sections");
+  until(1.5);
+  s.shot("04d_briefing_open");
+  brief.press_start();
+  until(brief.close_stamp() + 0.1);
+  s.shot("04e_briefing_leave");
+  until(brief.close_stamp() + 0.3);
+  s.shot("04f_briefing_close");
+  for (int i = 0; i < 120 && g->state == Game::State::BRIEF; ++i) s.frames(1);
   s.frames(14);
   s.shot("05_opening_go");
   s.frames(22);
@@ -165,6 +181,37 @@ int main(int argc, char** argv) {
   s.frames(40);
   s.shot("14_chest_open");
   s.frames(40);
+
+  g->state = Game::State::PLAY;
+  g->run_paws = 1;
+  g->stars_now[1] = true;
+  g->set_paused(true);
+  s.frames(30);
+  s.shot("15_pause");
+  hud->_go_menu();
+  s.frames(30);
+  s.shot("16_leave_confirm");
+  hud->confirm()->set_visible(false);
+  g->set_paused(false);
+
+  auto star = [](const char* kind, const char* anim, const char* cap) {
+    return Json{{"kind", kind}, {"anim", anim}, {"cap", cap}};
+  };
+  const Json lost{{"time", "4:12"}, {"kills", 318}, {"level", 9}, {"paws", 23}, {"bonus", 0}, {"bosses", "2/5"},
+                  {"stars", Json::array({star("gold", "", "LV 12"), star("pending", "crack", "CANDLES"),
+                                         star("empty", "", "CHESTS")})},
+                  {"unlocked", false}};
+  g->state = Game::State::OVER;
+  hud->show_over(false, lost);
+  s.frames(150);
+  s.shot("17_results_lost");
+  const Json won{{"time", "11:48"}, {"kills", 1240}, {"level", 21}, {"paws", 64}, {"bonus", 50}, {"bosses", "5/5"},
+                 {"stars", Json::array({star("gold", "", "LV 12"), star("pending", "fill", "CANDLES"),
+                                        star("pending", "fill", "CHESTS")})},
+                 {"unlocked", true}};
+  hud->show_over(true, won);
+  s.frames(170);
+  s.shot("18_results_won");
 
   log::info("hud_shots: {} frames in {}", s.written, s.out.string());
   return s.written > 0 ? 0 : 1;
