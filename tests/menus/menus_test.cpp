@@ -281,6 +281,15 @@ TEST_F(MenuTest, CandlesLightInOrderWithASparkFirst) {
   EXPECT_TRUE(b.candle_drawn(14) && b.candle_drawn(17));
 }
 
+TEST_F(MenuTest, TheStoreRoomsLanternIsLoadedWhenPackagedAndOptional) {
+  ASSERT_TRUE(game->art->lantern.has_value());
+  EXPECT_FALSE(game->art->lantern->empty());
+  hall->backdrop->set_view(-1);
+  draw();
+  game->art->lantern.reset();  // a package without the lantern hangs none
+  draw();
+}
+
 // =================================================================== home
 
 TEST(LogoAnimTest, FramesAndBobFollowTheLoop) {
