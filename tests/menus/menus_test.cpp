@@ -319,6 +319,27 @@ TEST_F(MenuTest, StartWaitsForTheEntryToSettle) {
   EXPECT_TRUE(game->hud->wipe()->busy());
 }
 
+// The host hands touches to the UI as they are: the first finger acts as the
+// pointer, a second finger alone does nothing.
+TEST_F(MenuTest, TheFirstFingerTapsLikeThePointer) {
+  HomeScreen& home = *hall->home;
+  int starts = 0;
+  home.start_pressed.connect([&] { ++starts; });
+  until(1.2);
+  const auto touch = [&](int finger, Vec2 p) {
+    frame(FRAME, {InputEvent::touch(EventType::TouchDown, finger, p)});
+    frame(FRAME, {InputEvent::touch(EventType::TouchUp, finger, p)});
+  };
+  touch(1, at(home, home.button_rect()));
+  EXPECT_EQ(starts, 0);
+  touch(0, at(*hall->tabs, hall->tabs->tab_rect(2)));
+  EXPECT_EQ(hall->tabs->current, "skills");
+  touch(0, at(*hall->tabs, hall->tabs->tab_rect(1)));
+  frames(40);
+  touch(0, at(home, home.button_rect()));
+  EXPECT_EQ(starts, 1);
+}
+
 TEST_F(MenuTest, ALockedStageRefusesStartWithAToast) {
   HomeScreen& home = *hall->home;
   int starts = 0;
