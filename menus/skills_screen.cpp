@@ -336,11 +336,14 @@ void SkillsScreen::layout() {
   const double W = size().x, H = size().y;
   _frame = {std::floor((W - 240) / 2), std::floor((H - 520) / 2), 240, 520};
   const double top = std::max(_frame.y, 0.0) + safe_top;
-  _sign = {std::floor(W / 2) - 96, top + 44, 192, 42};
+  // The sign hangs just clear of the top bar; three rows of tiles end above
+  // the flames of the room's four lower candles (their bases 244 px below the
+  // room's top, which is 18 px above the frame's).
+  _sign = {std::floor(W / 2) - 96, top + 38, 192, 42};
   _tiles.clear();
   for (std::size_t i = 0; i < _skills.size(); ++i) {
     const double col = static_cast<double>(i % 2), row = static_cast<double>(i / 2);
-    _tiles.push_back({_frame.x + 4 + col * 118, _sign.y + _sign.h + 10 + row * 42, 114, 38});
+    _tiles.push_back({_frame.x + 4 + col * 118, _sign.y + _sign.h + 5 + row * 40, 114, 38});
   }
   const int rt = room_top ? room_top() : static_cast<int>(std::lround((H - 557) / 2));
   _altar = {std::floor(W / 2), static_cast<double>(rt + ALTAR_TOP)};
