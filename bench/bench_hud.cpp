@@ -77,8 +77,38 @@ void BM_HudDrawBossFight(benchmark::State& state) {
   }
 }
 
+// The open briefing scroll over its veil, every section and both buttons on.
+void BM_BriefingDraw(benchmark::State& state) {
+  log::set_min_level(log::Level::Error);
+  SceneTree tree;
+  tree.set_view_size({270, 585});
+  Game* game = tree.root().add_child(std::make_unique<Game>(1));
+  game->start_run();
+  for (int i = 0; i < 100; ++i) tree.frame(1.0 / 60, {});
+  Image img(270, 585);
+  Canvas c(img);
+  for (auto _ : state) {
+    game->hud->root()->draw(c);
+    benchmark::DoNotOptimize(img.data());
+  }
+}
+
+// The results of a won run once its timeline has settled.
+void BM_ResultsDraw(benchmark::State& state) {
+  Scene s;
+  s.game->game_over(true);
+  for (int i = 0; i < 180; ++i) s.tree.frame(1.0 / 60, {});
+  Canvas c(s.img);
+  for (auto _ : state) {
+    s.game->hud->root()->draw(c);
+    benchmark::DoNotOptimize(s.img.data());
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_BriefingDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResultsDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HudFrameStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HudDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HudDrawBossFight)->Unit(benchmark::kMicrosecond);
