@@ -248,11 +248,9 @@ PixelArt::PixelArt() {
   skills_room = load_or_empty(SPRITE_DIR, "skills_room");
   pip_logo = load_or_empty(SPRITE_DIR, "pip_logo");
   logotype = load_or_empty(SPRITE_DIR, "logotype");
-  {
-    std::string rel(SPRITE_DIR);
-    rel += "lantern.png";
-    if (io::package_exists(rel)) lantern = load_or_empty(SPRITE_DIR, "lantern");
-  }
+  // The lantern is optional: without its file the store room simply hangs none.
+  const std::string lantern_file = std::string(SPRITE_DIR) + "lantern.png";
+  if (io::package_exists(lantern_file)) lantern = Texture::load_package(lantern_file);
 
   floor_tile = Texture(make_floor());
   for (int i = 0; i < 3; ++i)
