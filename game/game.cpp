@@ -12,6 +12,7 @@
 #include "engine/core/env.h"
 #include "engine/core/hasher.h"
 #include "engine/core/log.h"
+#include "engine/core/trig.h"
 #include "engine/os/window.h"
 #include "engine/scene/scene_tree.h"
 #include "game/bosses.h"
@@ -352,7 +353,9 @@ double Game::len1(Vec2 v) {
 }
 
 double Game::hash2(double x, double y) {
-  const double s = std::sin(127.1 * x + 311.7 * y) * 43758.5453;
+  // The same bits on every host: the props and floor details stand where they
+  // stand in the browser too.
+  const double s = trig::sin(127.1 * x + 311.7 * y) * 43758.5453;
   const double f = s - std::floor(s);
   // A tiny negative s rounds to exactly 1: keep the promise of [0, 1).
   return f < 1.0 ? f : std::nextafter(1.0, 0.0);
@@ -578,6 +581,8 @@ void Game::focus_changed(bool focused) {
 // (hash_state); this one lists Game's fields.
 
 static void hash_fields(Hasher& h, const Game::Joy& j) { ZINT_HASH_FIELDS(h, j, id, start, cur); }
+static void hash_fields(Hasher& h, const Prop& rec) { ZINT_HASH_FIELDS(h, rec, kind, pos, flip); }
+static void hash_fields(Hasher& h, const Candle& rec) { ZINT_HASH_FIELDS(h, rec, pos, ph); }
 static void hash_fields(Hasher& h, const Wick& rec) { ZINT_HASH_FIELDS(h, rec, key, pos); }
 
 // Game's size beyond its Node, checked on the reference build: when it fails,
@@ -598,13 +603,9 @@ std::uint64_t Game::checksum() const {
             candles_lit, checkpoint, run_banked);
   hash_each(h, leg, leg_kills, leg_t, phase, phase_t, arena, arena_t, spawn_acc, catch_acc, next_wave, event_i,
             elite_leg, chest_timer, opening, drop_paws, wicks, far_wicks, _wick_scan);
-  // The frame as the layers will draw it: how many props, candles, orbs and
-  // lights. Their places and sizes are remade every frame from the camera and
-  // the clock (both hashed) through sin(), whose last bits differ between the
-  // desktop's and the browser's maths libraries, and the cell hash multiplies
-  // those bits up: hashed whole, the same run gave another checksum in the
-  // browser.
-  hash_each(h, view_size, cam, props.size(), candles.size(), orbs.size(), _hole_count);
+  // The frame as the layers will draw it.
+  hash_each(h, view_size, cam, props, candles, orbs, _hole_count);
+  for (int i = 0; i < _hole_count && i < static_cast<int>(_holes.size()); ++i) hash_fields(h, _holes[i]);
   if (weapons) weapons->hash_state(h);
   if (bosses) bosses->hash_state(h);
   if (cat) cat->hash_state(h);

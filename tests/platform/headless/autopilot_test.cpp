@@ -20,7 +20,7 @@ namespace zint::headless {
 namespace {
 
 // The seed the tuning is shown with (the report names it too).
-constexpr std::uint64_t SEED = 4;
+constexpr std::uint64_t SEED = 2;
 
 // How the run stood on its last frame.
 struct Ending {
