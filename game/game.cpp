@@ -12,6 +12,7 @@
 #include "engine/core/env.h"
 #include "engine/core/hasher.h"
 #include "engine/core/log.h"
+#include "engine/core/trig.h"
 #include "engine/os/window.h"
 #include "engine/scene/scene_tree.h"
 #include "game/bosses.h"
@@ -351,7 +352,9 @@ double Game::len1(Vec2 v) {
 }
 
 double Game::hash2(double x, double y) {
-  const double s = std::sin(127.1 * x + 311.7 * y) * 43758.5453;
+  // The same bits on every host: the props and floor details stand where they
+  // stand in the browser too.
+  const double s = trig::sin(127.1 * x + 311.7 * y) * 43758.5453;
   const double f = s - std::floor(s);
   // A tiny negative s rounds to exactly 1: keep the promise of [0, 1).
   return f < 1.0 ? f : std::nextafter(1.0, 0.0);

@@ -6,6 +6,7 @@
 
 #include "catacombs/catacombs.h"
 #include "engine/core/banned.h"
+#include "engine/core/trig.h"
 #include "game/game.h"
 #include "game/sound.h"
 
@@ -114,7 +115,7 @@ void Game::pack_holes() {
   add_hole(p.pos, is_rooms ? 150.0 : 0.55 * std::max(view_size.x, view_size.y), 1.0);
   if (is_rooms)
     for (const LightHole& h : cat->holes()) add_hole(h.pos, h.radius, h.strength);
-  for (const Candle& c : candles) add_hole(c.pos + Vec2{0, -6}, 38 + 2 * std::sin(7 * clock + c.ph), 0.85);
+  for (const Candle& c : candles) add_hole(c.pos + Vec2{0, -6}, 38 + 2 * trig::sin(7 * clock + c.ph), 0.85);
   for (const Vec2& o : orbs) add_hole(o, 22, 0.7);
   for (const auto& d : dots) add_hole(d->pos, 16, 0.6);
   for (const auto& c : clouds) add_hole(c->pos, c->r + 8, 0.35);
