@@ -5,6 +5,7 @@
 
 #include "engine/core/banned.h"
 #include "engine/core/rect.h"
+#include "engine/core/trig.h"
 #include "engine/gfx/canvas.h"
 #include "game/game.h"
 #include "game/pixel_art.h"
@@ -58,7 +59,7 @@ void GlowView::draw(Canvas& canvas) {
   for (const Vec2& o : game.orbs) glow(canvas, o - cam, 14, CANDLE.alpha(0.2));
   for (const auto& d : game.dots) glow(canvas, d->pos - cam, 10, LASER.alpha(0.35));
   for (const auto& ch : game.chests) {
-    const double pulse = 0.5 + 0.5 * std::sin(clock * 3 + ch->phase);
+    const double pulse = 0.5 + 0.5 * trig::sin(clock * 3 + ch->phase);
     if (ch->rare)
       glow(canvas, ch->pos - cam, 14, rgbf(0.85, 0.63, 0.23, 0.18 + 0.1 * pulse));
     else

@@ -6,6 +6,7 @@
 #include "engine/core/banned.h"
 #include "engine/core/json_read.h"
 #include "engine/core/rect.h"
+#include "engine/core/trig.h"
 #include "engine/gfx/canvas.h"
 #include "engine/gfx/texture.h"
 #include "game/bosses.h"
@@ -120,7 +121,7 @@ void WorldView::rect(int x, int y, int w, int h, Color c) {
 }
 
 void WorldView::flame(int x, int y, double ph) {
-  const bool on = std::sin(game.clock * 10 + ph * 20) > 0;
+  const bool on = trig::sin(game.clock * 10 + ph * 20) > 0;
   dot(x, y, FLAME_PALE);
   if (on) {
     dot(x, y - 1, FLAME_GOLD);
@@ -233,7 +234,7 @@ void WorldView::draw_details() {
     if (w < 7) continue;
     const double u = wrap(game.clock * 0.25 + 7 * k, 1.0);
     const int gx = x + 2 + round_int(u * (w - 6));
-    rect(gx, y + to_int(h / 2) - 1, 2, 1, GLINT.alpha(0.6 * std::sin(u * PI)));
+    rect(gx, y + to_int(h / 2) - 1, 2, 1, GLINT.alpha(0.6 * trig::sin(u * PI)));
   }
 }
 
@@ -371,7 +372,7 @@ void WorldView::draw_pickups() {
       continue;
     }
     const int lift =
-        round_int(std::sin(w->hop / 0.3 * PI) * 5) + wrap_int(floor_int(clock * 2 + w->phase), 2);
+        round_int(trig::sin(w->hop / 0.3 * PI) * 5) + wrap_int(floor_int(clock * 2 + w->phase), 2);
     shadow(w->pos + Vec2{0, 5}, 7);
     if (paw) sprite(*paw, w->pos - Vec2{0, double(lift)});
     if (wrap(clock * 1.1 + w->phase, 1.6) < 0.15) {
@@ -387,7 +388,7 @@ void WorldView::draw_pickups() {
       continue;
     }
     const int lift =
-        round_int(std::sin(g->hop / 0.25 * PI) * 4) + wrap_int(floor_int(clock * 2 + g->phase), 2);
+        round_int(trig::sin(g->hop / 0.25 * PI) * 4) + wrap_int(floor_int(clock * 2 + g->phase), 2);
     const bool twinkle = wrap(clock * 1.3 + g->phase, 2.0) < 0.18;
     sprite(*gems[g->value >= 5 ? 1 : 0][twinkle ? 1 : 0], g->pos - Vec2{0, double(lift)});
   }
@@ -454,7 +455,7 @@ void WorldView::draw_foe(std::size_t i) {
     if (auto it = art.white.find(name); it != art.white.end()) t = &it->second;
   const bool mirror = game.p.pos.x < e.pos.x;
   if (jr::boolean(e.def, "floats", false)) {
-    sprite(*t, e.pos + Vec2{0, std::sin(game.clock * 4 + e.phase) * 1.5},
+    sprite(*t, e.pos + Vec2{0, trig::sin(game.clock * 4 + e.phase) * 1.5},
            {.mirror = mirror, .modulate = Color{255, 255, 255, 224}});
   } else {
     shadow(e.pos + Vec2{0, e.r - 1}, round_int(2 * e.r));
@@ -478,7 +479,7 @@ void WorldView::draw_hero() {
     if (t <= 0.8) return;
     for (int k = 0; k < 3; ++k) {
       const double ph = wrap(game.clock * 0.6 + k / 3.0, 1.0);
-      const Color c = ZED_COLOR.alpha(std::sin(ph * PI) * 0.9);
+      const Color c = ZED_COLOR.alpha(trig::sin(ph * PI) * 0.9);
       const int x0 = to_int(at.x) + p.face * (4 + round_int(6 * ph)),
                 y0 = to_int(at.y) - 8 - round_int(18 * ph);
       for (int j = 0; j < 4; ++j)
@@ -541,7 +542,7 @@ void WorldView::draw_air_effects() {
       pts[i] = a + (b - a) * (i / 6.0);
       pts[i].x = round_int(pts[i].x);
       pts[i].y = round_int(pts[i].y);
-      if (i > 0 && i < 6) pts[i].x += round_int(std::sin(i * 2.7 + z->from.x) * 4);
+      if (i > 0 && i < 6) pts[i].x += round_int(trig::sin(i * 2.7 + z->from.x) * 4);
     }
     Vec2 side[7];
     for (int off : {-1, 1}) {
@@ -569,7 +570,7 @@ void WorldView::draw_air_effects() {
       jr::num(jr::object(Game::row(game.weapon_defs, "catnip"), "tuning"), "flight_time", 0.6);
   for (const auto& p : game.pouches) {
     const double k = std::clamp(share(p->t, flight), 0.0, 1.0);
-    sprite(pouch, p->from + (p->to - p->from) * k - Vec2{0, std::sin(k * PI) * 18});
+    sprite(pouch, p->from + (p->to - p->from) * k - Vec2{0, trig::sin(k * PI) * 18});
   }
   for (std::size_t i = 0; i < game.orbs.size(); ++i) {
     const Vec2 s = screen(game.orbs[i]);
