@@ -18,6 +18,12 @@ class LevelUp : public RunTest {
     for (const Json& o : g->offered) out.push_back(jr::str(o, "kind", "") + ":" + jr::str(o, "id", ""));
     return out;
   }
+  // Picks card i once the level-up row has played (a pick before is ignored).
+  void choose(int i) {
+    for (int n = 0; n < 600 && g->hud->is_level_animating(); ++n) frame();
+    ASSERT_FALSE(g->hud->is_level_animating());
+    g->pick(i);
+  }
 };
 
 TEST_F(LevelUp, NeedForFollowsTheCurveOrTheProgressionAndIsNeverBelowOne) {
@@ -93,7 +99,9 @@ TEST_F(LevelUp, ThreeLevelsAtOnceAreChosenOneAfterAnother) {
   ASSERT_EQ(g->state, State::LEVEL);
   for (int left = 2; left >= 0; --left) {
     ASSERT_EQ(g->offered.size(), 3u);
-    g->pick(0);
+    g->pick(0);  // while the level-up row plays: ignored
+    EXPECT_EQ(g->pending, left + 1);
+    choose(0);
     EXPECT_EQ(g->pending, left);
   }
   EXPECT_EQ(g->state, State::PLAY);
@@ -122,7 +130,7 @@ TEST_F(LevelUp, EvolutionsComeFirstInSlotOrderAtMostChoicesOfThem) {
   g->pending = 2;
   g->open_level();
   EXPECT_EQ(offer(), (std::vector<std::string>{"evolve:candle", "evolve:yarn", "evolve:bell"}));
-  g->pick(0);
+  choose(0);
   ASSERT_EQ(g->state, State::LEVEL);
   EXPECT_EQ(offer()[0], "evolve:yarn");  // yarn was not taken: offered again, first in slot order
   EXPECT_EQ(offer()[2], "evolve:toy");

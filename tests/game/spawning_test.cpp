@@ -93,7 +93,8 @@ TEST_F(Spawning, ARunFillsWithFoesThatChaseAndDie) {
   g->p.hp = 1e9;
   for (int i = 0; i < 60 * 60; ++i) {
     frame();
-    while (g->state == Game::State::LEVEL) g->pick(0);
+    // The first card once the level-up row has played.
+    if (g->state == Game::State::LEVEL && !g->hud->is_level_animating()) g->pick(0);
   }
   EXPECT_GT(g->lv, 1);
   EXPECT_GT(g->kills, 10);
