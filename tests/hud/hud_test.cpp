@@ -522,6 +522,13 @@ TEST_F(HudTest, TheOpeningHoldsTheHudAboveTheScreenThenPlacesIt) {
 
 // ---------------------------------------------------------------- pointers
 
+// Only the planted wicks: the crypt's own far wicks are forgotten and the
+// far scan held off while a test looks.
+void hold_far_scan(Game& g) {
+  g.far_wicks.clear();
+  g._wick_scan = 1e9;
+}
+
 std::shared_ptr<Chest> chest_at(Vec2 p, bool rare = false) {
   auto c = std::make_shared<Chest>();
   c->pos = p;
@@ -541,6 +548,7 @@ TEST_F(HudTest, PointersByPriorityDistanceAndOnePerCoinCluster) {
   Arrows& ar = *hud->arrows();
   const Vec2 hero = game->p.pos;
   game->chests.push_back(chest_at(hero + Vec2{0, 500}));
+  hold_far_scan(*game);
   game->far_wicks.push_back(Wick{{3, 4}, hero + Vec2{-400, 0}});
   game->paws.push_back(paw_at(hero + Vec2{300, -300}));
   game->paws.push_back(paw_at(hero + Vec2{-300, -600}));
@@ -571,6 +579,7 @@ TEST_F(HudTest, DuringAFightNothingButTheBossIsPointedAt) {
 TEST_F(HudTest, CandlePointersFadeOnceTheStarIsEarnedAndStayGone) {
   play();
   game->stage.stars = {StarDef{"candles", 8, "Light 8 candles", ""}};
+  hold_far_scan(*game);
   game->far_wicks.push_back(Wick{{1, 1}, game->p.pos + Vec2{-500, 0}});
   frames(2);
   Arrows& ar = *hud->arrows();
