@@ -248,6 +248,7 @@ PixelArt::PixelArt() {
   skills_room = load_or_empty(SPRITE_DIR, "skills_room");
   pip_logo = load_or_empty(SPRITE_DIR, "pip_logo");
   logotype = load_or_empty(SPRITE_DIR, "logotype");
+  // The lantern is optional: without its file the store room simply hangs none.
   {
     std::string rel(SPRITE_DIR);
     rel += "lantern.png";
