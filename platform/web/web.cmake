@@ -22,6 +22,7 @@ target_link_options(zint_web PRIVATE
   -sEXPORTED_FUNCTIONS=_main,_zint_web_audio_render,_zint_web_test_step,_zint_web_run_facts
   -sFORCE_FILESYSTEM=1
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,FS_createPath,FS_createDataFile,FS_createPreloadedFile,addRunDependency,removeRunDependency
+  -sFETCH=1
   -lidbfs.js
   --pre-js ${ZINT_WEB_PRE})
 
