@@ -94,7 +94,7 @@ void BM_Canvas_Sprites(benchmark::State& state) {
   for (auto _ : state) {
     for (const Placement& p : s.placed)
       c.texture(s.sprites[static_cast<std::size_t>(p.sprite)],
-                {static_cast<double>(p.x), static_cast<double>(p.y)}, false, p.tint);
+                {static_cast<double>(p.x), static_cast<double>(p.y)}, {.modulate = p.tint});
     benchmark::DoNotOptimize(target.data());
   }
   set_rate(state, s.sprite_pixels);

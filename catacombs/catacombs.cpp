@@ -1,6 +1,7 @@
 #include "catacombs/catacombs.h"
 
 #include "engine/core/banned.h"
+#include "engine/core/hasher.h"
 #include "game/game.h"
 
 namespace zint {
@@ -24,5 +25,12 @@ bool Catacombs::shown(int) const { return false; }
 bool Catacombs::blessed_all() const { return false; }
 Json Catacombs::counters() const { return Json::object(); }
 void Catacombs::set_counters(const Json&) {}
+
+void hash_fields(Hasher& h, const LightHole& l) { ZINT_HASH_FIELDS(h, l, pos, radius, strength); }
+
+// The hash list of the rooms: every field a frame can change goes in here.
+// The size check fails when a field is added, to send you here first.
+void Catacombs::hash_state(Hasher& h) const { hash_each(h, room, hall, hurt_here, unhurt, garden_light, _holes); }
+ZINT_HASHED_SIZE(Catacombs, 56);
 
 }  // namespace zint

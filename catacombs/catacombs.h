@@ -11,6 +11,7 @@
 namespace zint {
 
 class Game;
+class Hasher;
 struct Enemy;
 
 // A light a producer hands to the darkness pass.
@@ -19,6 +20,7 @@ struct LightHole {
   double radius = 0.0;
   double strength = 0.0;
 };
+void hash_fields(Hasher& h, const LightHole& l);
 
 class Catacombs {
  public:
@@ -59,6 +61,9 @@ class Catacombs {
   bool blessed_all() const;
   Json counters() const;
   void set_counters(const Json& counters);
+
+  // Feeds every field a frame can change to the run's checksum.
+  void hash_state(Hasher& h) const;
 
  private:
   std::vector<LightHole> _holes;

@@ -4,6 +4,7 @@
 namespace zint {
 
 class Game;
+class Hasher;
 
 // The open-crypt field boss controller.
 class Bosses {
@@ -18,6 +19,9 @@ class Bosses {
   void clear();
   // Steps the boss; does nothing while `state` is "".
   void update(double dt);
+
+  // Feeds every field a frame can change to the run's checksum.
+  void hash_state(Hasher& h) const;
 };
 
 }  // namespace zint

@@ -10,6 +10,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/banned.h"
 #include "engine/core/env.h"
+#include "engine/core/hasher.h"
 #include "engine/core/log.h"
 #include "engine/os/window.h"
 #include "engine/scene/scene_tree.h"
@@ -87,7 +88,7 @@ const char* state_name(Game::State s) {
   return "?";
 }
 
-Game::Game(std::uint64_t seed) : Node("Game"), rng(seed) {
+Game::Game(std::uint64_t seed) : Node("Game"), rng(seed), _first_body_id(BodyId::next_value()) {
   static_assert(A_COUNT == std::tuple_size<decltype(_absent)>::value);
   for (Json& j : _absent) j = Json::object();
   hero = &_absent[A_HERO];
@@ -685,46 +686,47 @@ void Game::focus_changed(bool focused) {
 }
 
 // ------------------------------------------------------------------- checksum
+//
+// Everything a frame can change goes into the checksum, so a replay stops at
+// the first frame where a run drifts and not only when a counter moves. The
+// records' lists are in run_records.cpp, each component keeps its own
+// (hash_state); this one lists Game's fields.
 
-namespace {
+static void hash_fields(Hasher& h, const Game::Joy& j) { ZINT_HASH_FIELDS(h, j, id, start, cur); }
+static void hash_fields(Hasher& h, const Prop& rec) { ZINT_HASH_FIELDS(h, rec, kind, pos, flip); }
+static void hash_fields(Hasher& h, const Candle& rec) { ZINT_HASH_FIELDS(h, rec, pos, ph); }
+static void hash_fields(Hasher& h, const Wick& rec) { ZINT_HASH_FIELDS(h, rec, key, pos); }
 
-struct Fnv {
-  std::uint64_t h = 1469598103934665603ULL;
-  void bytes(const void* p, std::size_t n) {
-    const auto* b = static_cast<const unsigned char*>(p);
-    for (std::size_t i = 0; i < n; ++i) {
-      h ^= b[i];
-      h *= 1099511628211ULL;
-    }
-  }
-  void u64(std::uint64_t v) { bytes(&v, sizeof v); }
-  void i64(std::int64_t v) { u64(static_cast<std::uint64_t>(v)); }
-  void real(double d) {
-    std::uint64_t v;
-    std::memcpy(&v, &d, sizeof v);
-    u64(v);
-  }
-};
-
-}  // namespace
+// Game's size beyond its Node, checked on the reference build: when it fails,
+// a field was added to Game. Hash it below (or add it to the list of what is
+// left out, saying why), then write the new size here.
+static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 4504,
+              "Game changed: list its new fields in Game::checksum, then update this size");
 
 std::uint64_t Game::checksum() const {
-  Fnv f;
-  f.i64(static_cast<int>(state));
-  f.real(elapsed);
-  f.real(clock);
-  f.real(p.pos.x);
-  f.real(p.pos.y);
-  f.real(p.hp);
-  for (int v :
-       {kills, xp, lv, pending, coin_total, run_paws, bosses_down, chests_opened, leg, leg_kills, event_i})
-    f.i64(v);
-  for (std::size_t n : {enemies.size(), coins.size(), paws.size(), drops.size(), chests.size(), proj.size(),
-                        rings.size(), nums.size(), parts.size(), swipes.size(), pouches.size(), clouds.size(),
-                        dots.size(), booms.size(), toys.size(), prints.size(), zaps.size()})
-    f.u64(n);
-  f.u64(rng.peek_u64());
-  return f.h;
+  Hasher h(_first_body_id);
+  // Flow and input: the stick and the move input this frame would use.
+  hash_each(h, state, dev_hold, clock, offered, joy, move_input());
+  // The hero and the equipment.
+  hash_each(h, p, equip, passives, timers, orb_ang, paw_last, paw_side);
+  hash_each(h, enemies, coins, paws, drops, chests, proj, rings, nums, parts, swipes, pouches, clouds, dots,
+            booms, toys, prints, zaps);
+  hash_each(h, elapsed, kills, xp, lv, pending, coin_total, run_paws, bosses_down, stars_now, chests_opened,
+            candles_lit, checkpoint);
+  hash_each(h, leg, leg_kills, leg_t, phase, phase_t, arena, arena_t, spawn_acc, catch_acc, next_wave, event_i,
+            elite_leg, chest_timer, opening, drop_paws, wicks, far_wicks, _wick_scan);
+  // The frame as the layers will draw it.
+  hash_each(h, view_size, cam, props, candles, orbs, _hole_count);
+  for (int i = 0; i < _hole_count && i < static_cast<int>(_holes.size()); ++i) hash_fields(h, _holes[i]);
+  if (weapons) weapons->hash_state(h);
+  if (bosses) bosses->hash_state(h);
+  if (cat) cat->hash_state(h);
+  h.add(rng.peek_u64());
+  // Left out: the components, the tables and what is read from them (stage,
+  // the row indexes, the level caps; tables change only by remote tuning),
+  // and the save (written only when a run is banked, and with the wall clock
+  // in it, which no replay could repeat).
+  return h.value();
 }
 
 }  // namespace zint

@@ -272,6 +272,9 @@ class Game : public Node {
 
   // Stand-ins for absent tables and rows, so the table fields are never null.
   std::array<Json, 8> _absent;
+
+  // The first body identity this game can see: checksums count from it.
+  std::uint64_t _first_body_id = 0;
 };
 
 const char* state_name(Game::State s);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/banned.h"
+#include "engine/core/hasher.h"
 
 namespace zint {
 namespace {
@@ -10,6 +11,8 @@ std::uint64_t g_next_body_id = 0;
 }
 
 BodyId::BodyId() : _value(++g_next_body_id) {}
+
+std::uint64_t BodyId::next_value() { return g_next_body_id + 1; }
 
 bool HitSet::contains(const Enemy& e) const {
   return std::binary_search(_ids.begin(), _ids.end(), e.id.value());
@@ -22,5 +25,66 @@ bool HitSet::insert(const Enemy& e) {
   _ids.insert(at, id);
   return true;
 }
+
+// ---------------------------------------------------------------- hash lists
+//
+// One list per record: ZINT_HASH_FIELDS names every field in declaration
+// order, so a field added to a record in run_records.h stops the build here.
+// Add its name in the same place; a field the checksum must not see (none
+// yet) still gets named, then left out of the hash with a comment saying why.
+
+void hash_fields(Hasher& h, const BodyId& id) { h.id(id.value()); }
+
+void hash_fields(Hasher& h, const HitSet& s) {
+  h.add(static_cast<std::uint64_t>(s._ids.size()));
+  for (std::uint64_t id : s._ids) h.id(id);
+}
+
+void hash_fields(Hasher& h, const ChestItem& c) {
+  ZINT_HASH_FIELDS(h, c, rarity, effect, amount, speed, icon, name, description);
+}
+
+void hash_fields(Hasher& h, const Player& rec) {
+  ZINT_HASH_FIELDS(h, rec, pos, hp, inv, face, dir, anim, idle, blink, moving, die_t, dust);
+}
+
+void hash_fields(Hasher& h, const Enemy& rec) {
+  ZINT_HASH_FIELDS(h, rec, id, def, type, pos, hp, spd, dmg, r, xp, scale, knock, flash, orb_cd, slow, freeze,
+                   chest, phase, dead, boss, custom, cs);
+}
+
+void hash_fields(Hasher& h, const Coin& rec) { ZINT_HASH_FIELDS(h, rec, pos, value, pull, phase, hop, got, rush); }
+
+void hash_fields(Hasher& h, const Paw& rec) { ZINT_HASH_FIELDS(h, rec, pos, value, phase, hop, pull, got); }
+
+void hash_fields(Hasher& h, const Drop& rec) { ZINT_HASH_FIELDS(h, rec, kind, from, land, pos, up, t, pull, got); }
+
+void hash_fields(Hasher& h, const Chest& rec) { ZINT_HASH_FIELDS(h, rec, pos, rare, item, phase); }
+
+void hash_fields(Hasher& h, const Projectile& rec) { ZINT_HASH_FIELDS(h, rec, kind, pos, vel, dmg, hits, t, hit); }
+
+void hash_fields(Hasher& h, const Ring& rec) { ZINT_HASH_FIELDS(h, rec, pos, max_r, t, life, color); }
+
+void hash_fields(Hasher& h, const Num& rec) { ZINT_HASH_FIELDS(h, rec, pos, value, t, color); }
+
+void hash_fields(Hasher& h, const Particle& rec) { ZINT_HASH_FIELDS(h, rec, pos, vel, t, color); }
+
+void hash_fields(Hasher& h, const Swipe& rec) { ZINT_HASH_FIELDS(h, rec, pos, ang, r, t); }
+
+void hash_fields(Hasher& h, const Pouch& rec) { ZINT_HASH_FIELDS(h, rec, from, to, t, r, dur, dmg, done); }
+
+void hash_fields(Hasher& h, const Cloud& rec) { ZINT_HASH_FIELDS(h, rec, pos, r, t, dur, tk, dmg); }
+
+void hash_fields(Hasher& h, const Dot& rec) { ZINT_HASH_FIELDS(h, rec, pos, target, re, tk); }
+
+void hash_fields(Hasher& h, const Boom& rec) { ZINT_HASH_FIELDS(h, rec, pos, a, v, back, t, spin, hit, dmg, done); }
+
+void hash_fields(Hasher& h, const Toy& rec) {
+  ZINT_HASH_FIELDS(h, rec, pos, target, t, re, face, dmg, r, done);
+}
+
+void hash_fields(Hasher& h, const Print& rec) { ZINT_HASH_FIELDS(h, rec, pos, t, dur, tk, dmg, r); }
+
+void hash_fields(Hasher& h, const Zap& rec) { ZINT_HASH_FIELDS(h, rec, from, to, t, life); }
 
 }  // namespace zint

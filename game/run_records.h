@@ -3,6 +3,11 @@
 // Game; whoever steps a record changes its fields directly. Nothing keeps an
 // index or a raw pointer into those lists: they grow while being walked and
 // are emptied at every reset and floor clear.
+//
+// Every record has a hash list, hash_fields in run_records.cpp, that feeds
+// each of its fields to the run's checksum; replays compare that checksum to
+// find where a run drifts. Adding a field here stops the build there until
+// the field is listed.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +19,8 @@
 #include "engine/core/vec2.h"
 
 namespace zint {
+
+class Hasher;
 
 struct Player {
   Vec2 pos{0, 0};
@@ -38,6 +45,8 @@ class BodyId {
   BodyId(const BodyId&) : BodyId() {}
   BodyId& operator=(const BodyId&) { return *this; }
   std::uint64_t value() const { return _value; }
+  // The identity the next body will get.
+  static std::uint64_t next_value();
 
  private:
   std::uint64_t _value;
@@ -80,6 +89,7 @@ class HitSet {
   bool empty() const { return _ids.empty(); }
 
  private:
+  friend void hash_fields(Hasher& h, const HitSet& s);
   std::vector<std::uint64_t> _ids;  // sorted
 };
 
@@ -227,5 +237,28 @@ struct Zap {
 
 template <class T>
 using RecordList = std::vector<std::shared_ptr<T>>;
+
+// The hash lists (see the top of this file).
+void hash_fields(Hasher& h, const BodyId& id);
+void hash_fields(Hasher& h, const HitSet& s);
+void hash_fields(Hasher& h, const ChestItem& c);
+void hash_fields(Hasher& h, const Player& r);
+void hash_fields(Hasher& h, const Enemy& r);
+void hash_fields(Hasher& h, const Coin& r);
+void hash_fields(Hasher& h, const Paw& r);
+void hash_fields(Hasher& h, const Drop& r);
+void hash_fields(Hasher& h, const Chest& r);
+void hash_fields(Hasher& h, const Projectile& r);
+void hash_fields(Hasher& h, const Ring& r);
+void hash_fields(Hasher& h, const Num& r);
+void hash_fields(Hasher& h, const Particle& r);
+void hash_fields(Hasher& h, const Swipe& r);
+void hash_fields(Hasher& h, const Pouch& r);
+void hash_fields(Hasher& h, const Cloud& r);
+void hash_fields(Hasher& h, const Dot& r);
+void hash_fields(Hasher& h, const Boom& r);
+void hash_fields(Hasher& h, const Toy& r);
+void hash_fields(Hasher& h, const Print& r);
+void hash_fields(Hasher& h, const Zap& r);
 
 }  // namespace zint

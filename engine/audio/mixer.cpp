@@ -44,7 +44,7 @@ struct Params {
 // The command list: at most one pending command per voice, the latest state
 // winning, so it stays small and bounded however long nobody mixes.
 struct Command {
-  enum : std::uint32_t { START = 1, KILL = 2, PARAMS = 4 };
+  static constexpr std::uint32_t START = 1, KILL = 2, PARAMS = 4;  // flags
   std::uint32_t flags = 0;
   Source src;
   std::uint32_t serial = 0;

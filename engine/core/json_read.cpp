@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/core/json_parse.h"
 #include "engine/core/log.h"
@@ -140,65 +141,55 @@ std::string as_str(const Json& v, std::string_view def) {
   return v.is_string() ? v.get<std::string>() : std::string(def);
 }
 
-double num(const Json& obj, std::string_view key, double def) {
+namespace {
+
+// Every typed member read: absent (or null) gives the default quietly; a
+// value `take` refuses (wrong type, unreadable text) gives the default and
+// one log line per key and wanted type; else what `take` made of it.
+template <class T, class Take>
+T member(const Json& obj, std::string_view key, T def, const char* wanted, Take take) {
   const Json& v = get(obj, key);
   if (v.is_null()) return def;
-  if (!v.is_number()) {
-    mismatch(key, v, "a number");
-    return def;
-  }
-  return as_num(v, def);
+  if (std::optional<T> out = take(v)) return *std::move(out);
+  mismatch(key, v, wanted);
+  return def;
+}
+
+}  // namespace
+
+double num(const Json& obj, std::string_view key, double def) {
+  return member(obj, key, def, "a number",
+                [&](const Json& v) { return v.is_number() ? std::optional(as_num(v, def)) : std::nullopt; });
 }
 
 std::int64_t int64(const Json& obj, std::string_view key, std::int64_t def) {
-  const Json& v = get(obj, key);
-  if (v.is_null()) return def;
-  if (!v.is_number()) {
-    mismatch(key, v, "a number");
-    return def;
-  }
-  return as_int64(v, def);
+  return member(obj, key, def, "a number", [&](const Json& v) {
+    return v.is_number() ? std::optional(as_int64(v, def)) : std::nullopt;
+  });
 }
 
 int integer(const Json& obj, std::string_view key, int def) {
-  const Json& v = get(obj, key);
-  if (v.is_null()) return def;
-  if (!v.is_number()) {
-    mismatch(key, v, "a number");
-    return def;
-  }
-  return as_int(v, def);
+  return member(obj, key, def, "a number",
+                [&](const Json& v) { return v.is_number() ? std::optional(as_int(v, def)) : std::nullopt; });
 }
 
 bool boolean(const Json& obj, std::string_view key, bool def) {
-  const Json& v = get(obj, key);
-  if (v.is_null()) return def;
-  if (!v.is_boolean()) {
-    mismatch(key, v, "a bool");
-    return def;
-  }
-  return v.get<bool>();
+  return member(obj, key, def, "a bool",
+                [](const Json& v) { return v.is_boolean() ? std::optional(v.get<bool>()) : std::nullopt; });
 }
 
 std::string str(const Json& obj, std::string_view key, std::string_view def) {
-  const Json& v = get(obj, key);
-  if (v.is_null()) return std::string(def);
-  if (!v.is_string()) {
-    mismatch(key, v, "a text");
-    return std::string(def);
-  }
-  return v.get<std::string>();
+  return member(obj, key, std::string(def), "a text", [](const Json& v) {
+    return v.is_string() ? std::optional(v.get<std::string>()) : std::nullopt;
+  });
 }
 
 Color color(const Json& obj, std::string_view key, Color def) {
-  const Json& v = get(obj, key);
-  if (v.is_null()) return def;
-  Color c;
-  if (!v.is_string() || !Color::try_hex(v.get_ref<const std::string&>(), c)) {
-    mismatch(key, v, "a colour");
-    return def;
-  }
-  return c;
+  return member(obj, key, def, "a colour", [](const Json& v) -> std::optional<Color> {
+    Color c;
+    if (v.is_string() && Color::try_hex(v.get_ref<const std::string&>(), c)) return c;
+    return std::nullopt;
+  });
 }
 
 const Json& object(const Json& obj, std::string_view key) {

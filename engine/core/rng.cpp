@@ -26,4 +26,9 @@ std::int64_t Rng::range_int(std::int64_t lo, std::int64_t hi) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) + v % span);
 }
 
+std::uint64_t entropy() {
+  std::random_device rd;
+  return std::uint64_t{rd()} << 32 ^ rd();
+}
+
 }  // namespace zint

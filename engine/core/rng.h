@@ -51,4 +51,8 @@ class Rng {
   bool _locked = false;
 };
 
+// A number from the operating system that differs from run to run: for
+// temporary names and a seed nobody chose, never for a draw inside a run.
+std::uint64_t entropy();
+
 }  // namespace zint

@@ -324,7 +324,9 @@ void Canvas::line(Vec2 a, Vec2 b, Color col, double width) {
   fill_poly_device(_scratch, p);
 }
 
-void Canvas::polyline(std::span<const Vec2> points, Color col, double width, bool closed) {
+void Canvas::polyline(std::span<const Vec2> points, Color col, const PolylineOptions& o) {
+  const double width = o.width;
+  const bool closed = o.closed;
   const std::size_t n = points.size();
   if (n == 0 || !finite(_xf)) return;
   if (n == 1) {
@@ -346,8 +348,9 @@ void Canvas::polyline(std::span<const Vec2> points, Color col, double width, boo
   if (closed && n > 2) line(points[n - 1], points[0], col, width);
 }
 
-void Canvas::arc(Vec2 center, double radius, double start, double end, Color col, double width,
-                 int segments) {
+void Canvas::arc(Vec2 center, double radius, double start, double end, Color col, const ArcOptions& o) {
+  const double width = o.width;
+  int segments = o.segments;
   if (!finite(center) || !finite(radius) || !finite(start) || !finite(end) || radius < 0) return;
   double sweep = end - start;
   const bool full = std::abs(sweep) >= 2 * PI - 1e-9;
@@ -363,7 +366,7 @@ void Canvas::arc(Vec2 center, double radius, double start, double end, Color col
     pts[i] = center + Vec2{std::cos(t), std::sin(t)} * radius;
   }
   const std::size_t count = static_cast<std::size_t>(full ? segments : segments + 1);
-  polyline(std::span<const Vec2>(pts, count), col, width, full);
+  polyline(std::span<const Vec2>(pts, count), col, {.width = width, .closed = full});
 }
 
 void Canvas::polygon(std::span<const Vec2> points, Color col) {
@@ -558,14 +561,16 @@ void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, 
   }
 }
 
-void Canvas::texture(const Texture& t, Vec2 pos, bool mirror, Color modulate, double scale) {
+void Canvas::texture(const Texture& t, Vec2 pos, const TextureOptions& o) {
+  const double scale = o.scale;
   if (!finite(scale) || scale <= 0) return;
   draw_texture(t, IRect{0, 0, t.width(), t.height()},
-               Rect{pos.x, pos.y, t.width() * scale, t.height() * scale}, mirror, modulate, false, {});
+               Rect{pos.x, pos.y, t.width() * scale, t.height() * scale}, o.mirror, o.modulate, false, {});
 }
 
-void Canvas::texture_region(const Texture& t, IRect src, Vec2 pos, bool mirror, Color modulate,
-                            double scale) {
+void Canvas::texture_region(const Texture& t, IRect src, Vec2 pos, const TextureOptions& o) {
+  const double scale = o.scale;
+  const bool mirror = o.mirror;
   if (!finite(scale) || scale <= 0 || src.w <= 0 || src.h <= 0) return;
   // Parts of the region outside the texture are clear: keep the rest in place.
   const IRect in = intersect_wide(IRect{0, 0, t.width(), t.height()}, src);
@@ -574,20 +579,20 @@ void Canvas::texture_region(const Texture& t, IRect src, Vec2 pos, bool mirror, 
   const double right = (static_cast<double>(src.x) + src.w - in.x - in.w) * scale;
   const double dx = mirror ? right : left;
   pos += Vec2{dx, (in.y - src.y) * scale};
-  draw_texture(t, in, Rect{pos.x, pos.y, in.w * scale, in.h * scale}, mirror, modulate, false, {});
+  draw_texture(t, in, Rect{pos.x, pos.y, in.w * scale, in.h * scale}, mirror, o.modulate, false, {});
 }
 
-void Canvas::texture_rect(const Texture& t, Rect dst, bool mirror, Color modulate) {
-  draw_texture(t, IRect{0, 0, t.width(), t.height()}, dst, mirror, modulate, false, {});
+void Canvas::texture_rect(const Texture& t, Rect dst, const StretchOptions& o) {
+  draw_texture(t, IRect{0, 0, t.width(), t.height()}, dst, o.mirror, o.modulate, false, {});
 }
 
-void Canvas::texture_rect_region(const Texture& t, IRect src, Rect dst, bool mirror, Color modulate) {
+void Canvas::texture_rect_region(const Texture& t, IRect src, Rect dst, const StretchOptions& o) {
   if (src.w <= 0 || src.h <= 0) return;
-  draw_texture(t, src, dst, mirror, modulate, false, {});
+  draw_texture(t, src, dst, o.mirror, o.modulate, false, {});
 }
 
-void Canvas::tiled(const Texture& t, Rect dst, Vec2 offset, bool mirror, Color modulate) {
-  draw_texture(t, IRect{0, 0, t.width(), t.height()}, dst, mirror, modulate, true, offset);
+void Canvas::tiled(const Texture& t, Rect dst, Vec2 offset, const StretchOptions& o) {
+  draw_texture(t, IRect{0, 0, t.width(), t.height()}, dst, o.mirror, o.modulate, true, offset);
 }
 
 // ---- Text

@@ -30,6 +30,28 @@ struct Transform {
   bool is_axis_aligned() const { return b == 0 && c == 0; }
 };
 
+// The optional parts of a Canvas call, named at the call site.
+struct PolylineOptions {
+  double width = 1.0;
+  bool closed = false;  // the last point joins the first
+};
+struct ArcOptions {
+  double width = 1.0;
+  int segments = 0;
+};
+// How a texture is drawn, named at the call:
+// `canvas.texture(t, pos, {.mirror = true, .scale = 2})`.
+struct TextureOptions {
+  bool mirror = false;       // flipped left to right within its own box
+  Color modulate = Color{};  // multiplies colour and alpha; white draws it as it is
+  double scale = 1.0;        // whole texture pixels become scale x scale
+};
+// A texture stretched over a box: no scale of its own.
+struct StretchOptions {
+  bool mirror = false;
+  Color modulate = Color{};
+};
+
 // Immediate-mode software drawing into an Image.
 //
 // Conventions:
@@ -83,28 +105,43 @@ class Canvas {
   // width <= 1 draws a thin stepped line that lights each pixel once; wider
   // lines are filled quads.
   void line(Vec2 a, Vec2 b, Color c, double width = 1.0);
-  void polyline(std::span<const Vec2> points, Color c, double width = 1.0, bool closed = false);
+  void polyline(std::span<const Vec2> points, Color c, const PolylineOptions& o = {});
   // An arc of `radius` around `center` from `start` to `end` radians (either
   // direction), as `segments` straight pieces (0 picks a count from the size).
-  void arc(Vec2 center, double radius, double start, double end, Color c, double width = 1.0,
-           int segments = 0);
+  void arc(Vec2 center, double radius, double start, double end, Color c, const ArcOptions& o = {});
   // Filled, even-odd, any shape (convex or not); fewer than 3 points draw nothing.
   void polygon(std::span<const Vec2> points, Color c);
 
-  // ---- Textures (modulate defaults to white: the texture as it is)
+  // ---- Textures
   // The whole texture with its top-left at `pos`, covering w*scale x h*scale.
-  // `mirror` flips it left to right within its own box.
-  void texture(const Texture& t, Vec2 pos, bool mirror = false, Color modulate = Color{}, double scale = 1.0);
+  void texture(const Texture& t, Vec2 pos, const TextureOptions& o = {});
   // The part `src` (texture pixels, clipped to the texture) at `pos`.
-  void texture_region(const Texture& t, IRect src, Vec2 pos, bool mirror = false, Color modulate = Color{},
-                      double scale = 1.0);
+  void texture_region(const Texture& t, IRect src, Vec2 pos, const TextureOptions& o = {});
   // The texture (or its part `src`) stretched over `dst`.
-  void texture_rect(const Texture& t, Rect dst, bool mirror = false, Color modulate = Color{});
-  void texture_rect_region(const Texture& t, IRect src, Rect dst, bool mirror = false,
-                           Color modulate = Color{});
+  void texture_rect(const Texture& t, Rect dst, const StretchOptions& o = {});
+  void texture_rect_region(const Texture& t, IRect src, Rect dst, const StretchOptions& o = {});
   // Repeats the texture over `dst`; `offset` is the texture pixel shown at
   // dst's top-left (any value: it wraps). `mirror` flips every tile.
-  void tiled(const Texture& t, Rect dst, Vec2 offset = Vec2{}, bool mirror = false, Color modulate = Color{});
+  void tiled(const Texture& t, Rect dst, Vec2 offset = Vec2{}, const StretchOptions& o = {});
+
+  // The positional forms the game and HUD drawing still call; they go once
+  // those calls name their options.
+  void texture(const Texture& t, Vec2 pos, bool mirror, Color modulate = Color{}, double scale = 1.0) {
+    texture(t, pos, TextureOptions{mirror, modulate, scale});
+  }
+  void texture_region(const Texture& t, IRect src, Vec2 pos, bool mirror, Color modulate = Color{},
+                      double scale = 1.0) {
+    texture_region(t, src, pos, TextureOptions{mirror, modulate, scale});
+  }
+  void texture_rect(const Texture& t, Rect dst, bool mirror, Color modulate = Color{}) {
+    texture_rect(t, dst, StretchOptions{mirror, modulate});
+  }
+  void texture_rect_region(const Texture& t, IRect src, Rect dst, bool mirror, Color modulate = Color{}) {
+    texture_rect_region(t, src, dst, StretchOptions{mirror, modulate});
+  }
+  void tiled(const Texture& t, Rect dst, Vec2 offset, bool mirror, Color modulate = Color{}) {
+    tiled(t, dst, offset, StretchOptions{mirror, modulate});
+  }
 
   // ---- Text
   // `pos` is the left end of the first line's baseline. '\n' starts a new line.

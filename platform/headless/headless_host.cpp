@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <ostream>
-#include <random>
 
 #include "engine/core/env.h"
 #include "engine/core/log.h"
+#include "engine/core/rng.h"
 #include "engine/gfx/png.h"
 #include "engine/io/files.h"
 #include "screen/pixel_screen.h"
@@ -25,7 +25,7 @@ class FreshUserDir {
     if (!_on) return;
     _old = env::get("ZINT_USER_DIR");
     std::error_code ec;
-    _dir = std::filesystem::temp_directory_path(ec) / fmt::format("zint_run_{:08x}", std::random_device{}());
+    _dir = std::filesystem::temp_directory_path(ec) / fmt::format("zint_run_{:016x}", entropy());
     std::filesystem::remove_all(_dir, ec);
     env::set_override("ZINT_USER_DIR", _dir.string());
   }

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
@@ -16,30 +14,22 @@
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint {
 namespace {
 
 namespace fs = std::filesystem;
 
-class GameDatabaseTest : public ::testing::Test {
+class GameDatabaseTest : public test::UserFolderTest {
  public:
   void SetUp() override {
-    static std::atomic<int> n{0};
-    _dir = fs::temp_directory_path() / ("zint-db-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::remove_all(_dir);
+    UserFolderTest::SetUp();
+    _dir = root();
     fs::create_directories(_dir / "data");
     io::set_package_dir(_dir);
   }
-  void TearDown() override {
-    io::set_package_dir(ZINT_TEST_PACKAGE_DIR);
-    std::error_code ec;
-    fs::permissions(_dir / "data" / "heroes.json", fs::perms::owner_all, ec);
-    fs::remove_all(_dir, ec);
-  }
-  void put(const std::string& name, const std::string& text) {
-    std::ofstream(_dir / "data" / (name + ".json"), std::ios::binary) << text;
-  }
+  void put(const std::string& name, const std::string& text) { _folder.write("data/" + name + ".json", text); }
   std::string path(const std::string& name) const { return (_dir / "data" / (name + ".json")).string(); }
 
   fs::path _dir;
@@ -68,8 +58,8 @@ TEST_F(GameDatabaseTest, EveryFaultGivesItsLineAndAnEmptyTable) {
        "Data file did not contain a JSON object: "},
   };
   for (const Case& c : cases) {
-    TearDown();
-    SetUp();
+    fs::remove_all(_dir / "data");
+    fs::create_directories(_dir / "data");
     c.make(*this);
     log::Capture cap;
     GameDatabase db;

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const zint::Texture tex(std::move(*img));
   zint::Image target(32, 32);
   zint::Canvas c(target);
-  c.texture(tex, {-3, -3}, true, zint::Color{200, 100, 50, 128});
+  c.texture(tex, {-3, -3}, {.mirror = true, .modulate = zint::Color{200, 100, 50, 128}});
   c.rotate(0.5);
   c.tiled(tex, zint::Rect{0, 0, 40, 40}, {1, 2});
   return 0;

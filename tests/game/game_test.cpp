@@ -1,13 +1,10 @@
 #include "game/game.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -26,6 +23,7 @@
 #include "game/bosses.h"
 #include "game/sound.h"
 #include "hud/hud.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint {
 namespace {
@@ -35,33 +33,24 @@ using State = Game::State;
 
 // A Game in its own scene tree, with a fresh user folder, the build's package
 // (or a small one written by the test) and no environment leaking in.
-class GameNodeTest : public ::testing::Test {
+class GameNodeTest : public test::UserFolderTest {
  public:
   void SetUp() override {
-    static std::atomic<int> n{0};
-    _root =
-        fs::temp_directory_path() / ("zint-game-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::remove_all(_root);
-    fs::create_directories(_root / "user");
-    env::set_override("ZINT_USER_DIR", (_root / "user").string());
+    UserFolderTest::SetUp();
     env::set_override("ZINT_STAGE", std::nullopt);
     env::set_override("ZINT_ROOM", std::nullopt);
     io::set_package_dir(ZINT_TEST_PACKAGE_DIR);
   }
   void TearDown() override {
     tree.reset();
-    env::clear_overrides();
-    io::set_package_dir(ZINT_TEST_PACKAGE_DIR);
-    std::error_code ec;
-    fs::remove_all(_root, ec);
+    UserFolderTest::TearDown();
   }
 
   // A package of only these tables (name -> JSON text); the rest are missing.
   void use_package(const std::map<std::string, std::string>& tables) {
-    const fs::path dir = _root / "package";
-    fs::create_directories(dir / "data");
-    for (const auto& [name, text] : tables) std::ofstream(dir / "data" / (name + ".json")) << text;
-    io::set_package_dir(dir);
+    for (const auto& [name, text] : tables) _folder.write("package/data/" + name + ".json", text);
+    fs::create_directories(root() / "package" / "data");
+    io::set_package_dir(root() / "package");
   }
 
   Game& start(bool autostart = false, std::uint64_t seed = 7) {
@@ -80,9 +69,6 @@ class GameNodeTest : public ::testing::Test {
 
   std::unique_ptr<SceneTree> tree;
   Game* game = nullptr;
-
- private:
-  fs::path _root;
 };
 
 InputEvent key(Key k, bool repeat = false) { return InputEvent::key_down(k, repeat); }
@@ -943,6 +929,141 @@ TEST_F(GameNodeTest, ChecksumFollowsTheRunState) {
   play();
   frame(0.05);
   EXPECT_NE(c.checksum(), c1);
+}
+
+// One record in every list, so a nudge to any of them has something to change.
+void fill_lists(Game& g) {
+  auto foe = std::make_shared<Enemy>();
+  foe->type = "mouse";
+  foe->def = Json{{"id", "mouse"}, {"speed", 40}};
+  foe->pos = {10, 20};
+  foe->hp = 5;
+  g.enemies = {foe, std::make_shared<Enemy>()};
+  g.coins = {std::make_shared<Coin>()};
+  g.paws = {std::make_shared<Paw>()};
+  g.drops = {std::make_shared<Drop>()};
+  g.chests = {std::make_shared<Chest>()};
+  auto shot = std::make_shared<Projectile>();
+  shot->hit.insert(*foe);
+  g.proj = {shot};
+  g.rings = {std::make_shared<Ring>()};
+  g.nums = {std::make_shared<Num>()};
+  g.parts = {std::make_shared<Particle>()};
+  g.swipes = {std::make_shared<Swipe>()};
+  g.pouches = {std::make_shared<Pouch>()};
+  g.clouds = {std::make_shared<Cloud>()};
+  g.dots = {std::make_shared<Dot>()};
+  g.booms = {std::make_shared<Boom>()};
+  g.toys = {std::make_shared<Toy>()};
+  g.prints = {std::make_shared<Print>()};
+  g.zaps = {std::make_shared<Zap>()};
+  g.offered = {Json{{"id", "bell"}, {"level", 2}}};
+}
+
+// Every field a frame can change reaches the checksum: one nudge at a time,
+// each from the same filled state, must change it.
+TEST_F(GameNodeTest, EverySingleFieldNudgeChangesTheChecksum) {
+  struct Case {
+    const char* name;
+    void (*nudge)(Game&);
+  };
+  const Case cases[] = {
+      {"hero position", [](Game& g) { g.p.pos.x += 0.5; }},
+      {"hero health", [](Game& g) { g.p.hp -= 1; }},
+      {"hero invulnerability timer", [](Game& g) { g.p.inv = 0.25; }},
+      {"hero dust flag", [](Game& g) { g.p.dust = true; }},
+      {"foe position", [](Game& g) { g.enemies[0]->pos.y += 1e-9; }},
+      {"foe health", [](Game& g) { g.enemies[0]->hp -= 1; }},
+      {"foe freeze timer", [](Game& g) { g.enemies[1]->freeze = 0.5; }},
+      {"foe identity", [](Game& g) { g.enemies[1] = std::make_shared<Enemy>(); }},
+      {"foe definition", [](Game& g) { g.enemies[0]->def["speed"] = 41; }},
+      {"foe custom state", [](Game& g) { g.enemies[0]->cs["step"] = 1; }},
+      {"foe order", [](Game& g) { std::swap(g.enemies[0], g.enemies[1]); }},
+      {"gem position", [](Game& g) { g.coins[0]->pos.x = 3; }},
+      {"gem pulled", [](Game& g) { g.coins[0]->pull = true; }},
+      {"paw coin value", [](Game& g) { g.paws[0]->value = 2; }},
+      {"drop timer", [](Game& g) { g.drops[0]->t = 0.1; }},
+      {"drop kind", [](Game& g) { g.drops[0]->kind = "heart"; }},
+      {"chest item", [](Game& g) { g.chests[0]->item.effect = "heal"; }},
+      {"projectile velocity", [](Game& g) { g.proj[0]->vel = {1, 0}; }},
+      {"projectile hit set", [](Game& g) { g.proj[0]->hit.insert(*g.enemies[1]); }},
+      {"ring timer", [](Game& g) { g.rings[0]->t = 0.2; }},
+      {"ring colour", [](Game& g) { g.rings[0]->color.a = 10; }},
+      {"number value", [](Game& g) { g.nums[0]->value = 7; }},
+      {"particle velocity", [](Game& g) { g.parts[0]->vel.y = -3; }},
+      {"swipe angle", [](Game& g) { g.swipes[0]->ang = 1; }},
+      {"pouch done", [](Game& g) { g.pouches[0]->done = true; }},
+      {"cloud tick", [](Game& g) { g.clouds[0]->tk = 0.3; }},
+      {"dot target", [](Game& g) { g.dots[0]->target = {4, 4}; }},
+      {"boomerang coming back", [](Game& g) { g.booms[0]->back = true; }},
+      {"boomerang hit set", [](Game& g) { g.booms[0]->hit.insert(*g.enemies[0]); }},
+      {"toy facing", [](Game& g) { g.toys[0]->face = -1; }},
+      {"paw print duration", [](Game& g) { g.prints[0]->dur = 2; }},
+      {"zap position", [](Game& g) { g.zaps[0]->to.x = 9; }},
+      {"a list grows", [](Game& g) { g.zaps.push_back(std::make_shared<Zap>()); }},
+      {"stick", [](Game& g) { g.joy = Game::Joy{-1, {100, 100}, {100, 100}}; }},
+      {"stick drag", [](Game& g) { g.joy = Game::Joy{-1, {100, 100}, {101, 100}}; }},
+      {"offer", [](Game& g) { g.offered[0]["level"] = 3; }},
+      {"offer emptied", [](Game& g) { g.offered.clear(); }},
+      {"equipment", [](Game& g) { g.equip["bell"] = 2; }},
+      {"weapon timer", [](Game& g) { g.timers["bell"] = 0.5; }},
+      {"orb angle", [](Game& g) { g.orb_ang = 0.1; }},
+      {"phase", [](Game& g) { g.phase = "boss"; }},
+      {"phase timer", [](Game& g) { g.phase_t += 0.01; }},
+      {"leg timer", [](Game& g) { g.leg_t += 0.01; }},
+      {"arena", [](Game& g) { g.arena = Rect{0, 0, 100, 100}; }},
+      {"spawn accumulator", [](Game& g) { g.spawn_acc = 0.4; }},
+      {"chest timer", [](Game& g) { g.chest_timer -= 1; }},
+      {"chest opening", [](Game& g) { g.opening = g.chests[0]; }},
+      {"star", [](Game& g) { g.stars_now[1] = true; }},
+      {"candle lit", [](Game& g) { g.candles_lit.insert({2, 3}); }},
+      {"checkpoint", [](Game& g) { g.checkpoint["leg"] = 1; }},
+      {"wick", [](Game& g) { g.wicks.push_back({{1, 1}, {40, 40}}); }},
+      {"camera", [](Game& g) { g.cam.x += 1; }},
+      {"clock", [](Game& g) { g.clock += 0.01; }},
+      {"paused", [](Game& g) { g.state = State::PAUSE; }},
+      {"boss fight", [](Game& g) { g.bosses->state = "enter"; }},
+      {"rooms", [](Game& g) { g.cat->unhurt = 1; }},
+      {"generator", [](Game& g) { g.rng.uniform(); }},
+  };
+  Game& g = start(false, 3);
+  play();
+  for (const Case& c : cases) {
+    fill_lists(g);
+    const std::uint64_t before = g.checksum();
+    c.nudge(g);
+    EXPECT_NE(g.checksum(), before) << c.name;
+    // The next case starts from a fresh run.
+    g.reset();
+    g.state = State::PLAY;
+  }
+}
+
+// Keys held only change the move input, and so the checksum.
+TEST_F(GameNodeTest, HeldKeysReachTheChecksum) {
+  Game& g = start();
+  play();
+  frame(0);
+  const std::uint64_t idle = g.checksum();
+  frame(0, {key(Key::D)});
+  EXPECT_EQ(g.move_input(), Vec2(1, 0));
+  EXPECT_NE(g.checksum(), idle);
+  frame(0, {InputEvent::key_up(Key::D)});
+  EXPECT_EQ(g.checksum(), idle);
+}
+
+// Body identities are counted for the whole program; a run's checksum counts
+// them from its own start, so the same run gives the same sums after others.
+TEST_F(GameNodeTest, TheSameRunAfterAnotherHasTheSameChecksum) {
+  std::uint64_t sums[2];
+  for (std::uint64_t& sum : sums) {
+    Game& g = start(false, 5);
+    play();
+    fill_lists(g);
+    frame(0.05);
+    sum = g.checksum();
+  }
+  EXPECT_EQ(sums[0], sums[1]);
 }
 
 // A drawing layer that notes whether the gameplay generator is locked while

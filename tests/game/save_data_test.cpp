@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -16,6 +14,7 @@
 #include "engine/core/env.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint {
 namespace {
@@ -24,42 +23,26 @@ namespace fs = std::filesystem;
 
 // Every test gets its own empty user folder and leaves the clock, the rename
 // hook and the store hook as it found them.
-class SaveDataTest : public ::testing::Test {
+class SaveDataTest : public test::UserFolderTest {
  protected:
   void SetUp() override {
-    static std::atomic<int> n{0};
-    _dir =
-        fs::temp_directory_path() / ("zint-save-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::remove_all(_dir);
-    fs::create_directories(_dir);
-    _old_user = env::get("ZINT_USER_DIR");
-    env::set_override("ZINT_USER_DIR", _dir.string());
-    log::forget_once_keys();
+    UserFolderTest::SetUp();
+    _dir = user_dir();
   }
   void TearDown() override {
-    io::set_before_rename_hook(nullptr);
     clock::set_unix_ms_source(nullptr);
     SaveData::on_store = nullptr;
-    env::set_override("ZINT_USER_DIR", _old_user);
-    std::error_code ec;
-    fs::remove_all(_dir, ec);
+    UserFolderTest::TearDown();
   }
 
-  void put(const std::string& name, const std::string& bytes) {
-    std::ofstream(_dir / name, std::ios::binary) << bytes;
-  }
-  std::optional<std::string> get(const std::string& name) {
-    auto r = io::read_file(_dir / name);
-    if (!r.ok()) return std::nullopt;
-    return r.bytes;
-  }
+  void put(const std::string& name, const std::string& bytes) { put_user(name, bytes); }
+  std::optional<std::string> get(const std::string& name) { return user_file(name); }
   Json file_json(const std::string& name) {
     auto text = get(name);
     return text ? jr::parse(*text) : Json();
   }
 
   fs::path _dir;
-  std::optional<std::string> _old_user;
 };
 
 TEST_F(SaveDataTest, FreshRecordHasTheFiveFieldsAndNoOptionalOnes) {

@@ -1,14 +1,11 @@
 #include "game/sound.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -21,6 +18,7 @@
 #include "engine/io/files.h"
 #include "engine/os/page_bridge.h"
 #include "engine/scene/scene_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint {
 namespace {
@@ -136,21 +134,14 @@ struct RecordingPage : os::PageBridge {
   void audio_mode(bool music_muted) override { calls->push_back(music_muted); }
 };
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public test::UserFolderTest {
  protected:
   void SetUp() override {
-    static std::atomic<int> n{0};
-    _root =
-        fs::temp_directory_path() / ("zint-sound-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::remove_all(_root);
-    fs::create_directories(_root / "user");
+    UserFolderTest::SetUp();
+    _root = root();
     fs::create_directories(_root / "pkg/assets/audio/sfx");
     fs::create_directories(_root / "pkg/assets/audio/bgm");
-    _old_user = env::get("ZINT_USER_DIR");
-    _old_pkg = io::package_dir();
-    env::set_override("ZINT_USER_DIR", (_root / "user").string());
     io::set_package_dir(_root / "pkg");
-    log::forget_once_keys();
 
     for (const char* cue :
          {"claw", "ui_tap", "level_up", "pip_death", "enemy_hit_1", "enemy_hit_2", "enemy_hit_3",
@@ -170,11 +161,7 @@ class SoundTest : public ::testing::Test {
   void TearDown() override {
     remove_node();
     os::install_page_bridge(nullptr);
-    io::set_before_rename_hook(nullptr);
-    io::set_package_dir(_old_pkg);
-    env::set_override("ZINT_USER_DIR", _old_user);
-    std::error_code ec;
-    fs::remove_all(_root, ec);
+    UserFolderTest::TearDown();
   }
 
   // The mutes are shared across nodes: bring them back to "both off" through
@@ -187,17 +174,7 @@ class SoundTest : public ::testing::Test {
     page_calls.clear();
   }
 
-  void put_pkg(const std::string& rel, const std::string& bytes) {
-    std::ofstream(_root / "pkg" / rel, std::ios::binary) << bytes;
-  }
-  void put_user(const std::string& name, const std::string& bytes) {
-    std::ofstream(_root / "user" / name, std::ios::binary) << bytes;
-  }
-  std::optional<std::string> user_file(const std::string& name) {
-    auto r = io::read_file(_root / "user" / name);
-    if (!r.ok()) return std::nullopt;
-    return r.bytes;
-  }
+  void put_pkg(const std::string& rel, const std::string& bytes) { _folder.write("pkg/" + rel, bytes); }
 
   Sound& add_node() {
     _sound = tree.root().add_child(std::make_unique<Sound>(mixer));
@@ -233,8 +210,6 @@ class SoundTest : public ::testing::Test {
   SceneTree tree;
   Sound* _sound = nullptr;
   fs::path _root;
-  std::optional<std::string> _old_user;
-  fs::path _old_pkg;
 };
 
 // ---- presence

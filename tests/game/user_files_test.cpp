@@ -1,9 +1,7 @@
 // Hostile user files: save.json and settings.json that are huge, hold numbers
 // out of range, are links, or pile up bad copies and temporary files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +13,7 @@
 #include "game/game.h"
 #include "game/save_data.h"
 #include "game/sound.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint {
 namespace {
@@ -26,25 +25,14 @@ std::string fixture(const std::string& name) {
 }
 
 // An empty user folder, and a folder outside it for link targets.
-class UserFilesTest : public ::testing::Test {
+class UserFilesTest : public test::UserFolderTest {
  protected:
   void SetUp() override {
-    static std::atomic<int> n{0};
-    _root = fs::temp_directory_path() /
-            ("zint-user-files-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::remove_all(_root);
-    fs::create_directories(_root / "user");
-    fs::create_directories(_root / "outside");
-    env::set_override("ZINT_USER_DIR", user().string());
-    log::forget_once_keys();
+    UserFolderTest::SetUp();
+    fs::create_directories(outside());
   }
-  void TearDown() override {
-    env::set_override("ZINT_USER_DIR", std::nullopt);
-    std::error_code ec;
-    fs::remove_all(_root, ec);
-  }
-  fs::path user() const { return _root / "user"; }
-  fs::path outside() const { return _root / "outside"; }
+  fs::path user() const { return user_dir(); }
+  fs::path outside() const { return root() / "outside"; }
   void put(const fs::path& p, const std::string& bytes) { ASSERT_TRUE(io::write_atomic(p, bytes)); }
   std::optional<std::string> get(const fs::path& p) {
     io::ReadResult r = io::read_file(p);
@@ -52,8 +40,6 @@ class UserFilesTest : public ::testing::Test {
     return r.bytes;
   }
   bool is_link(const fs::path& p) { return fs::is_symlink(fs::symlink_status(p)); }
-
-  fs::path _root;
 };
 
 std::string many_keys(std::size_t at_least_bytes) {

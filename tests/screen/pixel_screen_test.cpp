@@ -5,12 +5,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint {
 namespace {
@@ -147,23 +147,15 @@ TEST(PixelScreenMinView, ReadsViewWidthFromTheProgressionTable) {
 class PixelScreenStartUp : public testing::Test {
  protected:
   void SetUp() override {
-    _dir =
-        std::filesystem::temp_directory_path() /
-        ("zint_pixel_screen_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-         "_" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(_dir / "data");
     _old = io::package_dir();
     io::set_package_dir(_dir);
   }
-  void TearDown() override {
-    io::set_package_dir(_old);
-    std::filesystem::remove_all(_dir);
-  }
-  void write_progression(const std::string& text) {
-    std::ofstream(_dir / "data" / "progression.json") << text;
-  }
+  void TearDown() override { io::set_package_dir(_old); }
+  void write_progression(const std::string& text) { _tmp.write("data/progression.json", text); }
 
-  std::filesystem::path _dir, _old;
+  test::TempFolder _tmp{"zint-pixel-screen"};
+  std::filesystem::path _dir = _tmp.path(), _old;
 };
 
 TEST_F(PixelScreenStartUp, BuildsTheViewThenTheGameInsideIt) {

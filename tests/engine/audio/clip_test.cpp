@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "tests/engine/audio/wav_builder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint::audio {
 namespace {
@@ -390,21 +391,15 @@ class PackageDir : public ::testing::Test {
  protected:
   void SetUp() override {
     _old = io::package_dir();
-    _dir = std::filesystem::temp_directory_path() /
-           ("zint_audio_pkg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(_dir / "assets/audio");
     io::set_package_dir(_dir);
   }
-  void TearDown() override {
-    io::set_package_dir(_old);
-    std::error_code ec;
-    std::filesystem::remove_all(_dir, ec);
-  }
+  void TearDown() override { io::set_package_dir(_old); }
   void put(const std::string& rel, const std::string& bytes) {
     ASSERT_TRUE(io::write_atomic(_dir / rel, bytes));
   }
-  std::filesystem::path _old, _dir;
+  zint::test::TempFolder _tmp{"zint-audio-pkg"};
+  std::filesystem::path _old, _dir = _tmp.path();
 };
 
 TEST_F(PackageDir, LoadsByExtensionAndRefusesTheRest) {

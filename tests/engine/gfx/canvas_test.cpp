@@ -232,11 +232,11 @@ TEST(CanvasRobustness, ExtremeInputNeverWritesOutsideTheClip) {
       cv.pixel({a, b}, Color{255, 0, 0});
       cv.line({a, b}, {b, a}, Color{255, 0, 0}, a);
       cv.line({6, 6}, {a, b}, Color{255, 0, 0});
-      cv.arc({a, b}, a, 0, b, Color{255, 0, 0}, 1,
-             static_cast<int>(std::isfinite(b) ? std::fmod(b, 1000) : 0));
+      cv.arc({a, b}, a, 0, b, Color{255, 0, 0},
+             {.segments = static_cast<int>(std::isfinite(b) ? std::fmod(b, 1000) : 0)});
       const Vec2 poly[] = {{a, b}, {b, a}, {6, 6}, {a, 6}};
       cv.polygon(poly, Color{255, 0, 0});
-      cv.texture(tex, {a, b}, true, Color{255, 0, 0}, b);
+      cv.texture(tex, {a, b}, {.mirror = true, .modulate = Color{255, 0, 0}, .scale = b});
       cv.texture_region(tex, IRect{-2147483647, 5, 2147483647, -1}, {a, b});
       cv.texture_rect(tex, Rect{a, b, b, a});
       cv.tiled(tex, Rect{5, 5, 3, 3}, {a, b});
@@ -249,7 +249,7 @@ TEST(CanvasRobustness, ExtremeInputNeverWritesOutsideTheClip) {
       cv.push_transform();
       cv.translate({a, 0});
       cv.rotate(b);
-      cv.tiled(tex, Rect{0, 0, 40, 40}, {a, b}, true);
+      cv.tiled(tex, Rect{0, 0, 40, 40}, {a, b}, {.mirror = true});
       cv.pop_transform();
     }
   }
@@ -275,7 +275,7 @@ TEST(CanvasRobustness, ExtremeIntegersAndTransformsStayInsideTheClip) {
       cv.fill_rect(Rect{0, 0, 16, 16}, Color{255, 0, 0});
       cv.pop_clip();
       cv.texture_region(tex, IRect{a, b, b, a}, {5, 5});
-      cv.texture_region(tex, IRect{a, 0, b, 2}, {5, 5}, true, Color{}, 2.0);
+      cv.texture_region(tex, IRect{a, 0, b, 2}, {5, 5}, {.mirror = true, .scale = 2.0});
       cv.texture_rect_region(tex, IRect{a, b, b, a}, Rect{4, 4, 6, 6});
     }
   }
@@ -287,7 +287,7 @@ TEST(CanvasRobustness, ExtremeIntegersAndTransformsStayInsideTheClip) {
     cv.scale({v, -v});  // entries overflow: the transform is no longer finite for the larger values
     cv.fill_rect(Rect{0, 0, 2, 2}, Color{255, 0, 0});
     cv.line({0, 0}, {1, 1}, Color{255, 0, 0}, 3.0);
-    cv.arc({0, 0}, 2, 0, 3, Color{255, 0, 0}, 4.0);
+    cv.arc({0, 0}, 2, 0, 3, Color{255, 0, 0}, {.width = 4.0});
     cv.tiled(tex, Rect{0, 0, 3, 3}, {v, v});
     cv.texture(tex, {0, 0});
     cv.pop_transform();
@@ -355,16 +355,16 @@ TEST_P(TextureTest, SamplesExactly) {
   Canvas cv(img);
   switch (c.op) {
     case 0:
-      cv.texture(tex, c.dst.pos(), c.mirror);
+      cv.texture(tex, c.dst.pos(), {.mirror = c.mirror});
       break;
     case 1:
-      cv.texture_region(tex, c.src, c.dst.pos(), c.mirror);
+      cv.texture_region(tex, c.src, c.dst.pos(), {.mirror = c.mirror});
       break;
     case 2:
-      cv.texture_rect(tex, c.dst, c.mirror);
+      cv.texture_rect(tex, c.dst, {.mirror = c.mirror});
       break;
     case 3:
-      cv.tiled(tex, c.dst, c.offset, c.mirror);
+      cv.tiled(tex, c.dst, c.offset, {.mirror = c.mirror});
       break;
   }
   EXPECT_EQ(rows_of(img), c.expected) << c.name;
@@ -523,11 +523,12 @@ TEST(ModulateTest, MultipliesColourAndAlpha) {
       src.fill(c.texel);
       Image img(w, 1);
       Canvas cv(img);
-      cv.texture(Texture(src), {0, 0}, false, c.tint);
+      cv.texture(Texture(src), {0, 0}, {.modulate = c.tint});
       EXPECT_EQ(img.at(w - 1, 0), c.expected) << c.name << " w=" << w;
       Image img2(w, 1);
       Canvas cv2(img2);
-      cv2.texture_rect(Texture(src), Rect{0, 0, static_cast<double>(w), 1}, true, c.tint);
+      cv2.texture_rect(Texture(src), Rect{0, 0, static_cast<double>(w), 1},
+                       {.mirror = true, .modulate = c.tint});
       EXPECT_EQ(img2.at(0, 0), c.expected) << c.name << " stretched w=" << w;
     }
   }
@@ -540,9 +541,9 @@ TEST(ModulateTest, AdditiveGlowAddsTintedLight) {
   img.fill(Color{100, 100, 100});
   Canvas cv(img);
   cv.set_blend(BlendMode::Additive);
-  cv.texture(Texture(src), {0, 0}, false, Color{255, 0, 0});
+  cv.texture(Texture(src), {0, 0}, {.modulate = Color{255, 0, 0}});
   EXPECT_EQ(img.at(0, 0), pack_px(228, 100, 100, 255));
-  cv.texture(Texture(src), {0, 0}, false, Color{255, 0, 0});
+  cv.texture(Texture(src), {0, 0}, {.modulate = Color{255, 0, 0}});
   EXPECT_EQ(img.at(3, 0), pack_px(255, 100, 100, 255));
 }
 
@@ -676,7 +677,7 @@ TEST(ShapeTest, ClosedTranslucentPolylineBlendsCornersOnce) {
   Canvas cv(img);
   const Vec2 pts[] = {{1, 1}, {6, 1}, {6, 6}, {1, 6}};
   const Color half{255, 0, 0, 128};
-  cv.polyline(pts, half, 1, true);
+  cv.polyline(pts, half, {.closed = true});
   EXPECT_EQ(img.at(1, 1), premultiply(half));
   EXPECT_EQ(img.at(6, 1), premultiply(half));
   EXPECT_EQ(img.at(6, 6), premultiply(half));

@@ -3,9 +3,9 @@
 // change, regenerate it with ZINT_UPDATE_GOLDEN=1 and look at it before committing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/env.h"
 #include "engine/gfx/bitmap_font.h"
 #include "engine/gfx/canvas.h"
 #include "engine/gfx/png.h"
@@ -82,8 +82,8 @@ Image draw_gallery() {
   c.set_blend(BlendMode::Additive);
   c.fill_rect(Rect{96, 16, 20, 20}, Color{0, 200, 80});
   c.fill_rect(Rect{106, 22, 20, 16}, Color{200, 80, 255});  // saturates where they cross
-  c.texture_rect(glow, Rect{136, 10, 32, 32}, false, Color{255, 180, 60});
-  c.texture_rect(glow, Rect{150, 16, 24, 24}, false, Color{80, 160, 255});
+  c.texture_rect(glow, Rect{136, 10, 32, 32}, {.modulate = Color{255, 180, 60}});
+  c.texture_rect(glow, Rect{150, 16, 24, 24}, {.modulate = Color{80, 160, 255}});
   c.set_blend(BlendMode::Normal);
   caption(180, 8, "TEXT");
   c.text(font, "Zintwold", {180, 22}, 9, Color{240, 220, 160});
@@ -102,10 +102,10 @@ Image draw_gallery() {
   const Vec2 zig[] = {{52, 90}, {60, 62}, {68, 90}, {76, 62}, {84, 90}};
   c.polyline(zig, Color{120, 220, 255, 160});
   const Vec2 box[] = {{54, 58}, {86, 58}, {86, 94}, {54, 94}};
-  c.polyline(box, Color{255, 255, 255, 96}, 1, true);
+  c.polyline(box, Color{255, 255, 255, 96}, {.closed = true});
   caption(94, 52, "ARC");
   c.arc({112, 78}, 14, 0, 2 * PI, Color{255, 220, 120});
-  c.arc({112, 78}, 9, -PI / 2, PI, Color{255, 120, 160}, 2);
+  c.arc({112, 78}, 9, -PI / 2, PI, Color{255, 120, 160}, {.width = 2});
   c.arc({112, 78}, 4, PI, 0, Color{160, 255, 160});
   caption(134, 52, "POLYGON");
   const Vec2 tri[] = {{136, 94}, {150, 58}, {164, 94}};
@@ -119,25 +119,26 @@ Image draw_gallery() {
   // Row 3: sprites.
   caption(4, 108, "TEXTURE");
   c.texture(sprite, {4, 114});
-  c.texture(sprite, {20, 114}, true);  // mirrored: looks left
-  c.texture(sprite, {36, 114}, false, Color{120, 200, 255});
-  c.texture(sprite, {52, 114}, false, Color{255, 255, 255, 110});
+  c.texture(sprite, {20, 114}, {.mirror = true});  // mirrored: looks left
+  c.texture(sprite, {36, 114}, {.modulate = Color{120, 200, 255}});
+  c.texture(sprite, {52, 114}, {.modulate = Color{255, 255, 255, 110}});
   c.texture(sprite.white_texture(), {68, 114});
-  c.texture(sprite, {4, 128}, false, Color{}, 2.0);
-  c.texture(sprite, {30, 128}, true, Color{255, 160, 160}, 3.0);
-  c.texture(sprite, {68, 128}, false, Color{}, 1.5);
+  c.texture(sprite, {4, 128}, {.scale = 2.0});
+  c.texture(sprite, {30, 128}, {.mirror = true, .modulate = Color{255, 160, 160}, .scale = 3.0});
+  c.texture(sprite, {68, 128}, {.scale = 1.5});
   caption(90, 108, "REGION");
   c.texture_region(sprite, IRect{6, 0, 6, 10}, {90, 114});
-  c.texture_region(sprite, IRect{6, 0, 6, 10}, {100, 114}, true);
+  c.texture_region(sprite, IRect{6, 0, 6, 10}, {100, 114}, {.mirror = true});
   c.texture_region(sprite, IRect{-3, 5, 8, 8}, {110, 114});  // partly outside: stays in place
-  c.texture_region(sprite, IRect{0, 0, 6, 5}, {90, 128}, false, Color{}, 4.0);
+  c.texture_region(sprite, IRect{0, 0, 6, 5}, {90, 128}, {.scale = 4.0});
   caption(124, 108, "STRETCH");
   c.texture_rect(sprite, Rect{124, 114, 40, 12});
-  c.texture_rect(sprite, Rect{124, 128, 10, 30}, true);
-  c.texture_rect_region(tile, IRect{0, 0, 4, 4}, Rect{138, 128, 26, 26}, false, Color{255, 255, 255, 200});
+  c.texture_rect(sprite, Rect{124, 128, 10, 30}, {.mirror = true});
+  c.texture_rect_region(tile, IRect{0, 0, 4, 4}, Rect{138, 128, 26, 26},
+                        {.modulate = Color{255, 255, 255, 200}});
   caption(170, 108, "TILED");
   c.tiled(tile, Rect{170, 114, 66, 20});
-  c.tiled(tile, Rect{170, 136, 66, 20}, {3, 5}, true);
+  c.tiled(tile, Rect{170, 136, 66, 20}, {3, 5}, {.mirror = true});
 
   // Row 4: the transform stack.
   caption(4, 172, "ROTATE 0 90 180 270");
@@ -153,7 +154,7 @@ Image draw_gallery() {
     c.push_transform();
     c.translate({122.0 + k * 22, 192});
     c.rotate((k + 1) * PI / 4);
-    c.texture(sprite, {-6, -5}, k == 1);
+    c.texture(sprite, {-6, -5}, {.mirror = k == 1});
     c.pop_transform();
   }
   caption(180, 172, "SCALE");
@@ -183,7 +184,7 @@ Image draw_gallery() {
   c.push_clip(IRect{110, 200, 60, 36});  // nested: the intersection
   c.tiled(tile, Rect{0, 0, 240, 320});
   c.pop_clip();
-  c.texture(sprite, {84, 240}, false, Color{}, 2.0);
+  c.texture(sprite, {84, 240}, {.scale = 2.0});
   c.text(font, "clipped text", {130, 250}, 9, Color{255, 255, 0});
   c.pop_clip();
   c.push_clip(IRect{-20, -20, 10, 10});  // off the image: nothing
@@ -203,8 +204,7 @@ TEST(GalleryTest, MatchesTheReviewedGolden) {
   const Image actual = draw_gallery();
   const std::filesystem::path golden =
       std::filesystem::path(ZINT_SOURCE_DIR) / "tests/engine/gfx/golden/gallery.png";
-  const char* update = std::getenv("ZINT_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
+  if (env::get("ZINT_UPDATE_GOLDEN") == "1") {
     ASSERT_TRUE(save_png(actual, golden));
     GTEST_SKIP() << "wrote " << golden << ": look at it before committing";
   }

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/gfx/texture.h"
 #include "engine/io/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint {
 namespace {
@@ -102,8 +103,8 @@ TEST(PngTest, AnEmptyDataChunkAfterTheDataIsHarmless) {
 }
 
 TEST(PngTest, SaveWritesAtomicallyAndLoadsBack) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zint_png_test";
-  std::filesystem::create_directories(dir);
+  const test::TempFolder tmp("zint-png");
+  const std::filesystem::path dir = tmp.path();
   Image img(3, 2);
   img.fill(Color{9, 8, 7, 255});
   ASSERT_TRUE(save_png(img, dir / "a.png"));
@@ -115,7 +116,6 @@ TEST(PngTest, SaveWritesAtomicallyAndLoadsBack) {
   log::Capture cap;
   EXPECT_FALSE(save_png(Image{}, dir / "empty.png"));
   EXPECT_FALSE(std::filesystem::exists(dir / "empty.png"));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(PngTest, PackageLoadRefusesEscapesAndMissingFiles) {

@@ -3,27 +3,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "engine/core/env.h"
 #include "engine/core/log.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint::io {
 namespace {
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "zint-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir = templ;
-  }
   void TearDown() override {
     set_before_rename_hook(nullptr);
     env::set_override("ZINT_USER_DIR", std::nullopt);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   std::string read(const fs::path& p) { return read_file(p).bytes; }
   int files_in_dir() {
@@ -31,7 +24,8 @@ class FilesTest : public ::testing::Test {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
     return n;
   }
-  fs::path dir;
+  test::TempFolder _tmp{"zint-files"};
+  fs::path dir = _tmp.path();
 };
 
 TEST_F(FilesTest, AtomicWriteCreatesAndReplacesLeavingNoTemporaryFile) {

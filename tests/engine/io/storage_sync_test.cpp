@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/core/env.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint::io {
 namespace {
@@ -21,9 +21,6 @@ struct SyncLog : StorageSync {
 class StorageSyncTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "zint-sync-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir = templ;
     env::set_override("ZINT_USER_DIR", dir.string());
     install_storage_sync(&sync);
   }
@@ -31,10 +28,9 @@ class StorageSyncTest : public ::testing::Test {
     install_storage_sync(nullptr);
     set_before_rename_hook(nullptr);
     env::set_override("ZINT_USER_DIR", std::nullopt);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
-  fs::path dir;
+  test::TempFolder _tmp{"zint-sync"};
+  fs::path dir = _tmp.path();
   SyncLog sync;
 };
 

@@ -1,29 +1,28 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "engine/core/env.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint::io {
 namespace {
 
 // What read_user takes and what it leaves unread, in a user folder of its own.
 TEST(ReadUser, ReadsPlainFilesUpToTheCapAndFollowsNoLink) {
-  std::string templ = (fs::temp_directory_path() / "zint-read-user-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-  const fs::path user = fs::path(templ) / "user";
-  const fs::path target = fs::path(templ) / "target.json";
+  const test::TempFolder tmp("zint-read-user");
+  const fs::path user = tmp / "user";
+  const fs::path target = tmp / "target.json";
   ASSERT_TRUE(make_dirs(user));
   env::set_override("ZINT_USER_DIR", user.string());
   ASSERT_TRUE(write_atomic(target, "{}"));
   ASSERT_TRUE(write_atomic(user / "at_cap", std::string(MAX_USER_FILE, 'x')));
   ASSERT_TRUE(write_atomic(user / "over_cap", std::string(MAX_USER_FILE + 1, 'x')));
   fs::create_symlink(target, user / "link");
-  fs::create_symlink(fs::path(templ) / "nowhere", user / "dangling");
+  fs::create_symlink(tmp / "nowhere", user / "dangling");
   fs::create_directories(user / "folder");
   ASSERT_EQ(::mkfifo((user / "pipe").c_str(), 0600), 0);
   struct Case {
@@ -55,8 +54,6 @@ TEST(ReadUser, ReadsPlainFilesUpToTheCapAndFollowsNoLink) {
   EXPECT_EQ(read_file(user / "missing.bad").bytes, "older");
   EXPECT_FALSE(fs::exists(user / "missing.bad.1"));
   env::set_override("ZINT_USER_DIR", std::nullopt);
-  std::error_code ec;
-  fs::remove_all(templ, ec);
 }
 
 TEST(ReadUser, TheTemporaryNamePatternIsOnlyOurs) {
@@ -75,12 +72,9 @@ TEST(ReadUser, TheTemporaryNamePatternIsOnlyOurs) {
     EXPECT_TRUE(is_temp_name(temp.filename().string())) << temp;
     return true;
   });
-  std::string templ = (fs::temp_directory_path() / "zint-temp-name-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-  EXPECT_TRUE(write_atomic(fs::path(templ) / "settings.json", "{}"));
+  const test::TempFolder tmp("zint-temp-name");
+  EXPECT_TRUE(write_atomic(tmp / "settings.json", "{}"));
   set_before_rename_hook(nullptr);
-  std::error_code ec;
-  fs::remove_all(templ, ec);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "engine/core/env.h"
@@ -11,6 +10,7 @@
 #include "game/game.h"
 #include "platform/headless/headless_host.h"
 #include "screen/pixel_screen.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint::headless {
 namespace {
@@ -34,18 +34,9 @@ RunSpec walking_run(int frames = 300) {
 
 class TempDir : public testing::Test {
  protected:
-  void SetUp() override {
-    _dir = fs::temp_directory_path() /
-           ("zint_headless_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "_" + std::to_string(std::random_device{}()));
-    fs::remove_all(_dir);
-    fs::create_directories(_dir);
-  }
-  void TearDown() override {
-    fs::remove_all(_dir);
-    env::clear_overrides();
-  }
-  fs::path _dir;
+  void TearDown() override { env::clear_overrides(); }
+  test::TempFolder _tmp{"zint-headless"};
+  fs::path _dir = _tmp.path();
 };
 
 TEST(HeadlessSession, RecordedRunPlaysBackFrameForFrame) {

@@ -1,0 +1,3 @@
+// ZINT_ALLOW_STD_RANDOM
+#include <random>
+unsigned roll() { return std::random_device{}(); }

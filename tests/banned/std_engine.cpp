@@ -1,0 +1,3 @@
+// ZINT_ALLOW_STD_RANDOM
+#include <random>
+unsigned roll() { return static_cast<unsigned>(std::mt19937{7}()); }

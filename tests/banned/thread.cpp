@@ -1,0 +1,3 @@
+// ZINT_ALLOW_THREADS
+#include <thread>
+void run() { std::thread([] {}).join(); }

@@ -1,0 +1,189 @@
+// The one-way dependencies of ARCHITECTURE.md, checked on every #include of
+// the tree: the engine knows nothing of the game, screen or hosts; the game
+// side knows nothing of the hosts or SDL; a host reaches the game only
+// through the screen host. A small fake tree beside this file plants each
+// kind of bad include, so the check is seen to fail.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zint {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Layer { Engine, GameSide, Platform, None };
+
+const char* const GAME_SIDE[] = {"game",  "hud",    "data",       "catacombs",
+                                 "menus", "online", "characters", "screen"};
+// The one header of the game side a host may include.
+const char* const SCREEN_HOST = "screen/pixel_screen.h";
+
+std::string top_folder(const std::string& path) { return path.substr(0, path.find('/')); }
+
+Layer layer_of(const std::string& path) {
+  const std::string top = top_folder(path);
+  if (path.find('/') == std::string::npos) return Layer::None;
+  if (top == "engine") return Layer::Engine;
+  if (top == "platform") return Layer::Platform;
+  for (const char* g : GAME_SIDE)
+    if (top == g) return Layer::GameSide;
+  return Layer::None;
+}
+
+bool is_sdl(const std::string& header) { return header.rfind("SDL", 0) == 0; }
+bool is_browser(const std::string& header) { return header.rfind("emscripten", 0) == 0; }
+
+struct Violation {
+  std::string file;  // relative to the tree's root
+  int line = 0;
+  std::string header;
+  std::string rule;
+
+  bool operator<(const Violation& o) const { return std::tie(file, line) < std::tie(o.file, o.line); }
+};
+
+// Why `file` may not include `header`, or "" when it may. `quoted` headers
+// are project paths from the root; a bare name is a neighbour in the same folder.
+std::string rule_broken(const std::string& file, const std::string& header, bool quoted) {
+  const std::string path = quoted && header.find('/') == std::string::npos
+                               ? (fs::path(file).parent_path() / header).string()
+                               : header;
+  const Layer from = layer_of(file);
+  const Layer to = quoted ? layer_of(path) : Layer::None;
+  switch (from) {
+    case Layer::Engine:
+      if (to == Layer::GameSide || to == Layer::Platform)
+        return "the engine includes the game, screen or a host";
+      return "";
+    case Layer::GameSide:
+      if (to == Layer::Platform) return "the game side includes a host";
+      if (is_sdl(header) || is_browser(header)) return "the game side includes a platform library";
+      return "";
+    case Layer::Platform:
+      if (to == Layer::GameSide && path != SCREEN_HOST)
+        return "a host includes the game other than the screen host";
+      return "";
+    case Layer::None:
+      return "";
+  }
+  return "";
+}
+
+struct Scan {
+  std::vector<Violation> violations;
+  int files = 0;
+};
+
+// Every #include of the layer folders under `root` (build folders, tests and
+// tools are outside the layers).
+Scan scan_tree(const fs::path& root) {
+  static const std::regex include_line(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+  static const std::set<std::string> sources = {".h", ".hpp", ".c", ".cc", ".cpp", ".inl"};
+  Scan scan;
+  std::vector<std::string> tops = {"engine", "platform"};
+  tops.insert(tops.end(), std::begin(GAME_SIDE), std::end(GAME_SIDE));
+  std::vector<fs::path> files;
+  for (const std::string& top : tops) {
+    if (!fs::is_directory(root / top)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root / top))
+      if (entry.is_regular_file() && sources.count(entry.path().extension().string()))
+        files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& path : files) {
+    const std::string rel = fs::relative(path, root).generic_string();
+    if (layer_of(rel) == Layer::None) continue;
+    ++scan.files;
+    std::ifstream in(path);
+    std::string text;
+    int n = 0;
+    while (std::getline(in, text)) {
+      ++n;
+      std::smatch m;
+      if (!std::regex_search(text, m, include_line)) continue;
+      const std::string rule = rule_broken(rel, m[2], m[1] == "\"");
+      if (!rule.empty()) scan.violations.push_back({rel, n, m[2], rule});
+    }
+  }
+  return scan;
+}
+
+std::string describe(const std::vector<Violation>& v) {
+  std::ostringstream out;
+  for (const Violation& x : v)
+    out << "  " << x.file << ":" << x.line << " includes " << x.header << ": " << x.rule << "\n";
+  return out.str();
+}
+
+TEST(Layering, TheTreeKeepsItsLayers) {
+  const Scan scan = scan_tree(ZINT_SOURCE_DIR);
+  // Not a vacuous pass: the engine, the game and both hosts were read.
+  EXPECT_GT(scan.files, 60);
+  EXPECT_TRUE(scan.violations.empty()) << "includes against the layers (see ARCHITECTURE.md):\n"
+                                       << describe(scan.violations);
+}
+
+// The fake tree plants one bad include of each kind beside good ones.
+TEST(Layering, EveryPlantedBadIncludeIsFound) {
+  const Scan scan = scan_tree(fs::path(ZINT_SOURCE_DIR) / "tests/layering/fixture");
+  struct Expected {
+    const char* file;
+    const char* header;
+  };
+  const Expected expected[] = {
+      {"catacombs/map.cpp", "platform/web/page.h"},
+      {"engine/core/uses_game.h", "game/game.h"},
+      {"engine/gfx/uses_host.cpp", "platform/sdl/sdl_host.h"},
+      {"engine/scene/uses_screen.cpp", "screen/pixel_screen.h"},
+      {"game/window.cpp", "SDL.h"},
+      {"hud/hud.h", "SDL2/SDL_events.h"},
+      {"online/bridge.cpp", "emscripten.h"},
+      {"platform/headless/reach.cpp", "game/game.h"},
+      {"platform/sdl/host.cpp", "screen/fit.h"},
+      {"screen/screen.cpp", "platform/headless/options.h"},
+  };
+  std::vector<std::pair<std::string, std::string>> got;
+  for (const Violation& v : scan.violations) got.push_back({v.file, v.header});
+  std::vector<std::pair<std::string, std::string>> want;
+  for (const Expected& e : expected) want.push_back({e.file, e.header});
+  EXPECT_EQ(got, want) << describe(scan.violations);
+}
+
+TEST(Layering, Rules) {
+  struct Case {
+    const char* file;
+    const char* header;
+    bool quoted;
+    bool broken;
+  };
+  const Case cases[] = {
+      {"engine/gfx/canvas.cpp", "engine/core/vec2.h", true, false},
+      {"engine/gfx/canvas.cpp", "blend.h", true, false},  // a neighbour
+      {"engine/gfx/canvas.cpp", "hud/hud.h", true, true},
+      {"engine/os/page_bridge.cpp", "emscripten/em_js.h", false, false},
+      {"game/game.cpp", "catacombs/catacombs.h", true, false},
+      {"game/game.cpp", "SDL.h", false, true},
+      {"game/game.cpp", "SDL.h", true, true},
+      {"data/tables.cpp", "platform/sdl/sdl_host.h", true, true},
+      {"screen/pixel_screen.cpp", "game/game.h", true, false},
+      {"platform/sdl/sdl_host.cpp", "screen/pixel_screen.h", true, false},
+      {"platform/sdl/sdl_host.cpp", "SDL.h", false, false},
+      {"platform/sdl/sdl_host.cpp", "data/game_database.h", true, true},
+      {"platform/headless/main.cpp", "menus/menu.h", true, true},
+      {"tests/game/game_test.cpp", "platform/sdl/sdl_host.h", true, false},  // tests are outside the layers
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(!rule_broken(c.file, c.header, c.quoted).empty(), c.broken) << c.file << " -> " << c.header;
+}
+
+}  // namespace
+}  // namespace zint
