@@ -1,6 +1,5 @@
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "engine/os/secret_store.h"
 #include "game/save_data.h"
 #include "online/account.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint::test {
 
@@ -34,7 +34,9 @@ struct FakePlayClient final : PlayGamesClient {
   std::vector<std::pair<std::string, bool>> access;  // client id, force refresh
   void is_authenticated() override { ++asked; }
   void sign_in() override { ++signins; }
-  void request_server_side_access(const std::string& id, bool force) override { access.emplace_back(id, force); }
+  void request_server_side_access(const std::string& id, bool force) override {
+    access.emplace_back(id, force);
+  }
 };
 
 struct FakePlayPlugin final : PlayGamesPlugin {
@@ -58,10 +60,8 @@ struct FakeZintAuth final : ZintPlayAuth {
 class AccountRig : public ::testing::Test {
  public:
   void SetUp() override {
-    static std::atomic<int> n{0};
-    root = fs::temp_directory_path() / ("zint-online-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::remove_all(root);
-    fs::create_directories(root);
+    folder = std::make_unique<TempFolder>("zint-online");
+    root = folder->path();
     env::set_override("ZINT_USER_DIR", root.string());
     clock::set_unix_ms_source([this] { return now; });
     save = SaveData::fresh();
@@ -84,8 +84,7 @@ class AccountRig : public ::testing::Test {
     SaveData::on_store = nullptr;
     clock::set_unix_ms_source(nullptr);
     env::clear_overrides();
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    folder.reset();
     // No secret handed out by a test ever reaches the log.
     for (const char* s : {TOKEN_A, TOKEN_B, CODE})
       EXPECT_FALSE(logs.contains(s)) << "the log holds " << s << ":\n" << logs.text();
@@ -115,7 +114,9 @@ class AccountRig : public ::testing::Test {
     start();
   }
 
-  void write_user(const std::string& name, const std::string& text) { ASSERT_TRUE(io::write_user(name, text)); }
+  void write_user(const std::string& name, const std::string& text) {
+    ASSERT_TRUE(io::write_user(name, text));
+  }
   std::string read_user(const std::string& name) { return io::read_user(name).bytes; }
   bool user_exists(const std::string& name) { return fs::exists(root / name); }
 
@@ -140,6 +141,7 @@ class AccountRig : public ::testing::Test {
     if (i >= 0) http.answer(i, 200, me.dump());
   }
 
+  std::unique_ptr<TempFolder> folder;
   fs::path root;
   std::int64_t now = 1'700'000'000'000;
   Json save;

@@ -1,0 +1,411 @@
+// The real libcurl client against our loopback service over TLS, with a
+// throwaway CA made for this run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "engine/core/env.h"
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "engine/net/curl_http.h"
+#include "engine/os/secret_store.h"
+#include "game/save_data.h"
+#include "online/account.h"
+#include "tests/online/service/service.h"
+#include "tests/support/temp_folder.h"
+
+namespace zint::test {
+namespace {
+
+namespace fs = std::filesystem;
+using service::Fault;
+using service::Service;
+
+constexpr const char* TOKEN = "loop-token-secret-9999";
+constexpr const char* CODE = "loop-code-secret-8888";
+
+// A CA, a certificate for 127.0.0.1 and localhost signed by it, and a second
+// CA nobody trusts with its own certificate, made once for the program.
+struct Pki {
+  fs::path dir, ca, cert, key, rogue_cert, rogue_key;
+  bool ok = false;
+};
+
+// Runs a program with these arguments (no shell), quietly; true when it exits 0.
+bool run(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int err = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (err != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+Pki make_pki(const TempFolder& folder) {
+  Pki p;
+  p.dir = folder.path();
+  const std::string d = p.dir.string() + "/";
+  auto ca = [&](const std::string& name) {
+    return run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                "/CN=" + name, "-keyout", d + name + ".key", "-out", d + name + ".crt"});
+  };
+  auto leaf = [&](const std::string& name, const std::string& ca_name) {
+    folder.write(name + ".ext", "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+    return run({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+                d + name + ".key", "-out", d + name + ".csr"}) &&
+           run({"openssl", "x509", "-req", "-in", d + name + ".csr", "-CA", d + ca_name + ".crt", "-CAkey",
+                d + ca_name + ".key", "-CAcreateserial", "-days", "2", "-extfile", d + name + ".ext", "-out",
+                d + name + ".crt"});
+  };
+  p.ok = ca("testca") && ca("rogueca") && leaf("server", "testca") && leaf("rogue", "rogueca");
+  p.ca = p.dir / "testca.crt";
+  p.cert = p.dir / "server.crt";
+  p.key = p.dir / "server.key";
+  p.rogue_cert = p.dir / "rogue.crt";
+  p.rogue_key = p.dir / "rogue.key";
+  return p;
+}
+
+const Pki& pki() {
+  static TempFolder folder("zint-pki");  // removed when the program ends
+  static Pki p = make_pki(folder);
+  return p;
+}
+
+class Loopback : public ::testing::Test {
+ public:
+  void SetUp() override {
+    if (!pki().ok) GTEST_SKIP() << "openssl could not make the test certificates";
+    folder = std::make_unique<TempFolder>("zint-loop");
+    root = folder->path();
+    env::set_override("ZINT_USER_DIR", root.string());
+    Service::Options o;
+    o.tls_cert = pki().cert;
+    o.tls_key = pki().key;
+    svc = std::make_unique<Service>(o);
+    ASSERT_TRUE(svc->ok());
+    svc->slow_ms = 1500;
+    curl = std::make_unique<net::CurlHttp>(net::CurlHttp::Options{pki().ca.string()});
+  }
+  void TearDown() override {
+    acc.reset();
+    SaveData::on_store = nullptr;
+    curl.reset();
+    svc.reset();
+    env::clear_overrides();
+    folder.reset();
+    EXPECT_FALSE(logs.contains(TOKEN));
+    EXPECT_FALSE(logs.contains(CODE));
+  }
+
+  // Pumps the transport until `done` holds (or 10 s pass).
+  template <class F>
+  bool pump_until(F done, double seconds = 10.0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      curl->pump();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+  net::Response get(const std::string& path, double timeout = 5.0, net::Http* via = nullptr) {
+    net::Request r;
+    r.url = svc->base() + path;
+    r.timeout = timeout;
+    r.headers.emplace_back("Authorization", std::string("Bearer ") + TOKEN);
+    net::Response out;
+    bool got = false;
+    net::Http& h = via ? *via : *curl;
+    EXPECT_EQ(h.start(r, [&](const net::Response& a) { out = a, got = true; }), net::STARTED);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!got && std::chrono::steady_clock::now() < end) {
+      h.pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(got);
+    return out;
+  }
+
+  void start_account() {
+    svc->add_account("u_1", TOKEN, "");
+    io::write_user("account.json", R"({"uid":"u_1","name":"SleepyWhisker7"})");
+    secrets.set(Account::SECRET_KEY, TOKEN);
+    Account::Services s;
+    s.http = curl.get();
+    s.secrets = &secrets;
+    s.cue = [](std::string_view) {};
+    s.has_feature = [](std::string_view) { return false; };
+    OnlineConfig c;
+    c.api = svc->base();
+    s.config = c;
+    acc = std::make_unique<Account>(save, s);
+    acc->enter_tree();
+  }
+
+  std::unique_ptr<TempFolder> folder;
+  fs::path root;
+  log::Capture logs;
+  std::unique_ptr<Service> svc;
+  std::unique_ptr<net::CurlHttp> curl;
+  os::FakeSecretStore secrets;
+  Json save = SaveData::fresh();
+  std::unique_ptr<Account> acc;
+};
+
+TEST_F(Loopback, ASignInPushesTheSave) {
+  save["paw_coins"] = 12;
+  save["owner"] = "someone_else";
+  start_account();
+  ASSERT_TRUE(pump_until([&] { return svc->save_versions("u_1").size() == 1 && curl->in_flight() == 0; }));
+  const Json v = svc->save_versions("u_1")[0];
+  EXPECT_EQ(v["data"]["paw_coins"], 12);
+  EXPECT_EQ(v["data"]["owner"], "u_1");
+  EXPECT_TRUE(v["updated"].is_number_integer());
+  for (const auto& r : svc->requests()) EXPECT_TRUE(r.bearer) << r.path;
+  EXPECT_EQ(svc->count("GET", "/v1/me"), 1);
+}
+
+TEST_F(Loopback, TheCloudWins) {
+  svc->plant_save("u_1", Json{{"paw_coins", 500}, {"owner", "u_1"}}, 1'900'000'000'000);
+  save["paw_coins"] = 2;
+  save["owner"] = "u_1";
+  save["updated"] = 1'800'000'000'000;
+  start_account();
+  ASSERT_TRUE(pump_until([&] { return save["paw_coins"] == 500 && curl->in_flight() == 0; }));
+  EXPECT_EQ(svc->count("PUT", "/v1/save"), 0);
+  EXPECT_EQ(jr::parse(io::read_user("save.json").bytes)["paw_coins"], 500);
+}
+
+TEST_F(Loopback, EachPlantedCopyDecides) {
+  struct Case {
+    const char* name;
+    Json data;
+    std::optional<std::int64_t> updated;
+    int want_puts;
+    int want_coins;
+  };
+  const Case cases[] = {
+      {"newer", Json{{"paw_coins", 9}}, 2'000'000'000'000, 0, 9},
+      {"older", Json{{"paw_coins", 9}}, 1'000, 1, 4},
+      {"equal", Json{{"paw_coins", 9}}, 1'500'000'000'000, 0, 4},
+      {"null", nullptr, 5, 1, 4},
+      {"no updated", Json{{"paw_coins", 9}}, std::nullopt, 1, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    svc->plant_save("u_1", c.data, c.updated);
+    save = SaveData::fresh();
+    save["paw_coins"] = 4;
+    save["owner"] = "u_1";
+    save["updated"] = 1'500'000'000'000;
+    start_account();
+    ASSERT_TRUE(pump_until([&] { return svc->count("GET", "/v1/me") == 1 && curl->in_flight() == 0; }));
+    EXPECT_EQ(svc->count("PUT", "/v1/save"), c.want_puts);
+    EXPECT_EQ(save["paw_coins"], c.want_coins);
+  }
+}
+
+TEST_F(Loopback, AnUntrustedCertificateGivesStatusZero) {
+  // The system's roots do not know the test CA...
+  net::CurlHttp plain;
+  net::Response r = get("/v1/me", 5.0, &plain);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.result, net::FAILED);
+  // ...and a server whose certificate another CA signed is refused too.
+  Service::Options o;
+  o.tls_cert = pki().rogue_cert;
+  o.tls_key = pki().rogue_key;
+  Service rogue(o);
+  ASSERT_TRUE(rogue.ok());
+  net::Request req;
+  req.url = rogue.base() + "/v1/me";
+  int status = -1;
+  ASSERT_EQ(curl->start(req, [&](const net::Response& a) { status = a.status; }), net::STARTED);
+  ASSERT_TRUE(pump_until([&] { return status != -1; }));
+  EXPECT_EQ(status, 0);
+}
+
+struct FaultCase {
+  const char* name;
+  Fault fault;
+  double timeout;
+  int want_status;
+  int want_result;
+};
+
+TEST_F(Loopback, HostileAnswers) {
+  svc->add_account("u_1", TOKEN);
+  const FaultCase cases[] = {
+      {"redirect not followed", Fault::Redirect, 5.0, 302, net::OK},
+      {"2 MiB", Fault::Huge, 5.0, 0, net::TOO_LARGE},
+      {"slow", Fault::Slow, 0.4, 0, net::TIMED_OUT},
+      {"dropped mid-body", Fault::Dropped, 5.0, 0, net::FAILED},
+      {"chunked", Fault::Chunked, 5.0, 200, net::OK},
+      {"long 500", Fault::Long500, 5.0, 500, net::OK},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    svc->queue_fault("GET", "/v1/save", c.fault);
+    const net::Response r = get("/v1/save", c.timeout);
+    EXPECT_EQ(r.status, c.want_status);
+    EXPECT_EQ(r.result, c.want_result);
+    if (c.fault == Fault::Chunked) {
+      EXPECT_EQ(jr::parse(r.body)["data"]["paw_coins"], 31);
+    }
+  }
+  EXPECT_EQ(svc->redirect_hits(), 0);
+}
+
+TEST_F(Loopback, AThrottledDownloadHitsTheStallLimit) {
+  svc->add_account("u_1", TOKEN);
+  svc->queue_fault("GET", "/ota/x.pck", Fault::Throttled);
+  net::DownloadRequest d;
+  d.url = svc->base() + "/ota/x.pck";
+  d.to = root / "x.pck.part";
+  d.stall_seconds = 1;
+  d.stall_bytes_per_s = 100;
+  net::Response out;
+  bool got = false;
+  int progress_calls = 0;
+  ASSERT_EQ(curl->download(
+                d, [&](const net::Progress&) { ++progress_calls; },
+                [&](const net::Response& r) { out = r, got = true; }),
+            net::STARTED);
+  ASSERT_TRUE(pump_until([&] { return got; }));
+  EXPECT_EQ(out.result, net::TIMED_OUT);
+  EXPECT_EQ(out.status, 0);
+  EXPECT_GT(progress_calls, 0);
+}
+
+TEST_F(Loopback, ADownloadLandsInItsFile) {
+  svc->add_account("u_1", TOKEN);
+  net::DownloadRequest d;
+  d.url = svc->base() + "/rules";
+  d.to = root / "rules.html";
+  net::Response out;
+  bool got = false;
+  net::Progress last;
+  ASSERT_EQ(
+      curl->download(
+          d, [&](const net::Progress& p) { last = p; }, [&](const net::Response& r) { out = r, got = true; }),
+      net::STARTED);
+  ASSERT_TRUE(pump_until([&] { return got; }));
+  EXPECT_EQ(out.status, 200);
+  EXPECT_GT(fs::file_size(d.to), 10u);
+  EXPECT_EQ(last.received, static_cast<std::int64_t>(fs::file_size(d.to)));
+}
+
+TEST_F(Loopback, TheServiceRefuses) {
+  start_account();
+  ASSERT_TRUE(pump_until([&] { return curl->in_flight() == 0; }));
+  struct Step {
+    const char* name;
+    std::function<void(std::function<void(Json)>)> act;
+    const char* want_error;  // "" for success
+  };
+  Json got;
+  auto wait = [&](const std::function<void(std::function<void(Json)>)>& act) {
+    bool done = false;
+    act([&](Json j) { got = j, done = true; });
+    EXPECT_TRUE(pump_until([&] { return done; }));
+  };
+  wait([&](auto d) { acc->rename("Loud", "Tail", 3, d); });
+  EXPECT_EQ(got["error"], "Pick a name from the lists");
+  wait([&](auto d) { acc->rename("Brave", "Tail", 3, d); });
+  EXPECT_EQ(got["name"], "BraveTail3");
+  EXPECT_EQ(acc->next_rename().back(), 'Z');
+  wait([&](auto d) { acc->rename("Swift", "Paw", 4, d); });
+  EXPECT_EQ(got["error"], "You can change your name again later");
+  wait([&](auto d) { acc->request_name("no spaces allowed", d); });
+  EXPECT_EQ(got["error"], "Names use letters, digits and _ (3 to 16)");
+  svc->queue_fault("POST", "/v1/account/name-request", Fault::Control);
+  wait([&](auto d) { acc->request_name("Mochi_Cat", d); });
+  EXPECT_EQ(got["error"], "badname[31m");  // control characters dropped
+  wait([&](auto d) { acc->request_name("Mochi_Cat", d); });
+  EXPECT_EQ(got["name_request"]["status"], "waiting");
+
+  // Tuning: a non-dev deploy is refused by the service itself.
+  int status = 0;
+  Json answer;
+  const Json body = Json{{"data", {{"hp", 3}}}};
+  acc->_call("PUT", "/v1/tuning", &body, [&](int s, const Json& a) { status = s, answer = a; });
+  ASSERT_TRUE(pump_until([&] { return status != 0; }));
+  EXPECT_EQ(status, 403);
+  EXPECT_EQ(answer["error"], "Only developers can deploy tuning");
+
+  // Linking needs the bearer; a code works once.
+  svc->add_code(CODE, "u_1");
+  net::Request link;
+  link.method = "POST";
+  link.url = svc->base() + "/v1/auth/playgames";
+  link.body = Json{{"server_auth_code", CODE}, {"link", true}}.dump();
+  int link_status = -1;
+  curl->start(link, [&](const net::Response& r) { link_status = r.status; });
+  ASSERT_TRUE(pump_until([&] { return link_status != -1; }));
+  EXPECT_EQ(link_status, 401);
+  link_status = -1;
+  curl->start(link, [&](const net::Response& r) { link_status = r.status; });
+  ASSERT_TRUE(pump_until([&] { return link_status != -1; }));
+  EXPECT_EQ(link_status, 401) << "the code was used up";
+
+  // Delete, then 404, and an expired token signs out.
+  std::string del = "unset";
+  acc->delete_account([&](std::string e) { del = e; });
+  ASSERT_TRUE(pump_until([&] { return del != "unset"; }));
+  EXPECT_EQ(del, "");
+  EXPECT_FALSE(acc->signed_in());
+  net::Response again = get("/v1/account", 5.0);  // GET is not a route: 404 either way
+  net::Request d2;
+  d2.method = "DELETE";
+  d2.url = svc->base() + "/v1/account";
+  d2.headers.emplace_back("Authorization", std::string("Bearer ") + TOKEN);
+  int d2s = -1;
+  curl->start(d2, [&](const net::Response& r) { d2s = r.status; });
+  ASSERT_TRUE(pump_until([&] { return d2s != -1; }));
+  EXPECT_EQ(d2s, 404);
+  (void)again;
+}
+
+TEST_F(Loopback, AnExpiredTokenSignsOut) {
+  start_account();
+  ASSERT_TRUE(pump_until([&] { return curl->in_flight() == 0; }));
+  svc->expire(TOKEN);
+  bool done = false;
+  acc->refresh_me([&](std::optional<AccountState>) { done = true; });
+  ASSERT_TRUE(pump_until([&] { return done; }));
+  EXPECT_FALSE(acc->signed_in());
+}
+
+TEST(UrlRule, OnlyHttpsOrLoopback) {
+  net::CurlHttp c;
+  for (const char* bad : {"http://example.org/v1/me", "http://127.0.0.1.example.org/", "file:///etc/passwd",
+                          "http://localhost@evil.example/", "https://a b/"}) {
+    SCOPED_TRACE(bad);
+    net::Request r;
+    r.url = bad;
+    EXPECT_EQ(c.start(r, nullptr), net::BAD_URL);
+  }
+  EXPECT_TRUE(net::allowed_url("http://127.8.9.10:80/x"));
+  EXPECT_TRUE(net::allowed_url("https://example.org/x"));
+}
+
+}  // namespace
+}  // namespace zint::test
