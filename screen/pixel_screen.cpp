@@ -9,6 +9,7 @@
 #include "engine/io/files.h"
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
+#include "online/account.h"
 
 namespace zint {
 namespace {
@@ -143,6 +144,7 @@ std::uint64_t PixelScreen::run_checksum() const { return game ? game->checksum()
 std::string PixelScreen::run_state() const { return game ? state_name(game->state) : ""; }
 std::string PixelScreen::run_stage() const { return game ? game->stage.id : ""; }
 double PixelScreen::run_elapsed() const { return game ? game->elapsed : 0.0; }
+bool PixelScreen::account_signed_in() const { return game && game->account && game->account->signed_in(); }
 Vec2 PixelScreen::run_move_input() const { return game ? game->move_input() : Vec2{}; }
 
 const Image& PixelScreen::view_image() const { return sub ? sub->image : _no_view; }

@@ -76,10 +76,11 @@ class PixelScreen : public Node {
 
   // The run, as hosts report it.
   std::uint64_t run_checksum() const;
-  std::string run_state() const;  // "TITLE", "PLAY", ...
-  std::string run_stage() const;  // the current stage's id
-  double run_elapsed() const;     // seconds of play in this run
-  Vec2 run_move_input() const;    // the keys or the stick, as the run reads them now
+  std::string run_state() const;   // "TITLE", "PLAY", ...
+  std::string run_stage() const;   // the current stage's id
+  double run_elapsed() const;      // seconds of play in this run
+  bool account_signed_in() const;  // the account client holds a sign-in
+  Vec2 run_move_input() const;     // the keys or the stick, as the run reads them now
 
   Vec2 min_view() const { return _min_view; }
   Vec2 view_size() const { return _base; }

@@ -1,6 +1,10 @@
 #include "engine/net/http.h"
 
 #include <cctype>
+#include <chrono>
+#include <thread>
+
+#include "engine/core/clock.h"
 
 namespace zint::net {
 namespace {
@@ -92,6 +96,16 @@ bool allowed_url(std::string_view url) {
 bool allowed_base(std::string_view base) {
   const Parsed p = parse(base);
   return p.ok && (p.rest.empty() || p.rest == "/") && allowed_url(base);
+}
+
+bool finish_in_flight(Http& transport, double seconds) {
+  const double end = clock::monotonic_seconds() + seconds;
+  transport.pump();
+  while (transport.in_flight() > 0 && clock::monotonic_seconds() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    transport.pump();
+  }
+  return transport.in_flight() == 0;
 }
 
 Http& http() { return *g_http; }

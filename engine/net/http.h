@@ -19,7 +19,7 @@ struct Request {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
-  double timeout = 15.0;                           // whole exchange, seconds; 0 = none
+  double timeout = 15.0;                          // whole exchange, seconds; 0 = none
   std::size_t max_answer = std::size_t{1} << 20;  // a longer answer fails
 };
 
@@ -42,9 +42,9 @@ struct Response {
 // Start errors: the request was never sent and its callback never runs.
 enum StartError : int {
   STARTED = 0,
-  BAD_URL = 1,      // not https://, or http:// to a host that is not loopback
-  NO_BACKEND = 2,   // this host has no network
-  START_FAILED = 3, // the backend refused it
+  BAD_URL = 1,       // not https://, or http:// to a host that is not loopback
+  NO_BACKEND = 2,    // this host has no network
+  START_FAILED = 3,  // the backend refused it
 };
 
 using Done = std::function<void(const Response&)>;
@@ -52,9 +52,9 @@ using Done = std::function<void(const Response&)>;
 struct DownloadRequest {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
-  std::filesystem::path to;                 // written as it arrives
+  std::filesystem::path to;  // written as it arrives
   std::int64_t max_bytes = std::int64_t{256} << 20;
-  double stall_seconds = 30.0;              // slower than stall_bytes_per_s for this long fails
+  double stall_seconds = 30.0;  // slower than stall_bytes_per_s for this long fails
   std::int64_t stall_bytes_per_s = 1024;
 };
 struct Progress {
@@ -92,6 +92,10 @@ class NullHttp final : public Http {
   void pump() override {}
   int in_flight() const override { return 0; }
 };
+
+// Pumps `transport` until nothing is in flight or `seconds` have passed
+// (a host's last frames before it exits); true when nothing is left.
+bool finish_in_flight(Http& transport, double seconds);
 
 // The installed transport, or the null one. The host keeps ownership and
 // installs nullptr before it goes away.

@@ -147,7 +147,7 @@ std::string usage() {
          "  --step        fixed frame step in seconds (default 1/60)\n"
          "  --record      write a replay of this run\n"
          "  --replay      play a replay; stops at the first checksum that differs (exit 1)\n"
-         "  --summary     one line at the end: frames, state, elapsed, PNGs written\n"
+         "  --summary     one line at the end: frames, state, elapsed, PNGs written, account\n"
          "exit codes: 0 done, 1 replay drift or a failed write, 2 bad command line or input file\n";
 }
 

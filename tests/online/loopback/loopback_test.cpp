@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -38,23 +39,37 @@ struct Pki {
   bool ok = false;
 };
 
-// Runs a program with these arguments (no shell), quietly; true when it exits 0.
-bool run(std::vector<std::string> args) {
+// Starts a program with these arguments (no shell) and the environment
+// plus `env`; its output goes to `out` ("" for nowhere). The process id, or -1.
+pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& env = {},
+            const std::string& out = "") {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int err = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&quiet);
-  if (err != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::vector<std::string> env_store(env);
+  std::vector<char*> envp;
+  for (std::string& e : env_store) envp.push_back(e.data());
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  const std::string to = out.empty() ? "/dev/null" : out;
+  posix_spawn_file_actions_addopen(&files, 1, to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&files, 1, 2);
+  pid_t pid = -1;
+  const int err = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&files);
+  return err == 0 ? pid : -1;
 }
+
+// The exit code of `pid`, or -1 when it did not exit by itself.
+int wait_for(pid_t pid) {
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool run(std::vector<std::string> args) { return wait_for(spawn(std::move(args))) == 0; }
 
 Pki make_pki(const TempFolder& folder) {
   Pki p;
@@ -392,6 +407,61 @@ TEST_F(Loopback, AnExpiredTokenSignsOut) {
   acc->refresh_me([&](std::optional<AccountState>) { done = true; });
   ASSERT_TRUE(pump_until([&] { return done; }));
   EXPECT_FALSE(acc->signed_in());
+}
+
+// The two programs together: a headless game whose account.json still holds
+// a token from an older version, pointed at zint_service by ZINT_API.
+TEST(Programs, AHeadlessRunMovesTheTokenOutAndPushes) {
+  const std::string bin = ZINT_BINARY_DIR;
+  TempFolder dir("zint-programs");
+  const char* token = "legacy-token-secret-7777";
+  dir.write("user/account.json", Json{{"uid", "u_7"}, {"name", "BraveTail3"}, {"token", token}}.dump());
+  const pid_t svc = spawn({bin + "/zint_service", "--listen", "127.0.0.1:0", "--account",
+                           std::string("u_7:") + token, "--log", (dir / "service.log").string()},
+                          {}, (dir / "service.out").string());
+  ASSERT_GT(svc, 0);
+  std::string port;
+  for (int i = 0; i < 500 && port.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string first = dir.read("service.out").value_or("");
+    if (first.rfind("listening on 127.0.0.1:", 0) == 0 && first.find('\n') != std::string::npos)
+      port = first.substr(23, first.find('\n') - 23);
+  }
+  ASSERT_FALSE(port.empty()) << "the service printed: " << dir.read("service.out").value_or("");
+  const int code =
+      wait_for(spawn({bin + "/zint_headless", "--max-frames", "30", "--summary"},
+                     {"ZINT_USER_DIR=" + (dir / "user").string(), "ZINT_API=http://127.0.0.1:" + port,
+                      "ZINT_PACKAGE_DIR=" + bin + "/package", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+                     (dir / "headless.out").string()));
+  kill(svc, SIGTERM);
+  EXPECT_EQ(wait_for(svc), 0);
+  const std::string out = dir.read("headless.out").value_or("");
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("account signed-in"), std::string::npos) << out;
+
+  // The service saw the sync and the push, each with the bearer.
+  std::vector<Json> lines;
+  const std::string log = dir.read("service.log").value_or("");
+  for (std::size_t at = 0; at < log.size();) {
+    const std::size_t end = log.find('\n', at);
+    lines.push_back(jr::parse(log.substr(at, end - at)));
+    at = end == std::string::npos ? log.size() : end + 1;
+  }
+  bool got = false, put = false;
+  for (const Json& l : lines) {
+    EXPECT_EQ(l["bearer"], true) << l.dump();
+    got = got || (l["method"] == "GET" && l["path"] == "/v1/save");
+    if (l["method"] == "PUT" && l["path"] == "/v1/save") {
+      put = true;
+      EXPECT_EQ(l["body"]["data"]["owner"], "u_7");
+    }
+  }
+  EXPECT_TRUE(got) << log;
+  EXPECT_TRUE(put) << log;
+  // No copy of the token in the account file, the output or the service's log.
+  const std::string account = dir.read("user/account.json").value_or("");
+  EXPECT_NE(account.find("\"uid\":\"u_7\""), std::string::npos) << account;
+  for (const std::string& text : {account, out, log}) EXPECT_EQ(text.find(token), std::string::npos) << text;
 }
 
 TEST(UrlRule, OnlyHttpsOrLoopback) {
