@@ -19,6 +19,7 @@
 #include "engine/os/secret_store.h"
 #include "game/save_data.h"
 #include "online/account.h"
+#include "tests/online/rig.h"
 #include "tests/online/service/service.h"
 #include "tests/support/temp_folder.h"
 
@@ -29,8 +30,8 @@ namespace fs = std::filesystem;
 using service::Fault;
 using service::Service;
 
-constexpr const char* TOKEN = "loop-token-secret-9999";
-constexpr const char* CODE = "loop-code-secret-8888";
+constexpr const char* LOOP_TOKEN = "loop-token-secret-9999";
+constexpr const char* LOOP_CODE = "loop-code-secret-8888";
 
 // A CA, a certificate for 127.0.0.1 and localhost signed by it, and a second
 // CA nobody trusts with its own certificate, made once for the program.
@@ -124,8 +125,8 @@ class Loopback : public ::testing::Test {
     svc.reset();
     env::clear_overrides();
     folder.reset();
-    EXPECT_FALSE(logs.contains(TOKEN));
-    EXPECT_FALSE(logs.contains(CODE));
+    EXPECT_FALSE(logs.contains(LOOP_TOKEN));
+    EXPECT_FALSE(logs.contains(LOOP_CODE));
   }
 
   // Pumps the transport until `done` holds (or 10 s pass).
@@ -143,7 +144,7 @@ class Loopback : public ::testing::Test {
     net::Request r;
     r.url = svc->base() + path;
     r.timeout = timeout;
-    r.headers.emplace_back("Authorization", std::string("Bearer ") + TOKEN);
+    r.headers.emplace_back("Authorization", std::string("Bearer ") + LOOP_TOKEN);
     net::Response out;
     bool got = false;
     net::Http& h = via ? *via : *curl;
@@ -158,9 +159,9 @@ class Loopback : public ::testing::Test {
   }
 
   void start_account() {
-    svc->add_account("u_1", TOKEN, "");
+    svc->add_account("u_1", LOOP_TOKEN, "");
     io::write_user("account.json", R"({"uid":"u_1","name":"SleepyWhisker7"})");
-    secrets.set(Account::SECRET_KEY, TOKEN);
+    secrets.set(Account::SECRET_KEY, LOOP_TOKEN);
     Account::Services s;
     s.http = curl.get();
     s.secrets = &secrets;
@@ -194,6 +195,46 @@ TEST_F(Loopback, ASignInPushesTheSave) {
   EXPECT_TRUE(v["updated"].is_number_integer());
   for (const auto& r : svc->requests()) EXPECT_TRUE(r.bearer) << r.path;
   EXPECT_EQ(svc->count("GET", "/v1/me"), 1);
+}
+
+// The whole road: Play Games (a double) hands a code, the service trades it
+// for a token of a new account, whose sync finds no cloud save and pushes
+// the device's one.
+TEST_F(Loopback, APlayGamesSignInCreatesTheAccountAndPushes) {
+  svc->add_code(LOOP_CODE, "u_new");
+  save["paw_coins"] = 33;
+  FakePlayPlugin plugin;
+  Account::Services s;
+  s.http = curl.get();
+  s.secrets = &secrets;
+  s.cue = [](std::string_view) {};
+  s.has_feature = [](std::string_view) { return false; };
+  s.play = &plugin;
+  OnlineConfig c;
+  c.api = svc->base();
+  c.client_id = "client-1";
+  s.config = c;
+  acc = std::make_unique<Account>(save, s);
+  std::vector<std::string> titles;
+  acc->notice.connect([&](std::string t, std::string) { titles.push_back(t); });
+  acc->enter_tree();
+  ASSERT_NE(plugin.client, nullptr);
+  plugin.client->authenticated.emit(true);
+  ASSERT_EQ(plugin.client->access.size(), 1u);
+  plugin.client->server_side_access.emit(LOOP_CODE);
+  ASSERT_TRUE(pump_until([&] { return svc->save_versions("u_new").size() == 1 && curl->in_flight() == 0; }));
+  EXPECT_TRUE(acc->signed_in());
+  EXPECT_EQ(acc->uid(), "u_new");
+  EXPECT_EQ(titles, std::vector<std::string>{"ACCOUNT CREATED"});
+  const Json v = svc->save_versions("u_new")[0];
+  EXPECT_EQ(v["data"]["paw_coins"], 33);
+  EXPECT_EQ(v["data"]["owner"], "u_new");
+  // The issued token went to the store, never into account.json or the log.
+  const std::string issued = secrets.all().at(std::string(Account::SECRET_KEY));
+  EXPECT_EQ(acc->token(), issued);
+  EXPECT_EQ(io::read_user("account.json").bytes.find(issued), std::string::npos);
+  EXPECT_FALSE(logs.contains(issued));
+  EXPECT_EQ(svc->count("POST", "/v1/auth/playgames"), 1);
 }
 
 TEST_F(Loopback, TheCloudWins) {
@@ -267,7 +308,7 @@ struct FaultCase {
 };
 
 TEST_F(Loopback, HostileAnswers) {
-  svc->add_account("u_1", TOKEN);
+  svc->add_account("u_1", LOOP_TOKEN);
   const FaultCase cases[] = {
       {"redirect not followed", Fault::Redirect, 5.0, 302, net::OK},
       {"2 MiB", Fault::Huge, 5.0, 0, net::TOO_LARGE},
@@ -290,7 +331,7 @@ TEST_F(Loopback, HostileAnswers) {
 }
 
 TEST_F(Loopback, AThrottledDownloadHitsTheStallLimit) {
-  svc->add_account("u_1", TOKEN);
+  svc->add_account("u_1", LOOP_TOKEN);
   svc->queue_fault("GET", "/ota/x.pck", Fault::Throttled);
   net::DownloadRequest d;
   d.url = svc->base() + "/ota/x.pck";
@@ -311,7 +352,7 @@ TEST_F(Loopback, AThrottledDownloadHitsTheStallLimit) {
 }
 
 TEST_F(Loopback, ADownloadLandsInItsFile) {
-  svc->add_account("u_1", TOKEN);
+  svc->add_account("u_1", LOOP_TOKEN);
   net::DownloadRequest d;
   d.url = svc->base() + "/rules";
   d.to = root / "rules.html";
@@ -367,11 +408,11 @@ TEST_F(Loopback, TheServiceRefuses) {
   EXPECT_EQ(answer["error"], "Only developers can deploy tuning");
 
   // Linking needs the bearer; a code works once.
-  svc->add_code(CODE, "u_1");
+  svc->add_code(LOOP_CODE, "u_1");
   net::Request link;
   link.method = "POST";
   link.url = svc->base() + "/v1/auth/playgames";
-  link.body = Json{{"server_auth_code", CODE}, {"link", true}}.dump();
+  link.body = Json{{"server_auth_code", LOOP_CODE}, {"link", true}}.dump();
   int link_status = -1;
   curl->start(link, [&](const net::Response& r) { link_status = r.status; });
   ASSERT_TRUE(pump_until([&] { return link_status != -1; }));
@@ -391,7 +432,7 @@ TEST_F(Loopback, TheServiceRefuses) {
   net::Request d2;
   d2.method = "DELETE";
   d2.url = svc->base() + "/v1/account";
-  d2.headers.emplace_back("Authorization", std::string("Bearer ") + TOKEN);
+  d2.headers.emplace_back("Authorization", std::string("Bearer ") + LOOP_TOKEN);
   int d2s = -1;
   curl->start(d2, [&](const net::Response& r) { d2s = r.status; });
   ASSERT_TRUE(pump_until([&] { return d2s != -1; }));
@@ -402,7 +443,7 @@ TEST_F(Loopback, TheServiceRefuses) {
 TEST_F(Loopback, AnExpiredTokenSignsOut) {
   start_account();
   ASSERT_TRUE(pump_until([&] { return curl->in_flight() == 0; }));
-  svc->expire(TOKEN);
+  svc->expire(LOOP_TOKEN);
   bool done = false;
   acc->refresh_me([&](std::optional<AccountState>) { done = true; });
   ASSERT_TRUE(pump_until([&] { return done; }));
