@@ -145,6 +145,9 @@ std::string PixelScreen::run_state() const { return game ? state_name(game->stat
 std::string PixelScreen::run_stage() const { return game ? game->stage.id : ""; }
 double PixelScreen::run_elapsed() const { return game ? game->elapsed : 0.0; }
 bool PixelScreen::account_signed_in() const { return game && game->account && game->account->signed_in(); }
+void PixelScreen::open_account_sheet() {
+  if (game && game->account) game->account->open_sheet();
+}
 Vec2 PixelScreen::run_move_input() const { return game ? game->move_input() : Vec2{}; }
 
 const Image& PixelScreen::view_image() const { return sub ? sub->image : _no_view; }

@@ -80,6 +80,7 @@ class PixelScreen : public Node {
   std::string run_stage() const;   // the current stage's id
   double run_elapsed() const;      // seconds of play in this run
   bool account_signed_in() const;  // the account client holds a sign-in
+  void open_account_sheet();       // the account button's action
   Vec2 run_move_input() const;     // the keys or the stick, as the run reads them now
 
   Vec2 min_view() const { return _min_view; }

@@ -366,7 +366,11 @@ Service::Service(Options options) : _impl(std::make_unique<Impl>()) {
     _impl->server = std::make_unique<httplib::Server>();
   if (!_impl->server->is_valid()) return;
   _impl->routes(*_impl->server);
-  if (!options.site_dir.empty()) _impl->server->set_mount_point("/", options.site_dir.string());
+  if (!options.site_dir.empty()) {
+    _impl->server->set_mount_point("/", options.site_dir.string());
+    _impl->server->set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+    _impl->server->set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
+  }
   _impl->server->set_read_timeout(5, 0);
   _impl->server->set_write_timeout(5, 0);
   _port = options.port > 0 ? (_impl->server->bind_to_port("127.0.0.1", options.port) ? options.port : -1)
