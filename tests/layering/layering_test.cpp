@@ -1,8 +1,12 @@
 // The one-way dependencies of ARCHITECTURE.md, checked on every #include of
 // the tree: the engine knows nothing of the game, screen or hosts; the game
 // side knows nothing of the hosts or SDL; a host reaches the game only
-// through the screen host. A small fake tree beside this file plants each
-// kind of bad include, so the check is seen to fail.
+// through the screen host. The 3D hero sits beside the game, not in it: the
+// 3D module (engine/scene3d) uses only core and gfx, the 3D characters
+// (characters/) only the engine, and nothing else includes either (that the
+// game's programs link none of it is checked on the programs themselves, by
+// the layering.*_links_no_3d tests). A small fake tree beside this file
+// plants each kind of bad include, so the check is seen to fail.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,10 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Layer { Engine, GameSide, Platform, None };
+enum class Layer { Engine, Scene3D, GameSide, Characters, Platform, None };
 
-const char* const GAME_SIDE[] = {"game",  "hud",    "data",       "catacombs",
-                                 "menus", "online", "characters", "screen"};
+const char* const GAME_SIDE[] = {"game", "hud", "data", "catacombs", "menus", "online", "screen"};
+const char* const SCENE3D = "engine/scene3d/";
+const char* const CHARACTERS = "characters";
+// All the 3D module may use of the rest of the engine.
+const char* const SCENE3D_NEEDS[] = {"engine/core/", "engine/gfx/"};
 // The one header of the game side a host may include.
 const char* const SCREEN_HOST = "screen/pixel_screen.h";
 
@@ -32,7 +39,9 @@ std::string top_folder(const std::string& path) { return path.substr(0, path.fin
 Layer layer_of(const std::string& path) {
   const std::string top = top_folder(path);
   if (path.find('/') == std::string::npos) return Layer::None;
+  if (path.rfind(SCENE3D, 0) == 0) return Layer::Scene3D;
   if (top == "engine") return Layer::Engine;
+  if (top == CHARACTERS) return Layer::Characters;
   if (top == "platform") return Layer::Platform;
   for (const char* g : GAME_SIDE)
     if (top == g) return Layer::GameSide;
@@ -61,14 +70,30 @@ std::string rule_broken(const std::string& file, const std::string& header, bool
   const Layer to = quoted ? layer_of(path) : Layer::None;
   switch (from) {
     case Layer::Engine:
-      if (to == Layer::GameSide || to == Layer::Platform)
+      if (to == Layer::GameSide || to == Layer::Platform || to == Layer::Characters)
         return "the engine includes the game, screen or a host";
+      if (to == Layer::Scene3D) return "the 2D engine includes the 3D module";
+      return "";
+    case Layer::Scene3D:
+      if (to == Layer::Engine &&
+          std::none_of(std::begin(SCENE3D_NEEDS), std::end(SCENE3D_NEEDS),
+                       [&](const char* p) { return path.rfind(p, 0) == 0; }))
+        return "the 3D module includes the engine beyond core and gfx";
+      if (to != Layer::Engine && to != Layer::Scene3D && to != Layer::None)
+        return "the 3D module includes the game, screen or a host";
+      if (is_sdl(header) || is_browser(header)) return "the 3D module includes a platform library";
+      return "";
+    case Layer::Characters:
+      if (to == Layer::GameSide || to == Layer::Platform) return "the 3D characters include more than the engine";
+      if (is_sdl(header) || is_browser(header)) return "the 3D characters include a platform library";
       return "";
     case Layer::GameSide:
       if (to == Layer::Platform) return "the game side includes a host";
+      if (to == Layer::Scene3D || to == Layer::Characters) return "the game side includes the 3D hero";
       if (is_sdl(header) || is_browser(header)) return "the game side includes a platform library";
       return "";
     case Layer::Platform:
+      if (to == Layer::Scene3D || to == Layer::Characters) return "a host includes the 3D hero";
       if (to == Layer::GameSide && path != SCREEN_HOST)
         return "a host includes the game other than the screen host";
       return "";
@@ -89,7 +114,7 @@ Scan scan_tree(const fs::path& root) {
   static const std::regex include_line(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
   static const std::set<std::string> sources = {".h", ".hpp", ".c", ".cc", ".cpp", ".inl"};
   Scan scan;
-  std::vector<std::string> tops = {"engine", "platform"};
+  std::vector<std::string> tops = {"engine", "platform", CHARACTERS};
   tops.insert(tops.end(), std::begin(GAME_SIDE), std::end(GAME_SIDE));
   std::vector<fs::path> files;
   for (const std::string& top : tops) {
@@ -141,14 +166,22 @@ TEST(Layering, EveryPlantedBadIncludeIsFound) {
   };
   const Expected expected[] = {
       {"catacombs/map.cpp", "platform/web/page.h"},
+      {"characters/cat.cpp", "game/game.h"},
+      {"characters/cat.cpp", "platform/sdl/sdl_host.h"},
       {"engine/core/uses_game.h", "game/game.h"},
       {"engine/gfx/uses_host.cpp", "platform/sdl/sdl_host.h"},
       {"engine/scene/uses_screen.cpp", "screen/pixel_screen.h"},
+      {"engine/scene3d/mesh.cpp", "engine/io/files.h"},
+      {"engine/scene3d/mesh.cpp", "characters/cat.h"},
+      {"engine/ui/uses_3d.cpp", "engine/scene3d/mesh.h"},
+      {"engine/ui/uses_3d.cpp", "characters/cat.h"},
       {"game/window.cpp", "SDL.h"},
+      {"game/window.cpp", "characters/cat.h"},
       {"hud/hud.h", "SDL2/SDL_events.h"},
       {"online/bridge.cpp", "emscripten.h"},
       {"platform/headless/reach.cpp", "game/game.h"},
       {"platform/sdl/host.cpp", "screen/fit.h"},
+      {"platform/sdl/host.cpp", "engine/scene3d/node3d.h"},
       {"screen/screen.cpp", "platform/headless/options.h"},
   };
   std::vector<std::pair<std::string, std::string>> got;
@@ -180,6 +213,23 @@ TEST(Layering, Rules) {
       {"platform/sdl/sdl_host.cpp", "data/game_database.h", true, true},
       {"platform/headless/main.cpp", "menus/menu.h", true, true},
       {"tests/game/game_test.cpp", "platform/sdl/sdl_host.h", true, false},  // tests are outside the layers
+      {"engine/scene3d/mesh.cpp", "engine/core/color.h", true, false},
+      {"engine/scene3d/preview_renderer.h", "engine/gfx/image.h", true, false},
+      {"engine/scene3d/node3d.h", "mesh.h", true, false},  // a neighbour
+      {"engine/scene3d/mesh.cpp", "engine/io/files.h", true, true},
+      {"engine/scene3d/mesh.cpp", "engine/scene/node.h", true, true},
+      {"engine/scene3d/mesh.cpp", "data/tables.h", true, true},
+      {"engine/gfx/canvas.cpp", "engine/scene3d/mesh.h", true, true},
+      {"characters/pip.cpp", "engine/io/files.h", true, false},
+      {"characters/pip.cpp", "engine/scene3d/node3d.h", true, false},
+      {"characters/pip_biped.h", "pip.h", true, false},
+      {"characters/pip.cpp", "game/game.h", true, true},
+      {"characters/pip.cpp", "hud/hud.h", true, true},
+      {"game/game.cpp", "characters/pip.h", true, true},
+      {"menus/home.cpp", "engine/scene3d/node3d.h", true, true},
+      {"screen/pixel_screen.cpp", "characters/pip.h", true, true},
+      {"platform/headless/main.cpp", "engine/scene3d/mesh.h", true, true},
+      {"tools/pip_preview/pip_preview.cpp", "characters/pip.h", true, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(!rule_broken(c.file, c.header, c.quoted).empty(), c.broken) << c.file << " -> " << c.header;

@@ -1,0 +1,16 @@
+# Fails when PROGRAM holds any symbol of zint::scene3d or of the 3D cat.
+find_program(NM nm REQUIRED)
+execute_process(COMMAND ${NM} -C ${PROGRAM} OUTPUT_VARIABLE syms RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR syms STREQUAL "")
+  message(FATAL_ERROR "cannot list the symbols of ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "zint::(scene3d::|Pip[A-Za-z]*::|pip_walk::)[A-Za-z_]+|zint::(animation_from_table|make_spotted_sphere)" found "${syms}")
+if(found)
+  list(REMOVE_DUPLICATES found)
+  message(FATAL_ERROR "${PROGRAM} links 3D code: ${found}")
+endif()
+# The check must be able to see a game symbol at all, or it proves nothing.
+if(NOT syms MATCHES "zint::")
+  message(FATAL_ERROR "no zint:: symbols in ${PROGRAM}: the check is blind")
+endif()
+message(STATUS "${PROGRAM}: no 3D symbols")
