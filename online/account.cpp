@@ -73,7 +73,8 @@ std::int64_t stamp(const Json& obj, std::string_view key) {
 
 Account::Account(Game& game) : Node("Account"), _game(&game), _save(&game.save) {}
 
-Account::Account(Json& save, Services services) : Node("Account"), _save(&save), _services(std::move(services)) {}
+Account::Account(Json& save, Services services)
+    : Node("Account"), _save(&save), _services(std::move(services)) {}
 
 Account::~Account() {
   // Callbacks still in flight find the client gone.
@@ -82,7 +83,9 @@ Account::~Account() {
 }
 
 net::Http& Account::_http() const { return _services.http ? *_services.http : net::http(); }
-os::SecretStore& Account::_secrets() const { return _services.secrets ? *_services.secrets : os::secret_store(); }
+os::SecretStore& Account::_secrets() const {
+  return _services.secrets ? *_services.secrets : os::secret_store();
+}
 os::PageBridge& Account::_page() const { return _services.page ? *_services.page : os::page_bridge(); }
 bool Account::_feature(std::string_view tag) const {
   return _services.has_feature ? _services.has_feature(tag) : os::has_feature(tag);
@@ -206,8 +209,8 @@ void Account::_call(std::string_view method, std::string_view path, const Json* 
   _send(method, path, body, _token, std::move(done));
 }
 
-void Account::_send(std::string_view method, std::string_view path, const Json* body, const std::string& token,
-                    Answer done) {
+void Account::_send(std::string_view method, std::string_view path, const Json* body,
+                    const std::string& token, Answer done) {
   net::Request req;
   req.method = std::string(method);
   req.url = _api + std::string(path);
@@ -219,11 +222,12 @@ void Account::_send(std::string_view method, std::string_view path, const Json* 
   std::weak_ptr<int> alive = _alive;
   auto on_answer = [this, alive, p, token, done](const net::Response& r) {
     if (!alive.lock()) return;
-    if (r.result != net::OK || r.status >= 500)
-      log::warn("account: {} failed (result {}, status {}) {}", p, r.result, r.status,
-                account_text::answer_for_log(p, r.body));
+    if (r.result != net::Result::Ok || r.status >= 500)
+      log::warn("account: {} failed (result {}, status {}) {}", p, static_cast<int>(r.result), r.status,
+                account_text::answer_for_log(p, r.body, token));
     Json answer = Json::object();
-    if (!r.body.empty() && r.body.front() == '{' && !jr::parse_object(r.body, answer)) answer = Json::object();
+    if (!r.body.empty() && r.body.front() == '{' && !jr::parse_object(r.body, answer))
+      answer = Json::object();
     // A 401 ends the session only when it was answered to the token held
     // now: a late one for an earlier account, or for a request sent without
     // a token, leaves the current one alone.
@@ -236,9 +240,9 @@ void Account::_send(std::string_view method, std::string_view path, const Json* 
     }
     if (done) done(r.status, answer);
   };
-  const int err = _http().start(std::move(req), on_answer);
-  if (err != net::STARTED) {
-    log::warn("account: {} {} not sent (error {})", p, m, err);
+  const net::StartError err = _http().start(std::move(req), on_answer);
+  if (err != net::StartError::Started) {
+    log::warn("account: {} {} not sent (error {})", p, m, static_cast<int>(err));
     if (done) done(0, Json::object());
   }
 }
@@ -267,7 +271,8 @@ void Account::_apply_profile(const Json& me) {
   _role = short_text(me, "role", 32);
   // The service's id wins over whatever the page said.
   if (auto u = short_text(me, "uid", MAX_UID); !u.empty() && u != _uid) {
-    if (!_uid.empty()) log::warn("account: the service names another account id than the sign-in did; using the service's");
+    if (!_uid.empty())
+      log::warn("account: the service names another account id than the sign-in did; using the service's");
     _uid = u;
   }
 }
@@ -402,8 +407,8 @@ void Account::_signed_in(const std::string& token, const std::string& uid, const
 }
 
 void Account::_notice(const std::string& event, const std::string& who) {
-  const bool star = event == "created" || event == "signed_in" || event == "google_added" || event == "renamed" ||
-                    event == "request_sent";
+  const bool star = event == "created" || event == "signed_in" || event == "google_added" ||
+                    event == "renamed" || event == "request_sent";
   _cue(star ? "star" : "ui_confirm");
   const std::string& name = _user_name;
   if (event == "created")

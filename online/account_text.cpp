@@ -64,8 +64,17 @@ std::string for_log(std::string_view s, std::size_t max_points) {
   return out;
 }
 
-std::string answer_for_log(std::string_view path, std::string_view text, std::size_t max_points) {
-  if (path.substr(0, service_paths::AUTH_PREFIX.size()) == service_paths::AUTH_PREFIX) return "(answer not logged)";
+std::string answer_for_log(std::string_view path, std::string_view raw, std::string_view held,
+                           std::size_t max_points) {
+  if (path.substr(0, service_paths::AUTH_PREFIX.size()) == service_paths::AUTH_PREFIX)
+    return "(answer not logged)";
+  // A service that echoes the bearer back (a plain-text error, a debug page)
+  // must not put it in the log.
+  std::string unmasked(raw);
+  if (!held.empty())
+    for (std::size_t at = unmasked.find(held); at != std::string::npos; at = unmasked.find(held, at + 3))
+      unmasked.replace(at, held.size(), "***");
+  const std::string_view text = unmasked;
   if (!text.empty() && (text.front() == '{' || text.front() == '[')) {
     bool ok = false;
     Json j = jr::parse(text, &ok);

@@ -14,8 +14,10 @@ std::string cut(std::string_view s, std::size_t max_points);
 // forge log lines.
 std::string for_log(std::string_view s, std::size_t max_points);
 // An answer for the log: nothing from the sign-in routes, and elsewhere the
-// values of "token", "server_auth_code", "code" and "google_email" masked.
-std::string answer_for_log(std::string_view path, std::string_view text, std::size_t max_points = 120);
+// values of "token", "server_auth_code", "code" and "google_email" masked,
+// and `held` (the bearer the request carried) wherever the text repeats it.
+std::string answer_for_log(std::string_view path, std::string_view text, std::string_view held = {},
+                           std::size_t max_points = 120);
 // An answer's "error" for the player: control characters dropped, cut to
 // about 120 code points; `fallback` when it holds no text.
 std::string shown_error(const Json& answer, std::string_view fallback);

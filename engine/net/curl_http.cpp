@@ -57,12 +57,12 @@ std::size_t on_body(char* data, std::size_t one, std::size_t n, void* user) {
   return size;
 }
 
-int result_of(const Transfer& t) {
-  if (t.code == CURLE_OK) return OK;
-  if (t.too_large) return TOO_LARGE;
-  if (t.file_failed) return FILE_ERROR;
-  if (t.code == CURLE_OPERATION_TIMEDOUT) return TIMED_OUT;
-  return FAILED;
+Result result_of(const Transfer& t) {
+  if (t.code == CURLE_OK) return Result::Ok;
+  if (t.too_large) return Result::TooLarge;
+  if (t.file_failed) return Result::FileError;
+  if (t.code == CURLE_OPERATION_TIMEDOUT) return Result::TimedOut;
+  return Result::Failed;
 }
 
 }  // namespace
@@ -73,7 +73,8 @@ struct CurlHttp::Impl {
   std::list<std::unique_ptr<Transfer>> transfers;
 
   // Common settings; false when libcurl refused one of them.
-  bool setup(Transfer& t, const std::string& url, const std::vector<std::pair<std::string, std::string>>& hdrs) {
+  bool setup(Transfer& t, const std::string& url,
+             const std::vector<std::pair<std::string, std::string>>& hdrs) {
     CURL* e = t.easy;
     bool ok = curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK;
     ok = ok && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
@@ -90,20 +91,21 @@ struct CurlHttp::Impl {
     t.headers = curl_slist_append(t.headers, "Expect:");
     for (const auto& [k, v] : hdrs) {
       // A header holding a line break would add lines of its own.
-      if (k.find_first_of("\r\n:") != std::string::npos || v.find_first_of("\r\n") != std::string::npos) return false;
+      if (k.find_first_of("\r\n:") != std::string::npos || v.find_first_of("\r\n") != std::string::npos)
+        return false;
       t.headers = curl_slist_append(t.headers, (k + ": " + v).c_str());
     }
     ok = ok && curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers) == CURLE_OK;
     return ok;
   }
 
-  int add(std::unique_ptr<Transfer> t) {
+  StartError add(std::unique_ptr<Transfer> t) {
     if (curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
       release(*t);
-      return START_FAILED;
+      return StartError::StartFailed;
     }
     transfers.push_back(std::move(t));
-    return STARTED;
+    return StartError::Started;
   }
 
   static void release(Transfer& t) {
@@ -131,26 +133,27 @@ CurlHttp::~CurlHttp() {
   if (_impl->multi) curl_multi_cleanup(_impl->multi);
 }
 
-int CurlHttp::start(Request request, Done done) {
-  if (!allowed_url(request.url)) return BAD_URL;
-  if (!_impl->multi) return START_FAILED;
+StartError CurlHttp::start(Request request, Done done) {
+  if (!allowed_url(request.url)) return StartError::BadUrl;
+  if (!_impl->multi) return StartError::StartFailed;
   auto t = std::make_unique<Transfer>();
   t->easy = curl_easy_init();
-  if (!t->easy) return START_FAILED;
+  if (!t->easy) return StartError::StartFailed;
   t->done = std::move(done);
   t->max_answer = request.max_answer;
   bool ok = _impl->setup(*t, request.url, request.headers);
   CURL* e = t->easy;
   if (request.timeout > 0)
-    ok = ok && curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout * 1000.0)) == CURLE_OK;
+    ok = ok &&
+         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout * 1000.0)) == CURLE_OK;
   if (request.method == "GET") {
     ok = ok && curl_easy_setopt(e, CURLOPT_HTTPGET, 1L) == CURLE_OK;
   } else if (request.method == "POST" || request.method == "PUT" || request.method == "DELETE" ||
              request.method == "PATCH") {
     ok = ok && curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str()) == CURLE_OK;
     if (request.method != "DELETE" || !request.body.empty()) {
-      ok = ok && curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size())) ==
-                     CURLE_OK;
+      ok = ok && curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                                  static_cast<curl_off_t>(request.body.size())) == CURLE_OK;
       ok = ok && curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request.body.c_str()) == CURLE_OK;
     }
   } else {
@@ -158,19 +161,19 @@ int CurlHttp::start(Request request, Done done) {
   }
   if (!ok) {
     Impl::release(*t);
-    return START_FAILED;
+    return StartError::StartFailed;
   }
   return _impl->add(std::move(t));
 }
 
-int CurlHttp::download(DownloadRequest request, OnProgress progress, Done done) {
-  if (!allowed_url(request.url)) return BAD_URL;
-  if (!_impl->multi) return START_FAILED;
+StartError CurlHttp::download(DownloadRequest request, OnProgress progress, Done done) {
+  if (!allowed_url(request.url)) return StartError::BadUrl;
+  if (!_impl->multi) return StartError::StartFailed;
   auto t = std::make_unique<Transfer>();
   t->file = std::make_unique<std::ofstream>(request.to, std::ios::binary | std::ios::trunc);
-  if (!*t->file) return START_FAILED;
+  if (!*t->file) return StartError::StartFailed;
   t->easy = curl_easy_init();
-  if (!t->easy) return START_FAILED;
+  if (!t->easy) return StartError::StartFailed;
   t->done = std::move(done);
   t->progress = std::move(progress);
   t->max_bytes = request.max_bytes;
@@ -178,12 +181,14 @@ int CurlHttp::download(DownloadRequest request, OnProgress progress, Done done) 
   CURL* e = t->easy;
   ok = ok && curl_easy_setopt(e, CURLOPT_HTTPGET, 1L) == CURLE_OK;
   if (request.stall_seconds > 0) {
-    ok = ok && curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(request.stall_bytes_per_s)) == CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_seconds)) == CURLE_OK;
+    ok = ok && curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(request.stall_bytes_per_s)) ==
+                   CURLE_OK;
+    ok = ok &&
+         curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_seconds)) == CURLE_OK;
   }
   if (!ok) {
     Impl::release(*t);
-    return START_FAILED;
+    return StartError::StartFailed;
   }
   return _impl->add(std::move(t));
 }
@@ -221,7 +226,7 @@ void CurlHttp::pump() {
   for (auto& t : done) {
     Response r;
     r.result = result_of(*t);
-    if (r.result == OK) {
+    if (r.result == Result::Ok) {
       long status = 0;
       curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
       r.status = static_cast<int>(status);
@@ -229,12 +234,12 @@ void CurlHttp::pump() {
     }
     if (t->file) {
       t->file->close();
-      if (r.result == OK && !*t->file) {
-        r.result = FILE_ERROR;
+      if (r.result == Result::Ok && !*t->file) {
+        r.result = Result::FileError;
         r.status = 0;
       }
     }
-    if (t->progress && r.result == OK) t->progress({t->received, t->received});
+    if (t->progress && r.result == Result::Ok) t->progress({t->received, t->received});
     curl_multi_remove_handle(_impl->multi, t->easy);
     Impl::release(*t);
     if (t->done) t->done(r);

@@ -24,8 +24,8 @@ class CurlHttp final : public Http {
   CurlHttp(const CurlHttp&) = delete;
   CurlHttp& operator=(const CurlHttp&) = delete;
 
-  int start(Request request, Done done) override;
-  int download(DownloadRequest request, OnProgress progress, Done done) override;
+  StartError start(Request request, Done done) override;
+  StartError download(DownloadRequest request, OnProgress progress, Done done) override;
   void pump() override;
   int in_flight() const override;
 

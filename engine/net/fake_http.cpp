@@ -16,18 +16,18 @@ std::string FakeHttp::Sent::header(std::string_view name) const {
   return "";
 }
 
-int FakeHttp::start(Request request, Done done) {
-  if (!allowed_url(request.url)) return BAD_URL;
-  if (_refuse != STARTED) {
-    const int e = _refuse;
-    _refuse = STARTED;
+StartError FakeHttp::start(Request request, Done done) {
+  if (!allowed_url(request.url)) return StartError::BadUrl;
+  if (_refuse != StartError::Started) {
+    const StartError e = _refuse;
+    _refuse = StartError::Started;
     return e;
   }
   _sent.push_back({std::move(request), std::move(done), false});
-  return STARTED;
+  return StartError::Started;
 }
 
-int FakeHttp::download(DownloadRequest request, OnProgress, Done done) {
+StartError FakeHttp::download(DownloadRequest request, OnProgress, Done done) {
   Request r;
   r.url = std::move(request.url);
   r.headers = std::move(request.headers);
@@ -69,7 +69,7 @@ void FakeHttp::answer(int i, int status, std::string body) {
   if (done) done(r);
 }
 
-void FakeHttp::fail(int i, int result) {
+void FakeHttp::fail(int i, Result result) {
   if (i < 0 || i >= static_cast<int>(_sent.size()) || _sent[i].answered) return;
   _sent[i].answered = true;
   Response r;

@@ -18,8 +18,8 @@ class FakeHttp final : public Http {
     std::string header(std::string_view name) const;  // "" when absent
   };
 
-  int start(Request request, Done done) override;
-  int download(DownloadRequest request, OnProgress progress, Done done) override;
+  StartError start(Request request, Done done) override;
+  StartError download(DownloadRequest request, OnProgress progress, Done done) override;
   void pump() override {}
   int in_flight() const override;
 
@@ -31,13 +31,13 @@ class FakeHttp final : public Http {
   int find(std::string_view method, std::string_view path_end) const;
   // Answers request `i` now (its callback runs inside this call).
   void answer(int i, int status, std::string body = "");
-  void fail(int i, int result = FAILED);
+  void fail(int i, Result result = Result::Failed);
   // Makes the next start() fail with this error.
-  void refuse_next(int error) { _refuse = error; }
+  void refuse_next(StartError error) { _refuse = error; }
 
  private:
   std::vector<Sent> _sent;
-  int _refuse = STARTED;
+  StartError _refuse = StartError::Started;
 };
 
 }  // namespace zint::net

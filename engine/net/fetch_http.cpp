@@ -12,7 +12,7 @@ namespace zint::net {
 namespace {
 
 struct Pending {
-  FetchHttp* owner = nullptr;
+  int* in_flight = nullptr;  // the transport's count
   Done done;
   std::size_t max_answer = 0;
   std::vector<std::string> header_store;
@@ -25,16 +25,16 @@ void finish(emscripten_fetch_t* f, bool transferred) {
   Response r;
   if (transferred && f->status != 0) {
     if (f->numBytes > p->max_answer) {
-      r.result = TOO_LARGE;
+      r.result = Result::TooLarge;
     } else {
       r.status = f->status;
       r.body.assign(f->data, static_cast<std::size_t>(f->numBytes));
     }
   } else {
-    r.result = FAILED;  // no answer: refused, offline or timed out
+    r.result = Result::Failed;  // no answer: refused, offline or timed out
   }
   emscripten_fetch_close(f);
-  --p->owner->_in_flight;
+  --*p->in_flight;
   if (p->done) p->done(r);
 }
 
@@ -44,11 +44,11 @@ void on_error(emscripten_fetch_t* f) { finish(f, f->status != 0); }
 
 }  // namespace
 
-int FetchHttp::start(Request request, Done done) {
-  if (!allowed_url(request.url)) return BAD_URL;
-  if (request.method.size() >= 32) return START_FAILED;
+StartError FetchHttp::start(Request request, Done done) {
+  if (!allowed_url(request.url)) return StartError::BadUrl;
+  if (request.method.size() >= 32) return StartError::StartFailed;
   auto p = std::make_unique<Pending>();
-  p->owner = this;
+  p->in_flight = &_in_flight;
   p->done = std::move(done);
   p->max_answer = request.max_answer;
   p->body = std::move(request.body);
@@ -73,14 +73,14 @@ int FetchHttp::start(Request request, Done done) {
   attr.onerror = on_error;
   attr.userData = p.get();
   emscripten_fetch_t* f = emscripten_fetch(&attr, request.url.c_str());
-  if (!f) return START_FAILED;
+  if (!f) return StartError::StartFailed;
   p.release();
   ++_in_flight;
-  return STARTED;
+  return StartError::Started;
 }
 
 // Downloads to a file are not offered in the browser (the patch loader is off
 // there).
-int FetchHttp::download(DownloadRequest, OnProgress, Done) { return NO_BACKEND; }
+StartError FetchHttp::download(DownloadRequest, OnProgress, Done) { return StartError::NoBackend; }
 
 }  // namespace zint::net

@@ -9,12 +9,13 @@ namespace zint::net {
 // only to its own origin.
 class FetchHttp final : public Http {
  public:
-  int start(Request request, Done done) override;
-  int download(DownloadRequest request, OnProgress progress, Done done) override;
+  StartError start(Request request, Done done) override;
+  StartError download(DownloadRequest request, OnProgress progress, Done done) override;
   void pump() override {}
   int in_flight() const override { return _in_flight; }
 
-  int _in_flight = 0;  // touched by the fetch callbacks
+ private:
+  int _in_flight = 0;  // the fetch callbacks count themselves off
 };
 
 }  // namespace zint::net

@@ -23,28 +23,29 @@ struct Request {
   std::size_t max_answer = std::size_t{1} << 20;  // a longer answer fails
 };
 
-// Transfer results besides OK (a backend's own codes are mapped to these).
-enum Result : int {
-  OK = 0,
-  FAILED = 1,      // no connection, refused, reset, a certificate not trusted
-  TIMED_OUT = 2,   // the time-out or the stall limit
-  TOO_LARGE = 3,   // over max_answer (or a download's max_bytes)
-  FILE_ERROR = 4,  // a download's file could not be written
+// How a transfer ended (a backend's own codes are mapped to these).
+enum class Result : int {
+  Ok = 0,
+  Failed = 1,     // no connection, refused, reset, a certificate not trusted
+  TimedOut = 2,   // the time-out or the stall limit
+  TooLarge = 3,   // over max_answer (or a download's max_bytes)
+  FileError = 4,  // a download's file could not be written
 };
 
 struct Response {
   int status = 0;  // 0 when the transfer failed
-  int result = OK;
+  Result result = Result::Ok;
   std::string body;
-  bool ok() const { return result == OK && status != 0; }
+  bool ok() const { return result == Result::Ok && status != 0; }
 };
 
-// Start errors: the request was never sent and its callback never runs.
-enum StartError : int {
-  STARTED = 0,
-  BAD_URL = 1,       // not https://, or http:// to a host that is not loopback
-  NO_BACKEND = 2,    // this host has no network
-  START_FAILED = 3,  // the backend refused it
+// Whether a request went out. Unless Started, it was never sent and its
+// callback never runs.
+enum class StartError : int {
+  Started = 0,
+  BadUrl = 1,       // not https://, or http:// to a host that is not loopback
+  NoBackend = 2,    // this host has no network
+  StartFailed = 3,  // the backend refused it
 };
 
 using Done = std::function<void(const Response&)>;
@@ -66,11 +67,11 @@ using OnProgress = std::function<void(const Progress&)>;
 class Http {
  public:
   virtual ~Http() = default;
-  // STARTED, or why nothing was sent. `done` runs once, from pump().
-  virtual int start(Request request, Done done) = 0;
+  // Started, or why nothing was sent. `done` runs once, from pump().
+  virtual StartError start(Request request, Done done) = 0;
   // The answer body is written to `to` instead of being kept; Response.body
   // stays empty.
-  virtual int download(DownloadRequest request, OnProgress progress, Done done) = 0;
+  virtual StartError download(DownloadRequest request, OnProgress progress, Done done) = 0;
   // Moves finished transfers forward and runs their callbacks.
   virtual void pump() = 0;
   virtual int in_flight() const = 0;
@@ -84,11 +85,11 @@ bool allowed_url(std::string_view url);
 bool allowed_base(std::string_view base);
 bool loopback_host(std::string_view host);
 
-// A transport that sends nothing: every start answers NO_BACKEND.
+// A transport that sends nothing: every start answers NoBackend.
 class NullHttp final : public Http {
  public:
-  int start(Request, Done) override { return NO_BACKEND; }
-  int download(DownloadRequest, OnProgress, Done) override { return NO_BACKEND; }
+  StartError start(Request, Done) override { return StartError::NoBackend; }
+  StartError download(DownloadRequest, OnProgress, Done) override { return StartError::NoBackend; }
   void pump() override {}
   int in_flight() const override { return 0; }
 };

@@ -13,7 +13,7 @@ using AccountTest = AccountRig;
 
 struct CallCase {
   const char* name;
-  int status;       // -1: the transfer fails; -2: the start is refused
+  int status;  // -1: the transfer fails; -2: the start is refused
   std::string body;
   int want_status;
   bool want_empty;
@@ -34,22 +34,34 @@ TEST_F(AccountTest, CallOutcomes) {
   start();
   for (const CallCase& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.status == -2) http.refuse_next(net::START_FAILED);
+    if (c.status == -2) http.refuse_next(net::StartError::StartFailed);
     int got = -9;
     Json answer;
     acc->_call("GET", service_paths::ME, nullptr, [&](int s, const Json& a) {
       got = s;
       answer = a;
     });
-    if (c.status == -1) http.fail(http.pending().back(), net::TIMED_OUT);
+    if (c.status == -1) http.fail(http.pending().back(), net::Result::TimedOut);
     if (c.status >= 0) http.answer(http.pending().back(), c.status, c.body);
     EXPECT_EQ(got, c.want_status);
     EXPECT_EQ(answer.empty(), c.want_empty);
-    if (*c.want_log) { EXPECT_TRUE(logs.contains(c.want_log)) << logs.text(); }
+    if (*c.want_log) {
+      EXPECT_TRUE(logs.contains(c.want_log)) << logs.text();
+    }
   }
   // The 500's text is logged cut at 120 characters.
   EXPECT_TRUE(logs.contains(std::string(120, 'x')));
   EXPECT_FALSE(logs.contains(std::string(121, 'x')));
+}
+
+TEST_F(AccountTest, AFailureThatEchoesTheBearerLogsItMasked) {
+  start_signed_in();
+  int got = -9;
+  acc->_call("GET", service_paths::TUNING, nullptr, [&](int s, const Json&) { got = s; });
+  http.answer(http.pending().back(), 503, std::string("no tuning for Bearer ") + TOKEN_A);
+  EXPECT_EQ(got, 503);
+  EXPECT_TRUE(logs.contains("no tuning for Bearer ***")) << logs.text();
+  // (TearDown: no test token anywhere in the log.)
 }
 
 TEST_F(AccountTest, EveryRequestIsJsonAndCarriesTheBearerOnlyWhileSignedIn) {
@@ -68,9 +80,9 @@ TEST_F(AccountTest, EveryRequestIsJsonAndCarriesTheBearerOnlyWhileSignedIn) {
 TEST_F(AccountTest, UnauthorizedTable) {
   struct Case {
     const char* name;
-    bool carried;        // the request was sent with the token
-    bool switched;       // another account signed in before the answer
-    bool signed_out;     // signed out before the answer
+    bool carried;     // the request was sent with the token
+    bool switched;    // another account signed in before the answer
+    bool signed_out;  // signed out before the answer
     bool want_cleared;
   };
   const Case cases[] = {
@@ -100,7 +112,8 @@ TEST_F(AccountTest, UnauthorizedTable) {
     EXPECT_EQ(acc->token().empty(), c.want_cleared || held.empty());
     EXPECT_EQ(!notices.empty(), c.want_cleared);
     if (c.want_cleared) {
-      EXPECT_EQ(notices[0], std::make_pair(std::string("SIGNED OUT"), std::string("Sign in again to keep syncing")));
+      EXPECT_EQ(notices[0],
+                std::make_pair(std::string("SIGNED OUT"), std::string("Sign in again to keep syncing")));
       EXPECT_EQ(acc->uid(), "");
       EXPECT_EQ(acc->user_name(), "");
       EXPECT_FALSE(secrets.get(Account::SECRET_KEY).has_value());
@@ -168,7 +181,7 @@ TEST_F(AccountTest, RenameRows) {
     const char* name;
     int status;
     std::string answer;
-    std::string want_name;   // "" when nothing changes
+    std::string want_name;  // "" when nothing changes
     std::string want_error;
     std::string want_next;
   };
@@ -236,11 +249,13 @@ TEST_F(AccountTest, DeleteRows) {
     answer_me();
     std::string got = "unset";
     acc->delete_account([&](std::string e) { got = e; });
-    http.answer(http.find("DELETE", "/v1/account"), c.status, c.status == 403 ? R"({"error":"Not yours"})" : "");
+    http.answer(http.find("DELETE", "/v1/account"), c.status,
+                c.status == 403 ? R"({"error":"Not yours"})" : "");
     if (c.want_gone) {
       EXPECT_EQ(got, "");
       EXPECT_FALSE(acc->signed_in());
-      EXPECT_EQ(notices.back(), std::make_pair(std::string("ACCOUNT DELETED"), std::string("Everything in it is gone")));
+      EXPECT_EQ(notices.back(),
+                std::make_pair(std::string("ACCOUNT DELETED"), std::string("Everything in it is gone")));
       EXPECT_FALSE(user_exists(std::string(Account::UNSYNCED)));
     } else {
       EXPECT_EQ(got, c.status == 403 ? "Not yours" : "No connection. Try again");
@@ -262,7 +277,8 @@ TEST_F(AccountTest, SignOutClearsEverythingAndWritesAFreshSave) {
   EXPECT_FALSE(acc->play_auto());
   EXPECT_EQ(save, SaveData::fresh());
   EXPECT_EQ(jr::parse(read_user("save.json")), SaveData::fresh());
-  EXPECT_EQ(notices.back(), std::make_pair(std::string("SIGNED OUT"), std::string("Progress kept in SleepyWhisker7")));
+  EXPECT_EQ(notices.back(),
+            std::make_pair(std::string("SIGNED OUT"), std::string("Progress kept in SleepyWhisker7")));
   EXPECT_FALSE(secrets.get(Account::SECRET_KEY).has_value());
 }
 
@@ -353,7 +369,9 @@ TEST_F(AccountTest, LegacyTokenMovesToTheStore) {
     EXPECT_TRUE(acc->signed_in());
     EXPECT_EQ(read_user("account.json").find(TOKEN_A), std::string::npos);
     EXPECT_FALSE(jr::parse(read_user("account.json")).contains("token"));
-    if (store_ok) { EXPECT_EQ(secrets.get(Account::SECRET_KEY), std::string(TOKEN_A)); }
+    if (store_ok) {
+      EXPECT_EQ(secrets.get(Account::SECRET_KEY), std::string(TOKEN_A));
+    }
     EXPECT_GE(find("GET", "/v1/save"), 0);  // the start-up sync
     EXPECT_GE(find("GET", "/v1/me"), 0);
   }
@@ -402,6 +420,8 @@ TEST(AccountText, LogTextsAreMaskedEscapedAndCut) {
   EXPECT_EQ(masked.find("a@b.c"), std::string::npos);
   EXPECT_EQ(masked.find("\"t\""), std::string::npos);
   EXPECT_EQ(answer_for_log("/v1/me", "line\nforged: x"), "line\\nforged: x");
+  // A plain-text answer that repeats the bearer keeps it out of the log.
+  EXPECT_EQ(answer_for_log("/v1/save", "bad token tok-9 (tok-9)", "tok-9"), "bad token *** (***)");
   // Cut at a code point: 3 two-byte letters and no half of a fourth.
   EXPECT_EQ(account_text::cut("ééééé", 3), "ééé");
   EXPECT_EQ(account_text::shown_error(Json{{"error", std::string(200, 'e') + "\n"}}, "x").size(), 120u);

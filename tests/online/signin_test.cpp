@@ -72,7 +72,8 @@ TEST_F(SignInTest, PageAnswers) {
   page.answer(0, R"({"token":"t\n","uid":"u_1"})");
   EXPECT_FALSE(acc->signed_in());
   EXPECT_TRUE(notices.empty());
-  page.answer(0, std::string(R"({"token":")") + TOKEN_A + R"(","uid":"u_1","name":"Mochi","event":"created"})");
+  page.answer(0,
+              std::string(R"({"token":")") + TOKEN_A + R"(","uid":"u_1","name":"Mochi","event":"created"})");
   EXPECT_TRUE(acc->signed_in());
   EXPECT_EQ(notices.back(), std::make_pair(std::string("ACCOUNT CREATED"), std::string("You're Mochi")));
   EXPECT_GE(find("GET", "/v1/save"), 0);
@@ -124,7 +125,11 @@ TEST_F(PlayTest, AuthenticatedAtStartSignsIn) {
   ASSERT_GE(i, 0);
   EXPECT_EQ(body_of(i), (Json{{"server_auth_code", CODE}}));
   http.answer(i, 200,
-              Json{{"token", TOKEN_A}, {"uid", "u_1"}, {"name", "Mochi"}, {"providers", {"playgames"}}, {"created", true}}
+              Json{{"token", TOKEN_A},
+                   {"uid", "u_1"},
+                   {"name", "Mochi"},
+                   {"providers", {"playgames"}},
+                   {"created", true}}
                   .dump());
   EXPECT_TRUE(acc->signed_in());
   EXPECT_EQ(notices.back().first, "ACCOUNT CREATED");
@@ -221,7 +226,9 @@ TEST_F(PlayTest, FailuresToastOnlyAfterATap) {
       http.answer(auth_post(), c.status, "{}");
     }
     EXPECT_EQ(!notices.empty(), c.tapped);
-    if (c.tapped) { EXPECT_EQ(notices.back().first, "COULDN'T SIGN IN"); }
+    if (c.tapped) {
+      EXPECT_EQ(notices.back().first, "COULDN'T SIGN IN");
+    }
   }
 }
 

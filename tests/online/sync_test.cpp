@@ -175,7 +175,9 @@ TEST_F(SyncTest, AccountSwitchMidPut) {
   for (const auto& s : http.sent())
     if (s.request.method == "PUT") {
       const Json b = jr::parse(s.request.body);
-      if (s.header("Authorization") == std::string("Bearer ") + TOKEN_A) { EXPECT_EQ(b["data"]["owner"], "u_1"); }
+      if (s.header("Authorization") == std::string("Bearer ") + TOKEN_A) {
+        EXPECT_EQ(b["data"]["owner"], "u_1");
+      }
     }
 }
 

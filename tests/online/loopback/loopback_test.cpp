@@ -148,7 +148,7 @@ class Loopback : public ::testing::Test {
     net::Response out;
     bool got = false;
     net::Http& h = via ? *via : *curl;
-    EXPECT_EQ(h.start(r, [&](const net::Response& a) { out = a, got = true; }), net::STARTED);
+    EXPECT_EQ(h.start(r, [&](const net::Response& a) { out = a, got = true; }), net::StartError::Started);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!got && std::chrono::steady_clock::now() < end) {
       h.pump();
@@ -284,7 +284,7 @@ TEST_F(Loopback, AnUntrustedCertificateGivesStatusZero) {
   net::CurlHttp plain;
   net::Response r = get("/v1/me", 5.0, &plain);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.result, net::FAILED);
+  EXPECT_EQ(r.result, net::Result::Failed);
   // ...and a server whose certificate another CA signed is refused too.
   Service::Options o;
   o.tls_cert = pki().rogue_cert;
@@ -294,7 +294,7 @@ TEST_F(Loopback, AnUntrustedCertificateGivesStatusZero) {
   net::Request req;
   req.url = rogue.base() + "/v1/me";
   int status = -1;
-  ASSERT_EQ(curl->start(req, [&](const net::Response& a) { status = a.status; }), net::STARTED);
+  ASSERT_EQ(curl->start(req, [&](const net::Response& a) { status = a.status; }), net::StartError::Started);
   ASSERT_TRUE(pump_until([&] { return status != -1; }));
   EXPECT_EQ(status, 0);
 }
@@ -304,18 +304,18 @@ struct FaultCase {
   Fault fault;
   double timeout;
   int want_status;
-  int want_result;
+  net::Result want_result;
 };
 
 TEST_F(Loopback, HostileAnswers) {
   svc->add_account("u_1", LOOP_TOKEN);
   const FaultCase cases[] = {
-      {"redirect not followed", Fault::Redirect, 5.0, 302, net::OK},
-      {"2 MiB", Fault::Huge, 5.0, 0, net::TOO_LARGE},
-      {"slow", Fault::Slow, 0.4, 0, net::TIMED_OUT},
-      {"dropped mid-body", Fault::Dropped, 5.0, 0, net::FAILED},
-      {"chunked", Fault::Chunked, 5.0, 200, net::OK},
-      {"long 500", Fault::Long500, 5.0, 500, net::OK},
+      {"redirect not followed", Fault::Redirect, 5.0, 302, net::Result::Ok},
+      {"2 MiB", Fault::Huge, 5.0, 0, net::Result::TooLarge},
+      {"slow", Fault::Slow, 0.4, 0, net::Result::TimedOut},
+      {"dropped mid-body", Fault::Dropped, 5.0, 0, net::Result::Failed},
+      {"chunked", Fault::Chunked, 5.0, 200, net::Result::Ok},
+      {"long 500", Fault::Long500, 5.0, 500, net::Result::Ok},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -344,9 +344,9 @@ TEST_F(Loopback, AThrottledDownloadHitsTheStallLimit) {
   ASSERT_EQ(curl->download(
                 d, [&](const net::Progress&) { ++progress_calls; },
                 [&](const net::Response& r) { out = r, got = true; }),
-            net::STARTED);
+            net::StartError::Started);
   ASSERT_TRUE(pump_until([&] { return got; }));
-  EXPECT_EQ(out.result, net::TIMED_OUT);
+  EXPECT_EQ(out.result, net::Result::TimedOut);
   EXPECT_EQ(out.status, 0);
   EXPECT_GT(progress_calls, 0);
 }
@@ -362,7 +362,7 @@ TEST_F(Loopback, ADownloadLandsInItsFile) {
   ASSERT_EQ(
       curl->download(
           d, [&](const net::Progress& p) { last = p; }, [&](const net::Response& r) { out = r, got = true; }),
-      net::STARTED);
+      net::StartError::Started);
   ASSERT_TRUE(pump_until([&] { return got; }));
   EXPECT_EQ(out.status, 200);
   EXPECT_GT(fs::file_size(d.to), 10u);
@@ -512,7 +512,7 @@ TEST(UrlRule, OnlyHttpsOrLoopback) {
     SCOPED_TRACE(bad);
     net::Request r;
     r.url = bad;
-    EXPECT_EQ(c.start(r, nullptr), net::BAD_URL);
+    EXPECT_EQ(c.start(r, nullptr), net::StartError::BadUrl);
   }
   EXPECT_TRUE(net::allowed_url("http://127.8.9.10:80/x"));
   EXPECT_TRUE(net::allowed_url("https://example.org/x"));
