@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <filesystem>
 #include <fstream>
 #include <list>
 #include <mutex>
@@ -27,6 +28,7 @@ struct Transfer {
   std::int64_t max_bytes = 0;  // downloads
   std::int64_t received = 0;
   std::unique_ptr<std::ofstream> file;
+  std::filesystem::path file_path;
   bool too_large = false;
   bool file_failed = false;
   bool finished = false;
@@ -171,6 +173,7 @@ StartError CurlHttp::download(DownloadRequest request, OnProgress progress, Done
   if (!_impl->multi) return StartError::StartFailed;
   auto t = std::make_unique<Transfer>();
   t->file = std::make_unique<std::ofstream>(request.to, std::ios::binary | std::ios::trunc);
+  t->file_path = request.to;
   if (!*t->file) return StartError::StartFailed;
   t->easy = curl_easy_init();
   if (!t->easy) return StartError::StartFailed;
@@ -237,6 +240,11 @@ void CurlHttp::pump() {
       if (r.result == Result::Ok && !*t->file) {
         r.result = Result::FileError;
         r.status = 0;
+      }
+      // Half a file, or a service's error page, is never left as the download.
+      if (r.result != Result::Ok || r.status < 200 || r.status > 299) {
+        std::error_code ec;
+        std::filesystem::remove(t->file_path, ec);
       }
     }
     if (t->progress && r.result == Result::Ok) t->progress({t->received, t->received});

@@ -70,7 +70,7 @@ class Http {
   // Started, or why nothing was sent. `done` runs once, from pump().
   virtual StartError start(Request request, Done done) = 0;
   // The answer body is written to `to` instead of being kept; Response.body
-  // stays empty.
+  // stays empty. A failed transfer or an answer other than 2xx leaves no file.
   virtual StartError download(DownloadRequest request, OnProgress progress, Done done) = 0;
   // Moves finished transfers forward and runs their callbacks.
   virtual void pump() = 0;

@@ -349,6 +349,14 @@ TEST_F(Loopback, AThrottledDownloadHitsTheStallLimit) {
   EXPECT_EQ(out.result, net::Result::TimedOut);
   EXPECT_EQ(out.status, 0);
   EXPECT_GT(progress_calls, 0);
+  EXPECT_FALSE(fs::exists(d.to)) << "half a download is left";
+  // A 404's page is not left as the download either.
+  got = false;
+  ASSERT_EQ(curl->download(d, nullptr, [&](const net::Response& r) { out = r, got = true; }),
+            net::StartError::Started);
+  ASSERT_TRUE(pump_until([&] { return got; }));
+  EXPECT_EQ(out.status, 404);
+  EXPECT_FALSE(fs::exists(d.to));
 }
 
 TEST_F(Loopback, ADownloadLandsInItsFile) {
