@@ -513,6 +513,28 @@ TEST(Programs, AHeadlessRunMovesTheTokenOutAndPushes) {
   for (const std::string& text : {account, out, log}) EXPECT_EQ(text.find(token), std::string::npos) << text;
 }
 
+TEST_F(Loopback, TokensExpireByThemselves) {
+  Service::Options o;
+  o.tls_cert = pki().cert;
+  o.tls_key = pki().key;
+  o.token_ttl_ms = 300;
+  Service brief(o);
+  ASSERT_TRUE(brief.ok());
+  brief.add_account("u_1", LOOP_TOKEN);
+  auto me = [&] {
+    net::Request r;
+    r.url = brief.base() + "/v1/me";
+    r.headers.emplace_back("Authorization", std::string("Bearer ") + LOOP_TOKEN);
+    int status = -1;
+    EXPECT_EQ(curl->start(r, [&](const net::Response& a) { status = a.status; }), net::StartError::Started);
+    EXPECT_TRUE(pump_until([&] { return status != -1; }));
+    return status;
+  };
+  EXPECT_EQ(me(), 200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(me(), 401);
+}
+
 TEST(UrlRule, OnlyHttpsOrLoopback) {
   net::CurlHttp c;
   for (const char* bad : {"http://example.org/v1/me", "http://127.0.0.1.example.org/", "file:///etc/passwd",

@@ -1,7 +1,7 @@
 // zint_service: the game's web service in miniature on 127.0.0.1, for local
 // runs and the browser tests.
 //   zint_service --listen 127.0.0.1:0 [--account UID:TOKEN[:ROLE]]... [--code CODE:UID]...
-//                [--log FILE] [--tls CERT KEY] [--site DIR]
+//                [--log FILE] [--tls CERT KEY] [--site DIR] [--token-ttl SECONDS]
 // Prints "listening on 127.0.0.1:<port>" first, then serves until SIGTERM or SIGINT.
 #include <unistd.h>
 
@@ -26,6 +26,16 @@ std::vector<std::string> split(const std::string& s) {
   }
   return out;
 }
+// A whole number in [lo, hi], or the program stops with a usage error.
+long number(const std::string& text, long lo, long hi) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || v < lo || v > hi) {
+    std::cerr << "zint_service: " << text << " is not a number from " << lo << " to " << hi << "\n";
+    std::exit(2);
+  }
+  return v;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,7 +56,7 @@ int main(int argc, char** argv) {
         std::cerr << "zint_service: listens on 127.0.0.1 only\n";
         return 2;
       }
-      o.port = std::stoi(v.substr(10));
+      o.port = number(v.substr(10), 0, 65535);
     } else if (a == "--account") {
       accounts.push_back(split(next()));
     } else if (a == "--code") {
@@ -56,6 +66,8 @@ int main(int argc, char** argv) {
     } else if (a == "--tls") {
       o.tls_cert = next();
       o.tls_key = next();
+    } else if (a == "--token-ttl") {
+      o.token_ttl_ms = 1000LL * number(next(), 1, 365 * 24 * 3600);
     } else if (a == "--site") {
       o.site_dir = next();
     } else {

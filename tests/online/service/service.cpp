@@ -55,6 +55,7 @@ struct Service::Impl {
   std::map<std::string, Acct> accounts;       // uid -> account
   std::map<std::string, std::string> tokens;  // token -> uid
   std::set<std::string> expired;
+  std::map<std::string, std::int64_t> expires;       // token -> Unix ms it stops working
   std::map<std::string, std::string> codes;          // code -> uid
   std::map<std::string, std::vector<Fault>> faults;  // "METHOD path" -> queue
   Json tuning = Json{{"version", 1}, {"data", Json::object()}, {"by", ""}};
@@ -79,7 +80,9 @@ struct Service::Impl {
     if (h.rfind(prefix, 0) == 0) {
       const std::string t = h.substr(prefix.size());
       auto it = tokens.find(t);
-      if (it != tokens.end() && !expired.count(t)) {
+      auto until = expires.find(t);
+      const bool live = until == expires.end() || now_ms() < until->second;
+      if (it != tokens.end() && !expired.count(t) && live) {
         auto a = accounts.find(it->second);
         if (a != accounts.end() && !a->second.deleted) return &a->second;
       }
@@ -104,6 +107,7 @@ struct Service::Impl {
     std::string t =
         "svc-token-" + uid + "-" + std::to_string(now_ms() % 100000) + "-" + std::to_string(next_uid++);
     tokens[t] = uid;
+    expires[t] = now_ms() + options.token_ttl_ms;
     return t;
   }
 
@@ -412,6 +416,7 @@ void Service::add_account(const std::string& uid, const std::string& token, cons
   if (a.name.empty()) a.name = "SleepyWhisker7";
   a.role = role;
   _impl->tokens[token] = uid;
+  _impl->expires[token] = now_ms() + _impl->options.token_ttl_ms;
 }
 
 void Service::add_code(const std::string& code, const std::string& uid) {

@@ -42,10 +42,11 @@ struct LoggedRequest {
 class Service {
  public:
   struct Options {
-    int port = 0;                             // 0: any free port
-    std::filesystem::path tls_cert, tls_key;  // both set: HTTPS
-    std::filesystem::path log_file;           // a JSON line per request
-    std::filesystem::path site_dir;           // served as static files (the web build)
+    int port = 0;                                    // 0: any free port
+    std::filesystem::path tls_cert, tls_key;         // both set: HTTPS
+    std::filesystem::path log_file;                  // a JSON line per request
+    std::filesystem::path site_dir;                  // served as static files (the web build)
+    std::int64_t token_ttl_ms = 24LL * 3600 * 1000;  // a token stops working this long after it is given
   };
   explicit Service(Options options);
   ~Service();
