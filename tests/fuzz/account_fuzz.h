@@ -86,7 +86,15 @@ struct Rig {
       Json j;
       FUZZ_CHECK(jr::parse_object(file.bytes, j));
       FUZZ_CHECK(!j.contains("token"));
-      if (!acc->token().empty()) FUZZ_CHECK(file.bytes.find(acc->token()) == std::string::npos);
+      // The token's text appears nowhere in the file, unless it is short or
+      // part of a field the file rightly holds (an id "u_9" and a token "u_").
+      const std::string& t = acc->token();
+      bool in_field = false;
+      for (const std::string& f : {acc->uid(), acc->user_name(), acc->google_email(), acc->role(),
+                                   acc->next_rename(), jr::dump(acc->name_request())})
+        in_field = in_field || f.find(t) != std::string::npos;
+      for (const std::string& p : acc->providers()) in_field = in_field || p.find(t) != std::string::npos;
+      if (t.size() >= 8 && !in_field) FUZZ_CHECK(file.bytes.find(t) == std::string::npos);
     }
   }
 };
