@@ -5,6 +5,7 @@
 
 namespace zint {
 
+class BitmapFont;
 class Game;
 class Catacombs;
 
@@ -15,6 +16,7 @@ class CatacombsView : public Node {
   CatacombsView(Game& game, Catacombs& cat);
   Game& game;
   Catacombs& cat;
+  const BitmapFont* font = nullptr;  // lent by the UI layer at start-up
 
   // The overlay layer (gates, hints, minimap) that Game adds above the world.
   std::unique_ptr<Node> make_over();

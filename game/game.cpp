@@ -198,7 +198,7 @@ void Game::start_up() {
   _top_view = add_child(std::make_unique<TopView>(*this));
 
   hud = add_child(std::make_unique<Hud>(*this));
-  // The rooms renderer borrows the HUD's font once the fonts exist.
+  cat_view->font = &hud->font;
 
   hud->start_pressed.connect([this] { start_run(); });
   hud->pause_pressed.connect([this] { set_paused(true); });

@@ -8,7 +8,10 @@
 namespace zint {
 namespace {
 std::uint64_t g_next_body_id = 0;
-}
+std::uint64_t g_next_record_key = 0;
+}  // namespace
+
+RecordKey::RecordKey() : _value(++g_next_record_key) {}
 
 BodyId::BodyId() : _value(++g_next_body_id) {}
 
@@ -55,11 +58,20 @@ void hash_fields(Hasher& h, const Enemy& rec) {
 
 void hash_fields(Hasher& h, const Coin& rec) { ZINT_HASH_FIELDS(h, rec, pos, value, pull, phase, hop, got, rush); }
 
-void hash_fields(Hasher& h, const Paw& rec) { ZINT_HASH_FIELDS(h, rec, pos, value, phase, hop, pull, got); }
+// `id` is the interface's key (see RecordKey), not run state: named, not hashed.
+void hash_fields(Hasher& h, const Paw& rec) {
+  const auto& [id, pos, value, phase, hop, pull, got] = rec;
+  (void)id;
+  hash_each(h, pos, value, phase, hop, pull, got);
+}
 
 void hash_fields(Hasher& h, const Drop& rec) { ZINT_HASH_FIELDS(h, rec, kind, from, land, pos, up, t, pull, got); }
 
-void hash_fields(Hasher& h, const Chest& rec) { ZINT_HASH_FIELDS(h, rec, pos, rare, item, phase); }
+void hash_fields(Hasher& h, const Chest& rec) {
+  const auto& [id, pos, rare, item, phase] = rec;
+  (void)id;
+  hash_each(h, pos, rare, item, phase);
+}
 
 void hash_fields(Hasher& h, const Projectile& rec) { ZINT_HASH_FIELDS(h, rec, kind, pos, vel, dmg, hits, t, hit); }
 

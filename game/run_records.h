@@ -52,6 +52,21 @@ class BodyId {
   std::uint64_t _value;
 };
 
+// A key for a record the interface remembers across frames (the edge
+// pointers' chests and coins): unique and never reused, like a body's
+// identity, but counted apart so making one never shifts the bodies' ids.
+// It is no part of the run's state and stays out of the checksum.
+class RecordKey {
+ public:
+  RecordKey();
+  RecordKey(const RecordKey&) : RecordKey() {}
+  RecordKey& operator=(const RecordKey&) { return *this; }
+  std::uint64_t value() const { return _value; }
+
+ private:
+  std::uint64_t _value;
+};
+
 struct Enemy {
   BodyId id;
 
@@ -104,6 +119,7 @@ struct Coin {
 };
 
 struct Paw {
+  RecordKey id;  // the edge pointers remember a coin by it
   Vec2 pos;
   int value = 0;
   double phase = 0.0;
@@ -124,6 +140,7 @@ struct Drop {
 };
 
 struct Chest {
+  RecordKey id;  // the edge pointers remember a chest by it
   Vec2 pos;
   bool rare = false;
   ChestItem item;

@@ -1,41 +1,897 @@
 #include "hud/hud.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "catacombs/catacombs.h"
 #include "engine/core/banned.h"
+#include "engine/core/log.h"
+#include "engine/core/text.h"
+#include "engine/gfx/canvas.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/ui/tween.h"
 #include "game/game.h"
+#include "game/pixel_art.h"
+#include "game/sound.h"
+#include "hud/arrows.h"
+#include "hud/briefing.h"
+#include "hud/chest_reveal.h"
+#include "hud/level_screen.h"
+#include "hud/over_panel.h"
+#include "hud/hud_widgets.h"
+#include "hud/pixel_wipe.h"
+#include "hud/run_intro.h"
+#include "hud/run_reads.h"
+#include "hud/stand_ins.h"
 
 namespace zint {
 
-Hud::Hud(Game& g) : Node("Hud"), game(g) {}
+namespace {
+
+constexpr Color DIM_COLOR{10, 7, 14};  // (0.04, 0.027, 0.055)
+constexpr Color MAIN_TEXT{0x2a, 0x1a, 0x05};
+constexpr Color BACK_TEXT{0xc9, 0xbc, 0xd8};
+constexpr double OVER_DIM = 0.6, CONFIRM_DIM = 0.7;
+constexpr int LOGO_FRAMES = 4;  // the hero logo strip's frames
+
+double clamp01(double k) { return std::isfinite(k) ? std::clamp(k, 0.0, 1.0) : 0.0; }
+
+// The picked card's picture on its way to its slot, drawn to its rectangle.
+class Flyer : public Control {
+ public:
+  Flyer() : Control("Flyer") {
+    mouse_filter = MouseFilter::Ignore;
+    set_visible(false);
+  }
+  const Texture* tex = nullptr;
+
+ protected:
+  void paint(Canvas& c, double a) override {
+    if (tex && !tex->empty()) c.texture_rect(*tex, {0, 0, size().x, size().y}, false, Color{255, 255, 255}.alpha(a));
+  }
+};
+
+std::unique_ptr<ColorRect> make_dim(double alpha) {
+  auto d = std::make_unique<ColorRect>(DIM_COLOR.alpha(alpha));
+  d->set_full_rect();
+  d->set_visible(false);
+  return d;
+}
+
+}  // namespace
+
+Hud::Hud(Game& g) : Node("Hud"), game(g), _stand(std::make_unique<HudStandIns>(*this)) {}
+Hud::~Hud() = default;
+
+// ---------------------------------------------------------------- the kit
+
+void Hud::_load_fonts() {
+  font = BitmapFont::load_package("assets/fonts/zint_font.fnt");
+  _small = BitmapFont::load_package("assets/fonts/zint_small.fnt");
+  if (font.empty()) log::error("hud: the main font did not load; texts will not show");
+}
+
+void Hud::_make_theme() {
+  _theme.font = &font;
+  _theme.font_size = TEXT;
+  _theme.font_color = BONE;
+}
+
+std::unique_ptr<Label> Hud::_label(std::string_view text, int size, const BitmapFont* f, Color colour) const {
+  auto l = std::make_unique<Label>(std::string(text));
+  l->font = f;
+  l->font_size = size;
+  l->color = colour;
+  l->h_align = Align::Center;
+  l->line_spacing = 1;
+  return l;
+}
+
+std::unique_ptr<Label> Hud::_sub(std::string_view text) const {
+  auto l = _label(text, TEXT, &font, DIM);
+  l->wrap = true;
+  l->custom_min_size.x = 200;
+  return l;
+}
+
+std::unique_ptr<Control> Hud::_gap(double h) {
+  auto g = std::make_unique<Control>("Gap");
+  g->custom_min_size = {0, h};
+  g->mouse_filter = MouseFilter::Ignore;
+  return g;
+}
+
+std::unique_ptr<Button> Hud::_main_button(std::string_view text, std::function<void()> on_press) const {
+  auto b = std::make_unique<Button>(std::string(text));
+  b->font = &font;
+  b->font_size = TEXT;
+  b->font_color = b->font_color_hover = b->font_color_pressed = MAIN_TEXT;
+  StyleBox face;
+  face.fill = CANDLE;
+  face.lip_fill = MissionDraw::GOLD_DEEP;
+  face.lip = 3;
+  face.radius = 3;
+  face.margin_left = face.margin_right = 22;
+  face.margin_top = face.margin_bottom = 6;
+  b->normal = b->hover = b->disabled = face;
+  StyleBox down = face;
+  down.lip = 1;
+  down.margin_top = 8;
+  b->pressed = down;
+  b->focusable = true;
+  b->focus_color = ECTO;
+  b->focus_width = 2;
+  b->focus_radius = 4;
+  b->focus_expand = 4;
+  b->on_pressed = [fn = std::move(on_press)] {
+    Sound::play("ui_confirm");
+    if (fn) fn();
+  };
+  return b;
+}
+
+std::unique_ptr<Button> Hud::_secondary_button(std::string_view text, std::function<void()> on_press) const {
+  auto b = std::make_unique<Button>(std::string(text));
+  b->font = &font;
+  b->font_size = TEXT;
+  b->font_color = b->font_color_hover = b->font_color_pressed = BACK_TEXT;
+  StyleBox face;
+  face.fill = Color{0x24, 0x1d, 0x2e};
+  face.border = Color{0x4a, 0x40, 0x5a};
+  face.border_width = 1;
+  face.lip_fill = Color{0x16, 0x11, 0x1d};
+  face.lip = 3;
+  face.radius = 3;
+  face.margin_left = face.margin_right = 22;
+  face.margin_top = face.margin_bottom = 6;
+  b->normal = b->disabled = face;
+  StyleBox hover = face;
+  hover.fill = Color{0x2d, 0x25, 0x39};
+  b->hover = hover;
+  StyleBox down = face;
+  down.lip = 1;
+  down.margin_top = 8;
+  b->pressed = down;
+  b->focusable = false;
+  b->on_pressed = [fn = std::move(on_press)] {
+    Sound::play("ui_back");
+    if (fn) fn();
+  };
+  return b;
+}
+
+Texture Hud::_glyph(GlyphRows rows, Color colour) {
+  const int w = rows.empty() ? 0 : static_cast<int>(rows[0].size());
+  Image img(2 * w, 2 * static_cast<int>(rows.size()));
+  for (int j = 0; j < static_cast<int>(rows.size()); ++j)
+    for (int i = 0; i < static_cast<int>(rows[j].size()) && i < w; ++i)
+      if (rows[j][i] == '#')
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx) img.set_color(2 * i + dx, 2 * j + dy, colour);
+  return Texture(std::move(img));
+}
+
+int Hud::safe_top_for(std::string_view os_name, double safe_top, double view_h, double screen_h) {
+  if (os_name != "Android" && os_name != "iOS") return 0;
+  if (!(view_h > 0) || !(screen_h > 0) || !std::isfinite(safe_top) || safe_top <= 0) return 0;
+  return static_cast<int>(std::ceil(safe_top * view_h / screen_h - 1e-9));
+}
+
+// Desktop and browser builds have no status band over the view.
+int Hud::_safe_top() const { return safe_top_for("desktop", 0, game.view_size.y, game.view_size.y); }
+
+// ------------------------------------------------------------------ build
+
+void Hud::ready() {
+  if (_built) return;
+  _built = true;
+  _load_fonts();
+  _make_theme();
+  build();
+  render_slots();
+}
+
+void Hud::build() {
+  _root = add_child(std::make_unique<UiRoot>());
+  _root->theme = &_theme;
+  _dim = _root->add_child(make_dim(0.0));
+  _dim->mouse_filter = MouseFilter::Ignore;
+  build_hud();
+  auto alerts = std::make_unique<MissionHud::Alerts>(game);
+  alerts->font = &font;
+  alerts->bold = _bold;
+  _alerts = _root->add_child(std::move(alerts));
+  _arrows = _root->add_child(std::make_unique<Arrows>(game));
+  auto chest = std::make_unique<ChestReveal>(game.art.get());
+  chest->font = &font;
+  chest->small = &_small;
+  chest->set_full_rect();
+  _chest = _root->add_child(std::move(chest));
+  _level_overlay = _root->add_child(make_dim(0.0));
+  auto chooser = std::make_unique<LevelScreen>(game.art.get());
+  chooser->font = &font;
+  chooser->small = &_small;
+  chooser->max_level = game.max_weapon_level;
+  chooser->set_full_rect();
+  _chooser = _level_overlay->add_child(std::move(chooser));
+  _chooser->row_now = _chooser->add_child(std::make_unique<LevelCap>(&_small, -1));
+  _chooser->row_bar = _chooser->add_child(std::make_unique<Bar>(&_small));
+  _chooser->row_next = _chooser->add_child(std::make_unique<LevelCap>(&_small, 1));
+  _chooser->tapped.connect([this](int i) {
+    if (_picking || _lvl_anim >= 0) return;
+    _chooser->select(i);
+    pick_card(i);
+  });
+  _over_overlay = _root->add_child(make_dim(OVER_DIM));
+  auto over = std::make_unique<OverPanel>(*this);
+  over->set_full_rect();
+  _over = _over_overlay->add_child(std::move(over));
+  auto confirm = make_dim(CONFIRM_DIM);
+  _confirm = _root->add_child(std::move(confirm));
+  auto cp = std::make_unique<ConfirmPanel>(*this);
+  cp->set_full_rect();
+  _confirm_panel = _confirm->add_child(std::move(cp));
+  auto brief = std::make_unique<Briefing>(game);
+  brief->font = &font;
+  brief->small = &_small;
+  brief->bold = _bold;
+  brief->set_full_rect();
+  _brief = _root->add_child(std::move(brief));
+  _brief->set_buttons(_main_button("START", [this] { _brief->press_start(); }),
+                      _secondary_button("BACK", [this] {
+                        if (!_brief->closing()) _go_menu();
+                      }));
+  _brief->start_pressed.connect([this] { _briefing_start(); });
+  auto intro = std::make_unique<RunIntro>(game);
+  intro->go_tex = Texture::load_package("assets/sprites/titles/go.png");
+  intro->bell = game.art ? game.art->find_icon("bell") : nullptr;
+  _intro = _root->add_child(std::move(intro));
+  _stand->build_backdrop(*_root);
+  _store = _root->add_child(std::make_unique<Control>("StoreSlot"));
+  _store->set_full_rect();
+  _store->mouse_filter = MouseFilter::Ignore;
+  _store->set_visible(false);
+  _stand->build_home(*_root);
+  auto wipe = std::make_unique<PixelWipe>();
+  if (game.art) wipe->setup(game.art->pip_logo, LOGO_FRAMES);
+  _wipe = _root->add_child(std::move(wipe));
+  _flyer = _root->add_child(std::make_unique<Flyer>());
+}
+
+void Hud::build_hud() {
+  auto column = std::make_unique<MarginContainer>();
+  column->anchor_right = 1;
+  column->top = 9 + _safe_top();
+  column->left = column->right = 6;
+  _hud_rest_top = 0;
+  _hud = _root->add_child(std::move(column));
+  _hud->set_visible(false);
+  auto* v = _hud->add_child(std::make_unique<VBox>());
+  v->separation = 3;
+
+  // Top row: counts | plaque | pause, the sides sharing the spare width.
+  auto* top = v->add_child(std::make_unique<HBox>());
+  top->fill_across = false;
+  top->across = Align::Begin;
+  auto* left = top->add_child(std::make_unique<VBox>());
+  left->expand = 1;
+  left->custom_min_size.x = SIDE_W;
+  left->separation = 1;
+  left->fill_across = false;
+  left->across = Align::Begin;
+  const Texture* kills_icon = game.art ? game.art->find_icon("kills") : nullptr;
+  const Texture* paw_icon = game.art ? game.art->find_icon("paw") : nullptr;
+  _kills = left->add_child(std::make_unique<KillCount>(&font, kills_icon));
+  _paws = left->add_child(std::make_unique<KillCount>(&font, paw_icon));
+  _plaque = top->add_child(std::make_unique<TimerFrame>(&font, &_small));
+  auto* right = top->add_child(std::make_unique<Control>("Right"));
+  right->expand = 1;
+  right->custom_min_size = {SIDE_W, 16};
+  right->mouse_filter = MouseFilter::Ignore;
+  auto pause = std::make_unique<PauseButton>();
+  pause->anchor_left = pause->anchor_right = 1;
+  pause->offset_left = -16;
+  pause->offset_bottom = 16;
+  pause->on_pressed = [this] {
+    Sound::play("ui_tap");
+    pause_pressed.emit();
+  };
+  _pause = right->add_child(std::move(pause));
+
+  // The level row.
+  auto* row = v->add_child(std::make_unique<HBox>());
+  row->separation = 1;
+  _cap_now = row->add_child(std::make_unique<LevelCap>(&_small, -1));
+  _xp_bar = row->add_child(std::make_unique<Bar>(&_small));
+  _xp_bar->expand = 1;
+  _cap_next = row->add_child(std::make_unique<LevelCap>(&_small, 1));
+  _cap_next->text = "LV. 2";
+  _cap_next->lit = false;
+  _cap_next->refit();
+
+  auto bar = std::make_unique<MissionHud::BossBar>(game);
+  bar->bold = _bold;
+  bar->set_visible(false);
+  _boss_bar = v->add_child(std::move(bar));
+
+  const int n = std::clamp(jr::integer(*game.progression, "slots", 6), 0, 12);
+  for (int line = 0; line < 2; ++line) {
+    auto* h = v->add_child(std::make_unique<HBox>());
+    h->separation = 3;
+    h->align = Align::Center;
+    for (int i = 0; i < n; ++i) {
+      Slot* s = h->add_child(std::make_unique<Slot>());
+      s->weapon = line == 0;
+      (line == 0 ? _eq_slots : _pv_slots).push_back(s);
+    }
+    _slot_lines.push_back(h);
+    _slot_lines.push_back(v->add_child(_gap(1)));
+  }
+  auto tracker = std::make_unique<MissionHud::Tracker>(game);
+  tracker->font = &font;
+  _tracker = v->add_child(std::move(tracker));
+}
+
+Control* Hud::overlay(std::string_view id) const {
+  if (id == "level") return _level_overlay;
+  if (id == "over") return _over_overlay;
+  return nullptr;
+}
+
+// ------------------------------------------------------------- screen sets
+
+void Hud::refresh_home_stage() {
+  if (_stand->home_stage) _stand->home_stage->set_text(game.stage.name.empty() ? "Level 1" : game.stage.name);
+}
 
 void Hud::show_title() {
-  // Stand-in for the home screen: start at once. Deferred so the run does not
-  // begin inside the call that is showing the title.
+  refresh_home_stage();
+  Sound::bed(false);
+  Sound::music("bgm_menu");
+  _brief->set_visible(false);
+  _hud->set_visible(false);
+  _show_only("");
+  // Nothing of the run may outlive it over the title: the level-up, the chest.
+  _dim->set_visible(false);
+  cancel_level();
+  _chest->cancel();
+  _confirm->set_visible(false);
+  _seen = {"home"};
+  _swipe_t = -1;
+  place_screens(0);
+  _stand->backdrop->set_visible(true);
+  _stand->home->set_visible(true);
+  _stand->home_start->grab_focus();
+  // Deferred: the run must not begin inside the call showing the title, and
+  // the host may ask for it after start-up.
   call_deferred([this] {
     if (!autostart || game.state != Game::State::TITLE) return;
     start_pressed.emit();
-    game.begin_run();
+    _briefing_start();
   });
 }
 
-// Stand-in for the card chooser: the pick is reported at once.
-void Hud::pick_card(int i) { choice_picked.emit(i); }
+void Hud::show_brief() {
+  Sound::music("bgm_menu");
+  Sound::bed(true);
+  show_play();
+  _hud->set_visible(false);
+  _brief->play(_wipe->busy() ? PixelWipe::OUT : 0.0);
+}
 
-// Stand-in for the chest reveal: skipping it ends it.
-void Hud::skip_chest() { game.finish_chest(); }
+void Hud::show_play() {
+  _brief->set_visible(false);
+  _confirm->set_visible(false);
+  _store->set_visible(false);
+  _stand->home->set_visible(false);
+  _stand->backdrop->set_visible(false);
+  _dim->set_visible(false);
+  _hud->set_visible(true);
+  _hud_cache.clear();
+  _show_only("");
+}
 
-// The screens below are built by the run interface; until then they show nothing.
-void Hud::show_brief() {}
-void Hud::show_play() {}
-void Hud::show_pause() {}
-void Hud::show_over(bool, const Json&) {}
-void Hud::play_level_up(int, const Json&) {}
-bool Hud::is_level_animating() const { return false; }
-void Hud::play_chest(const ChestItem&, bool, double) {}
-void Hud::update_hud() {}
-void Hud::render_slots() {}
-void Hud::reset_run() {}
-void Hud::star_earned(int) {}
-void Hud::show_event(std::string_view) {}
-void Hud::refresh_home_stage() {}
+void Hud::show_pause() {
+  _over->show_pause();
+  _show_only("over");
+  _over->main_button->grab_focus();
+}
+
+void Hud::show_over(bool won, const Json& result) {
+  _over->show_results(won, result);
+  _show_only("over");
+  _over->main_button->grab_focus();
+}
+
+void Hud::play_level_up(int level, const Json& cards) {
+  _lvl_reached = level;
+  _lvl_cards = cards.is_array() ? cards : Json::array();
+  _lvl_anim = 0;
+  Sound::play("level_up");
+  _cap_now->text = cformat("LV. %d", level - 1);
+  _cap_now->lit = true;
+  _cap_now->on_t = 9;
+  _cap_now->refit();
+  _cap_next->text = cformat("LV. %d", level);
+  _cap_next->lit = false;
+  _cap_next->refit();
+  const int need = run_reads::need_for(game, level - 1);
+  _xp_bar->set_ratio(1);
+  _xp_bar->set_label(cformat("%d/%d", need, need));
+  _dim->color = DIM_COLOR.alpha(0.0);
+  _dim->set_visible(true);
+  step_level(0);
+}
+
+void Hud::step_level(double dt) {
+  if (_lvl_anim < 0) return;
+  _lvl_anim += dt;
+  const double a = _lvl_anim;
+  _dim->color = DIM_COLOR.alpha(std::min(a / 0.3, 1.0) * 0.4);
+  _xp_bar->energy = clamp01(a / 0.2);
+  _xp_bar->t = a;
+  if (a >= 0.75) {
+    _cap_next->lit = true;
+    _cap_next->on_t = a - 0.75;
+  }
+  _cap_now->queue_redraw();
+  _cap_next->queue_redraw();
+  if (a < LEVEL_ROW_TIME) return;
+  _lvl_anim = -1;
+  _xp_bar->energy = 0;
+  _dim->set_visible(false);
+  show_level();
+}
+
+void Hud::show_level() {
+  _picking = false;
+  _chooser->alpha = 1;
+  _chooser->slots = static_cast<int>(_eq_slots.size());
+  auto owned = [&](const Json& list, const RowIndex& defs) {
+    std::vector<std::pair<const Texture*, int>> out;
+    if (!list.is_object()) return out;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      const std::string icon = jr::str(Game::row(defs, it.key()), "icon", it.key());
+      out.emplace_back(game.art ? game.art->find_icon(icon) : nullptr, jr::as_int(it.value(), 0));
+    }
+    return out;
+  };
+  _chooser->owned_w = owned(game.equip, game.weapon_defs);
+  _chooser->owned_p = owned(game.passives, game.upgrade_defs);
+  _chooser->open(_lvl_cards);
+  const bool was = _level_overlay->visible();
+  _show_only("level");
+  if (!was && _pop == _level_overlay) {
+    // The chooser plays its own entrance.
+    _pop = nullptr;
+    _chooser->offset_top = _chooser->offset_bottom = 0;
+    _chooser->alpha = 1;
+    _level_overlay->color.a = 0;
+  }
+}
+
+void Hud::cancel_level() {
+  _lvl_anim = -1;
+  _picking = false;
+  _fly_t = -1;
+  _fly_slot = nullptr;
+  if (_flyer) _flyer->set_visible(false);
+  if (_xp_bar) _xp_bar->energy = 0;
+}
+
+Vec2 Hud::fly_target(const Json& card) const {
+  const std::string kind = jr::str(card, "kind", "");
+  const int slot = jr::integer(card, "slot", -1);
+  const std::vector<Slot*>* line = kind == "equip" ? &_eq_slots : kind == "pass" ? &_pv_slots : nullptr;
+  // A hidden slot line (the boss bar has taken its place) sends the card to the hero.
+  if (line && slot >= 0 && static_cast<std::size_t>(slot) < line->size()) {
+    const Slot* s = (*line)[static_cast<std::size_t>(slot)];
+    if (s->visible_in_tree()) return {s->global_rect().x + 1, s->global_rect().y + 1};
+  }
+  const Vec2 at = game.p.pos - game.cam - Vec2{9, 18};
+  return {std::round(at.x), std::round(at.y)};
+}
+
+void Hud::pick_card(int i) {
+  if (_picking || _lvl_anim >= 0 || !_level_overlay->visible()) return;
+  // A card index: of the chooser's cards, or of the game's offer while it
+  // comes without card records; never past the chooser's three places.
+  const int n = std::min(LevelScreen::MAX_CARDS, std::max(_chooser->count(), static_cast<int>(game.offered.size())));
+  if (i < 0 || i >= n) return;
+  _picking = true;
+  Sound::play("card_pick");
+  _chooser->pick(i);
+  const Json card = i < _chooser->count() ? _chooser->cards[static_cast<std::size_t>(i)] : Json::object();
+  _fly_to = fly_target(card);
+  _fly_slot = nullptr;
+  const std::string kind = jr::str(card, "kind", "");
+  const int slot = jr::integer(card, "slot", -1);
+  const std::vector<Slot*>* line = kind == "equip" ? &_eq_slots : kind == "pass" ? &_pv_slots : nullptr;
+  if (line && slot >= 0 && static_cast<std::size_t>(slot) < line->size() &&
+      (*line)[static_cast<std::size_t>(slot)]->visible_in_tree())
+    _fly_slot = (*line)[static_cast<std::size_t>(slot)];
+  auto* f = static_cast<Flyer*>(_flyer);
+  f->tex = _chooser->art_of(i);
+  if (!f->tex && game.art) f->tex = game.art->find_icon(jr::str(card, "icon", ""));
+  const Rect r = _chooser->art_rect(i);
+  _fly_from = {r.x + _chooser->global_rect().x, r.y + _chooser->global_rect().y, r.w, r.h};
+  f->set_rect(_fly_from);
+  f->set_visible(false);
+  _fly_i = i;
+  _fly_t = 0;
+}
+
+void Hud::step_flyer(double dt) {
+  if (_fly_t < 0) return;
+  _fly_t += dt;
+  const double s = _fly_t;
+  if (s >= FLY_AT) {
+    const double k = clamp01((s - FLY_AT) / FLY_TIME);
+    const double pk = ease::back_in(k), sk = ease::in_quad(k);
+    const double w = _fly_from.w + (18 - _fly_from.w) * sk, h = _fly_from.h + (18 - _fly_from.h) * sk;
+    // The centre travels so the end rectangle sits on the slot's icon place.
+    const Vec2 from{_fly_from.x, _fly_from.y};
+    const Vec2 at = from + (_fly_to - from) * pk;
+    _flyer->set_rect({std::round(at.x), std::round(at.y), std::round(w), std::round(h)});
+    _flyer->set_visible(true);
+    _chooser->alpha = 1 - clamp01((s - FLY_AT) / 0.3);
+  }
+  if (s < PICKED_AT) return;
+  _fly_t = -1;
+  _flyer->set_visible(false);
+  _chooser->alpha = 0;
+  if (_fly_slot) _fly_slot->flash = 1;
+  _fly_slot = nullptr;
+  choice_picked.emit(_fly_i);
+}
+
+void Hud::copy_level_row(double dt) {
+  const Vec2 o{_chooser->global_rect().x, _chooser->global_rect().y};
+  auto place = [&](Control* copy, const Control* of) {
+    const Rect r = of->global_rect();
+    copy->set_rect({std::round(r.x - o.x), std::round(r.y - o.y), r.w, r.h});
+  };
+  place(_chooser->row_now, _cap_now);
+  place(_chooser->row_bar, _xp_bar);
+  place(_chooser->row_next, _cap_next);
+  _chooser->row_bar->set_ratio(1);
+  _chooser->row_bar->set_label(_xp_bar->label());
+  _chooser->row_bar->energy = 1;
+  _chooser->row_bar->t += dt;
+  for (auto [copy, of] : {std::pair{_chooser->row_now, _cap_now}, std::pair{_chooser->row_next, _cap_next}}) {
+    if (copy->text != of->text) {
+      copy->text = of->text;
+      copy->refit();
+    }
+    copy->lit = true;
+    copy->on_t = 9;
+  }
+  _chooser->row_end = std::round(_cap_now->global_rect().y - o.y) + _cap_now->size().y;
+}
+
+bool Hud::is_level_animating() const { return _lvl_anim >= 0; }
+
+void Hud::play_chest(const ChestItem& item, bool rare, double seconds) { _chest->play(item, rare, seconds); }
+
+void Hud::skip_chest() {
+  // With no reveal on screen there is nothing to wait for.
+  if (!_chest->busy()) {
+    game.finish_chest();
+    return;
+  }
+  _chest->skip();
+}
+
+// ----------------------------------------------------------- transitions
+
+void Hud::_home_start() {
+  if (_wipe->busy()) return;
+  Sound::play("round_wipe");
+  _wipe->play([this] { start_pressed.emit(); });
+}
+
+void Hud::_briefing_start() {
+  if (game.state != Game::State::BRIEF) return;
+  game.begin_run();
+  if (game.state == Game::State::PLAY) _intro->play();
+}
+
+void Hud::_go_menu() {
+  if (_wipe->busy()) return;
+  if (game.state == Game::State::PAUSE && !_confirm->visible()) {
+    const int stars = static_cast<int>(std::count(game.stars_now.begin(), game.stars_now.end(), true));
+    _confirm_panel->note->set_text(OverPanel::lose_note(game.run_paws, stars));
+    _confirm->set_visible(true);
+    start_pop(_confirm);
+    _confirm_panel->stay->grab_focus();  // so accept keeps playing
+    return;
+  }
+  _confirm->set_visible(false);
+  Sound::play("round_wipe");
+  _wipe->play([this] { menu_pressed.emit(); });
+}
+
+void Hud::_choose_tab(std::string_view id) {
+  double to = 0;
+  if (id == "store") to = -1;
+  else if (id == "skills") to = 1;
+  else if (id != "home") return;
+  Sound::play("ui_tab");
+  _seen.insert(std::string(id));
+  _swipe_from = _view;
+  _swipe_to = to;
+  _swipe_t = 0;
+}
+
+void Hud::place_screens(double v) {
+  _view = v;
+  const double w = game.view_size.x;
+  // Each tab's screen sits one view width per step of its order.
+  struct Slot_ {
+    Control* c;
+    double order;
+  };
+  for (const Slot_& s : {Slot_{_store, -1}, Slot_{_stand->home, 0}}) {
+    if (!s.c) continue;
+    const double dx = std::round((s.order - v) * w);
+    s.c->offset_left = s.c->offset_right = dx;
+    if (s.c == _stand->home) s.c->set_visible(std::fabs(dx) < w && game.state == Game::State::TITLE);
+  }
+}
+
+void Hud::step_swipe(double dt) {
+  if (_swipe_t < 0) return;
+  _swipe_t += std::min(std::max(dt, 0.0), 1.0 / 30);
+  const double k = clamp01(_swipe_t / SWIPE_TIME);
+  place_screens(_swipe_from + (_swipe_to - _swipe_from) * ease::in_out_cubic(k));
+  if (k >= 1) _swipe_t = -1;
+}
+
+// --------------------------------------------------------------- the pop
+
+double Hud::pop_offset(double t) {
+  const double k = clamp01(t / 0.3);
+  const double u = k - 1;
+  const double e = 1 + 3.2 * u * u * u + 2.2 * u * u;
+  return round_px((1 - e) * 30);
+}
+
+double Hud::pop_alpha(double t) { return std::min(std::max(t, 0.0) / 0.12, 1.0); }
+
+void Hud::_show_only(std::string_view id) {
+  for (ColorRect* d : {_level_overlay, _over_overlay}) {
+    const bool want = (d == _level_overlay && id == "level") || (d == _over_overlay && id == "over");
+    const bool was = d->visible();
+    d->set_visible(want);
+    if (want && !was) start_pop(d);
+  }
+  if (_pop && !_pop->visible()) _pop = nullptr;
+  _anim_t = 0;
+}
+
+void Hud::start_pop(Control* dim) {
+  auto* content = dim->children().empty() ? nullptr : dynamic_cast<Control*>(dim->children().front().get());
+  if (!content) return;
+  auto it = std::find_if(_pop_rest.begin(), _pop_rest.end(), [&](const PopRest& r) { return r.dim == dim; });
+  if (it == _pop_rest.end()) {
+    const auto* cr = dynamic_cast<ColorRect*>(dim);
+    _pop_rest.push_back({dim, cr ? cr->color.a / 255.0 : 1.0, content->offset_top, content->offset_bottom});
+    it = _pop_rest.end() - 1;
+  }
+  // A pop replaced before its end leaves its content at rest, not half-risen.
+  if (_pop && _pop != dim) {
+    auto old = std::find_if(_pop_rest.begin(), _pop_rest.end(), [&](const PopRest& r) { return r.dim == _pop; });
+    if (old != _pop_rest.end()) {
+      auto* oc = dynamic_cast<Control*>(_pop->children().front().get());
+      oc->offset_top = old->top;
+      oc->offset_bottom = old->bottom;
+      oc->alpha = 1;
+      if (auto* cr = dynamic_cast<ColorRect*>(_pop)) cr->color.a = static_cast<std::uint8_t>(std::lround(old->alpha * 255));
+    }
+  }
+  _pop = dim;
+  _pop_t = 0;
+  step_pop(0);
+}
+
+void Hud::step_pop(double dt) {
+  if (!_pop) return;
+  _pop_t += std::max(0.0, dt);
+  auto it = std::find_if(_pop_rest.begin(), _pop_rest.end(), [&](const PopRest& r) { return r.dim == _pop; });
+  if (it == _pop_rest.end()) {
+    _pop = nullptr;
+    return;
+  }
+  auto* content = dynamic_cast<Control*>(_pop->children().front().get());
+  if (auto* cr = dynamic_cast<ColorRect*>(_pop))
+    cr->color.a = static_cast<std::uint8_t>(std::lround(255 * it->alpha * std::min(_pop_t / 0.15, 1.0)));
+  if (_pop_t >= POP_TIME) {
+    content->offset_top = it->top;
+    content->offset_bottom = it->bottom;
+    content->alpha = 1;
+    _pop = nullptr;
+    return;
+  }
+  const double off = pop_offset(_pop_t);
+  content->offset_top = it->top + off;
+  content->offset_bottom = it->bottom + off;
+  content->alpha = pop_alpha(_pop_t);
+}
+
+// ----------------------------------------------------------------- the HUD
+
+void Hud::update_hud() {
+  if (!_built || game.state == Game::State::LEVEL) return;
+  const int need = run_reads::need(game);
+  _xp_bar->set_ratio(static_cast<double>(game.xp) / need);
+  _xp_bar->set_label(cformat("%d/%d", game.xp, need));
+  const std::string time = cformat("%d:%02d", static_cast<int>(game.elapsed) / 60, static_cast<int>(game.elapsed) % 60);
+  const std::string cache = cformat("%s|%d|%d", time, game.lv, game.kills);
+  _plaque->skulls = static_cast<int>(game.legs().size());
+  const int rn = game.rooms() && game.cat ? run_reads::shown_room(*game.cat) : 0;
+  if (rn != _plaque->room) {
+    _plaque->room = rn;
+    _plaque->set_text(_plaque->text());
+  }
+  if (game.bosses_down != _plaque->down) {
+    if (game.bosses_down > _plaque->down) _plaque->filled_at = _anim_t;
+    _plaque->down = game.bosses_down;
+  }
+  if (cache != _hud_cache) {
+    _hud_cache = cache;
+    _plaque->set_text(time);
+    _cap_now->text = cformat("LV. %d", game.lv);
+    _cap_now->refit();
+    _cap_next->text = cformat("LV. %d", game.lv + 1);
+    _cap_next->lit = false;
+    _cap_next->refit();
+    _cap_now->queue_redraw();
+    _cap_next->queue_redraw();
+    _kills->set_text(std::to_string(game.kills));
+  }
+  const std::string paws = std::to_string(game.run_paws);
+  if (paws != _paws->text()) _paws->set_text(paws);
+}
+
+void Hud::render_slots() {
+  if (_eq_slots.empty() && _pv_slots.empty()) return;
+  auto fill = [&](const std::vector<Slot*>& slots, const Json& owned, const RowIndex& defs, bool weapon) {
+    std::size_t i = 0;
+    for (auto it = owned.begin(); it != owned.end() && i < slots.size(); ++it, ++i) {
+      Slot* s = slots[i];
+      const std::string id = it.key();
+      const std::string icon = jr::str(Game::row(defs, id), "icon", id);
+      s->icon = game.art ? game.art->find_icon(icon) : nullptr;
+      s->level = jr::as_int(it.value(), 0);
+      s->weapon = weapon;
+      s->max_level = game.max_weapon_level;
+      s->queue_redraw();
+    }
+    for (; i < slots.size(); ++i) {
+      slots[i]->icon = nullptr;
+      slots[i]->level = 0;
+      slots[i]->queue_redraw();
+    }
+  };
+  fill(_eq_slots, game.equip.is_object() ? game.equip : Json::object(), game.weapon_defs, true);
+  fill(_pv_slots, game.passives.is_object() ? game.passives : Json::object(), game.upgrade_defs, false);
+}
+
+void Hud::reset_run() {
+  if (_tracker) _tracker->reset();
+  if (_arrows) _arrows->reset();
+}
+
+void Hud::star_earned(int i) {
+  if (_tracker && i >= 0 && static_cast<std::size_t>(i) < _tracker->earned_at.size())
+    _tracker->earned_at[static_cast<std::size_t>(i)] = _tracker->t;
+}
+
+void Hud::show_event(std::string_view text) {
+  if (!_alerts) return;
+  _alerts->event_text = text;
+  _alerts->event_at = _alerts->t;
+}
+
+double Hud::under_xp() const {
+  if (!_cap_next || _cap_next->size().y <= 0) return 86;
+  return _cap_next->global_rect().y + _cap_next->size().y;
+}
+
+double Hud::slot_out(double swap, int column) {
+  if (swap > 1) return 1;
+  return clamp01(1.6 * swap - 0.12 * column);
+}
+
+void Hud::step_swap(double dt) {
+  const bool fight = game.phase == "warn" || game.phase == "boss";
+  const double step = std::max(0.0, dt) / 0.3;
+  _swap = fight ? std::min(2.0, _swap + step) : std::max(0.0, _swap - step);
+  const bool bar_on = _swap > 1;
+  _boss_bar->set_visible(bar_on);
+  _boss_bar->k = clamp01(_swap - 1);
+  _boss_bar->custom_min_size.y = game.rooms() ? 33 : 46;
+  _boss_bar->dt = dt;
+  for (Control* l : _slot_lines) l->set_visible(!bar_on);
+  const int n = std::max<int>(1, static_cast<int>(_eq_slots.size()));
+  int idx = 0;
+  for (const auto* line : {&_eq_slots, &_pv_slots})
+    for (Slot* s : *line) {
+      const double o = slot_out(_swap, idx % n);
+      if (o != s->out()) s->set_out(o);
+      ++idx;
+    }
+  if (bar_on) _boss_bar->queue_redraw();
+  _tracker->t += std::max(0.0, dt);
+  _tracker->queue_redraw();
+  _alerts->t = _tracker->t;
+  _alerts->queue_redraw();
+}
+
+// -------------------------------------------------------------- the frame
+
+void Hud::process(double dt) {
+  if (!_built) return;
+  dt = std::isfinite(dt) ? std::max(0.0, dt) : 0.0;
+  _anim_t += dt;                      // 1
+  step_swipe(dt);                     // 2
+  step_pop(dt);                       // 3
+  for (Slot* s : _eq_slots)           // 6
+    if (s->flash > 0) {
+      s->flash = std::max(0.0, s->flash - 2.5 * dt);
+      s->queue_redraw();
+    }
+  for (Slot* s : _pv_slots)
+    if (s->flash > 0) {
+      s->flash = std::max(0.0, s->flash - 2.5 * dt);
+      s->queue_redraw();
+    }
+  step_level(dt);   // 4: the level-up row, the chooser and its copy of the row
+  step_flyer(dt);   // 5
+  if (_level_overlay->visible()) {
+    _chooser->step(dt);
+    copy_level_row(dt);
+  }
+  _brief->step(dt);
+  if (_chest->step(dt)) game.finish_chest();  // 7
+  const bool hud_on = _hud->visible();
+  if (hud_on) {  // 8
+    _plaque->t = _anim_t;
+    _plaque->queue_redraw();
+  }
+  _alerts->set_visible(hud_on);  // 9
+  _arrows->set_visible(hud_on && game.state == Game::State::PLAY);
+  // 10: the HUD's drop and the pointers' top limit.
+  const int drop = _intro->busy() ? _intro->hud_drop() : 0;
+  _intro->drop_height = _hud->minimum_size().y + _safe_top() + 12;
+  _hud->offset_top = _hud_rest_top + drop;
+  _hud->offset_bottom = _hud_rest_bottom + drop;
+  // Laid out now, so the pointers' limit follows this frame's HUD, not the last drawn one.
+  _root->layout_in(tree() ? tree()->view_size() : game.view_size);
+  if (_arrows->visible())
+    _arrows->top_limit = _tracker->global_rect().y - drop + _tracker->size().y + 12;
+  if (hud_on) step_swap(dt);  // 11
+  if (_over_overlay->visible()) _over->step(_anim_t);  // 12
+}
+
+bool Hud::input(const InputEvent& e) {
+  // Left, right and accept work the level-up cards before the game sees them.
+  if (_level_overlay->visible() && !_picking && _lvl_anim < 0 && _chooser->count() > 0) {
+    const UiAction a = ui_action(e);
+    const int n = _chooser->count();
+    if (a == UiAction::Left || a == UiAction::Right) {
+      const int step = a == UiAction::Right ? 1 : -1;
+      // From no selection (-1) right takes the first card and left the second of three.
+      _chooser->select(((_chooser->sel + step) % n + n) % n);
+      Sound::play("card_select");
+      return true;
+    }
+    if (a == UiAction::Accept && _chooser->sel >= 0) {
+      pick_card(_chooser->sel);
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace zint

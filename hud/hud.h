@@ -1,23 +1,72 @@
 #pragma once
-// The UI layer: every screen and overlay of the game. Until the screens
-// exist this is a stand-in that keeps the game playable: showing the title
-// starts a run straight away.
+// The UI layer: every screen and overlay of the game, built once in code
+// when the layer joins the tree and then only shown, hidden and moved. It
+// runs the transitions between run states (the wipe, the overlay pop, the
+// tab swipe), the in-run HUD and every animation clock of the interface.
+#include <array>
+#include <memory>
+#include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/json_read.h"
+#include "engine/gfx/bitmap_font.h"
+#include "engine/gfx/texture.h"
 #include "engine/scene/node.h"
 #include "engine/scene/signal.h"
+#include "engine/ui/containers.h"
+#include "engine/ui/control.h"
+#include "hud/mission_draw.h"
+#include "hud/mission_hud.h"
 
 namespace zint {
 
 class Game;
 struct ChestItem;
+class PixelWipe;
+class RunIntro;
+class Arrows;
+class HudStandIns;
+class LevelScreen;
+class ChestReveal;
+class OverPanel;
+class Briefing;
+class ConfirmPanel;
 
 class Hud : public Node {
  public:
+  class KillCount;
+  class TimerFrame;
+  class LevelCap;
+  class Bar;
+  class Slot;
+  class PauseButton;
+  using Px = zint::Px;
+
+  static constexpr Color BONE = MissionDraw::BONE;
+  static constexpr Color DIM = MissionDraw::DIM;
+  static constexpr Color CANDLE = MissionDraw::CANDLE;
+  static constexpr Color ECTO{0x8f, 0xd3, 0xc7};
+  static constexpr int TEXT = 9, HEADING = 18;
+  static constexpr double SIDE_W = 44;
+  static constexpr double SWIPE_TIME = 0.45;
+  static constexpr double POP_TIME = 0.45;
+
   explicit Hud(Game& game);
+  ~Hud() override;
 
   Game& game;
+
+  // The fonts every screen borrows: one main font (held as `font`, `_font`
+  // and `_bold`) and the small caption font.
+  BitmapFont font;
+  BitmapFont _small;
+  const BitmapFont* _font = &font;
+  const BitmapFont* _bold = &font;
+
+  // The boss-fight swap level 0..2, read by the top layer.
+  double _swap = 0;
 
   Signal<> start_pressed;
   Signal<> pause_pressed;
@@ -25,10 +74,11 @@ class Hud : public Node {
   Signal<int> choice_picked;
   Signal<> menu_pressed;
 
-  // The stand-in title starts a run on the next frame; tests that drive the
-  // state machine themselves turn it off.
-  bool autostart = true;
+  // Headless runs and tests that want play from the first frames: the title
+  // starts a run on the next frame, past the wipe and the briefing.
+  bool autostart = false;
 
+  // ---- what Game calls
   void show_title();
   void show_brief();
   void show_play();
@@ -45,6 +95,148 @@ class Hud : public Node {
   void star_earned(int i);
   void show_event(std::string_view text);
   void refresh_home_stage();
+  double under_xp() const;
+
+  // ---- the kit
+  std::unique_ptr<Label> _label(std::string_view text, int size, const BitmapFont* f, Color colour = BONE) const;
+  std::unique_ptr<Label> _sub(std::string_view text) const;
+  static std::unique_ptr<Control> _gap(double h);
+  std::unique_ptr<Button> _main_button(std::string_view text, std::function<void()> on_press) const;
+  std::unique_ptr<Button> _secondary_button(std::string_view text, std::function<void()> on_press) const;
+  static Texture _glyph(GlyphRows rows, Color colour);
+  int _safe_top() const;
+  // The inset rule: only phones have a status band, converted to view pixels.
+  static int safe_top_for(std::string_view os_name, double safe_top, double view_h, double screen_h);
+
+  // ---- the director
+  void _show_only(std::string_view id);
+  void _go_menu();
+  void _home_start();
+  void _briefing_start();
+  void _choose_tab(std::string_view id);
+  double _anim_t = 0;
+  double _view = 0;
+  std::set<std::string> _seen;
+  // The pop's content offset and alpha at pop clock t (30 px low, rising past rest).
+  static double pop_offset(double t);
+  static double pop_alpha(double t);
+  // The boss-fight fade of the slot in column c at swap level s.
+  static double slot_out(double swap, int column);
+
+  // ---- the pieces, for the game's other layers and for tests
+  UiRoot* root() const { return _root; }
+  PixelWipe* wipe() const { return _wipe; }
+  RunIntro* intro() const { return _intro; }
+  Arrows* arrows() const { return _arrows; }
+  MissionHud::Tracker* tracker() const { return _tracker; }
+  MissionHud::Alerts* alerts() const { return _alerts; }
+  MissionHud::BossBar* boss_bar() const { return _boss_bar; }
+  Control* hud_column() const { return _hud; }
+  KillCount* kills_count() const { return _kills; }
+  KillCount* paws_count() const { return _paws; }
+  TimerFrame* plaque() const { return _plaque; }
+  LevelCap* cap_now() const { return _cap_now; }
+  LevelCap* cap_next() const { return _cap_next; }
+  Bar* xp_bar() const { return _xp_bar; }
+  const std::vector<Slot*>& eq_slots() const { return _eq_slots; }
+  const std::vector<Slot*>& pv_slots() const { return _pv_slots; }
+  Control* confirm() const { return _confirm; }
+  Control* overlay(std::string_view id) const;
+  HudStandIns& stand_ins() const { return *_stand; }
+  LevelScreen* chooser() const { return _chooser; }
+  ChestReveal* chest_reveal() const { return _chest; }
+  OverPanel* over_panel() const { return _over; }
+  Briefing* briefing() const { return _brief; }
+  ConfirmPanel* confirm_panel() const { return _confirm_panel; }
+  Control* flyer() const { return _flyer; }
+  bool picking() const { return _picking; }
+  double level_anim() const { return _lvl_anim; }
+  // Where the picked card i flies: its slot's icon place, or above the hero.
+  Vec2 fly_target(const Json& card) const;
+  static constexpr double LEVEL_ROW_TIME = 1.35, FLY_AT = 0.1, FLY_TIME = 0.38, PICKED_AT = 0.48;
+  PauseButton* pause_button() const { return _pause; }
+
+  // ---- Node
+  void ready() override;
+  void process(double dt) override;
+  bool input(const InputEvent& e) override;
+
+ private:
+  friend class HudStandIns;
+  void _make_theme();
+  void _load_fonts();
+  void build();
+  void build_hud();
+  void step_pop(double dt);
+  void start_pop(Control* dim);
+  void step_swap(double dt);
+  void place_screens(double v);
+  void step_swipe(double dt);
+  void show_level();
+  void step_level(double dt);
+  void step_flyer(double dt);
+  void copy_level_row(double dt);
+  void cancel_level();
+
+  Theme _theme;
+  UiRoot* _root = nullptr;
+  ColorRect* _dim = nullptr;
+  MarginContainer* _hud = nullptr;
+  double _hud_rest_top = 0, _hud_rest_bottom = 0;
+  MissionHud::Alerts* _alerts = nullptr;
+  Arrows* _arrows = nullptr;
+  RunIntro* _intro = nullptr;
+  PixelWipe* _wipe = nullptr;
+  Control* _confirm = nullptr;
+  ColorRect* _level_overlay = nullptr;
+  ColorRect* _over_overlay = nullptr;
+  Control* _store = nullptr;
+
+  KillCount* _kills = nullptr;
+  KillCount* _paws = nullptr;
+  TimerFrame* _plaque = nullptr;
+  PauseButton* _pause = nullptr;
+  LevelCap* _cap_now = nullptr;
+  LevelCap* _cap_next = nullptr;
+  Bar* _xp_bar = nullptr;
+  MissionHud::BossBar* _boss_bar = nullptr;
+  std::vector<Slot*> _eq_slots, _pv_slots;
+  std::vector<Control*> _slot_lines;
+  MissionHud::Tracker* _tracker = nullptr;
+  std::string _hud_cache;
+
+  // The pop: which dim, its clock, and what each dim rests at.
+  struct PopRest {
+    Control* dim = nullptr;
+    double alpha = 1;
+    double top = 0, bottom = 0;
+  };
+  std::vector<PopRest> _pop_rest;
+  Control* _pop = nullptr;
+  double _pop_t = 0;
+
+  // The tab swipe.
+  double _swipe_from = 0, _swipe_to = 0, _swipe_t = -1;
+
+  // The level-up flow: the row animation, the chooser and the picked card's flight.
+  LevelScreen* _chooser = nullptr;
+  double _lvl_anim = -1;
+  int _lvl_reached = 1;
+  Json _lvl_cards = Json::array();
+  bool _picking = false;
+  Control* _flyer = nullptr;
+  double _fly_t = -1;
+  int _fly_i = -1;
+  Rect _fly_from;
+  Vec2 _fly_to;
+  Slot* _fly_slot = nullptr;
+  ChestReveal* _chest = nullptr;
+  OverPanel* _over = nullptr;
+  Briefing* _brief = nullptr;
+  ConfirmPanel* _confirm_panel = nullptr;
+
+  std::unique_ptr<HudStandIns> _stand;
+  bool _built = false;
 };
 
 }  // namespace zint

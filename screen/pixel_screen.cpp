@@ -9,6 +9,7 @@
 #include "engine/io/files.h"
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
+#include "hud/hud.h"
 #include "online/account.h"
 
 namespace zint {
@@ -138,6 +139,10 @@ void PixelScreen::step(double dt, bool draw) {
   if (SceneTree* t = tree()) t->frame(dt, _events);
   _events.clear();
   if (draw) render();
+}
+
+void PixelScreen::start_runs_at_once(bool on) {
+  if (game && game->hud) game->hud->autostart = on;
 }
 
 std::uint64_t PixelScreen::run_checksum() const { return game ? game->checksum() : 0; }

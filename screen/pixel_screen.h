@@ -74,6 +74,10 @@ class PixelScreen : public Node {
   // the frames they keep).
   void step(double dt, bool draw = true);
 
+  // Headless hosts: the title starts a run on its first frame, past the wipe
+  // and the briefing.
+  void start_runs_at_once(bool on);
+
   // The run, as hosts report it.
   std::uint64_t run_checksum() const;
   std::string run_state() const;   // "TITLE", "PLAY", ...

@@ -80,6 +80,9 @@ class OnlineServices {
 Session::Session(std::uint64_t seed, Vec2 window) {
   _audio.start(audio::main_mixer());
   _screen = _tree.root().add_child(std::make_unique<PixelScreen>(window, seed));
+  // Headless runs start playing at once; ZINT_TITLE=1 keeps the title and its
+  // taps (how the title, the wipe and the briefing are looked at).
+  _screen->start_runs_at_once(env::get("ZINT_TITLE").value_or("") != "1");
 }
 
 Session::~Session() {

@@ -151,6 +151,9 @@ void WebHost::open(const WebOptions& options) {
   os::install_window(&_title);
   if (!_audio.start(audio::main_mixer())) log::warn("no sound device: the game plays silent");
   _screen = _tree.root().add_child(std::make_unique<PixelScreen>(canvas_size(), _options.seed));
+  // The page starts playing at once, as the headless runs it is checked
+  // against do.
+  _screen->start_runs_at_once(true);
   listen();
 }
 

@@ -267,15 +267,18 @@ const Transition TRANSITIONS[] = {
      },
      State::LEVEL},
     {"pick with more pending", State::LEVEL,
-     [](GameNodeTest&, Game& g) {
+     [](GameNodeTest& t, Game& g) {
+       for (int i = 0; i < 90; ++i) t.frame();  // past the level row's animation, which bars picks
        g.offered.assign(3, Json::object());
        g.pick(0);
      },
      State::LEVEL},
     {"pick with none pending", State::LEVEL,
-     [](GameNodeTest&, Game& g) {
+     [](GameNodeTest& t, Game& g) {
+       for (int i = 0; i < 90; ++i) t.frame();  // past the level row's animation, which bars picks
        g.offered.assign(3, Json::object());
        g.pick(0);
+       for (int i = 0; i < 90; ++i) t.frame();  // the next level's row
        g.offered.assign(3, Json::object());
        g.pick(2);
      },
@@ -448,12 +451,19 @@ TEST_F(GameNodeTest, NumberKeysPickCardsOnlyInLevel) {
   g.pending = 3;
   frame();
   ASSERT_EQ(g.state, State::LEVEL);
+  // Each level's row animation and each picked card's flight take their time.
+  auto wait = [&] {
+    for (int i = 0; i < 120; ++i) frame();
+  };
+  wait();
   g.offered.assign(3, Json::object());
   send(key(Key::Num1, /*repeat=*/true));
+  wait();
   EXPECT_TRUE(picked.empty()) << "a repeat is not a press";
   for (Key k : {Key::Num3, Key::Num1, Key::Num2, Key::Num4}) {
     g.offered.assign(3, Json::object());
     press(*this, k);
+    wait();
   }
   EXPECT_EQ(picked, (std::vector<int>{2, 0, 1}));
   EXPECT_EQ(g.state, State::PLAY);

@@ -1,0 +1,81 @@
+#pragma once
+// The HUD tests' fixture: a Game in its own tree at 270 x 585.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/core/env.h"
+#include "engine/gfx/canvas.h"
+#include "engine/gfx/image.h"
+#include "engine/io/files.h"
+#include "engine/scene/scene_tree.h"
+#include "game/game.h"
+#include "hud/hud.h"
+
+namespace zint {
+
+namespace fs = std::filesystem;
+using State = Game::State;
+constexpr double FRAME = 1.0 / 60;
+
+// A Game in its own tree at 270 x 585, with a fresh user folder.
+class HudTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    static std::atomic<int> n{0};
+    _root = fs::temp_directory_path() / ("zint-hud-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    fs::remove_all(_root);
+    fs::create_directories(_root / "user");
+    env::set_override("ZINT_USER_DIR", (_root / "user").string());
+    env::set_override("ZINT_STAGE", std::nullopt);
+    env::set_override("ZINT_ROOM", std::nullopt);
+    io::set_package_dir(ZINT_TEST_PACKAGE_DIR);
+    tree = std::make_unique<SceneTree>();
+    tree->set_view_size({270, 585});
+    game = tree->root().add_child(std::make_unique<Game>(7));
+    hud = game->hud;
+  }
+  void TearDown() override {
+    tree.reset();
+    env::clear_overrides();
+    std::error_code ec;
+    fs::remove_all(_root, ec);
+  }
+  void frame(double dt = FRAME, std::vector<InputEvent> events = {}) { tree->frame(dt, events); }
+  void frames(int n, double dt = FRAME) {
+    for (int i = 0; i < n; ++i) frame(dt);
+  }
+  void tap(Vec2 p) {
+    frame(FRAME, {InputEvent::mouse(EventType::MouseDown, p)});
+    frame(FRAME, {InputEvent::mouse(EventType::MouseUp, p)});
+  }
+  Vec2 centre(const Control& c) const { return c.global_rect().center(); }
+  void draw() {
+    img.resize(270, 585);
+    Canvas c(img);
+    tree->draw(c);
+  }
+  // Straight to play through the real flow's calls.
+  void play() {
+    game->start_run();
+    frames(2);
+    hud->_briefing_start();
+    ASSERT_EQ(game->state, State::PLAY);
+    frames(70);  // past the run opening
+  }
+
+  std::unique_ptr<SceneTree> tree;
+  Game* game = nullptr;
+  Hud* hud = nullptr;
+  Image img;
+
+ private:
+  fs::path _root;
+};
+
+
+}  // namespace zint

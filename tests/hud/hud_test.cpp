@@ -1,0 +1,660 @@
+#include "hud/hud.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/core/env.h"
+#include "engine/gfx/canvas.h"
+#include "engine/gfx/image.h"
+#include "engine/io/files.h"
+#include "engine/scene/scene_tree.h"
+#include "game/game.h"
+#include "hud/arrows.h"
+#include "hud/hud_widgets.h"
+#include "hud/mission_draw.h"
+#include "hud/mission_hud.h"
+#include "hud/pixel_wipe.h"
+#include "hud/run_intro.h"
+#include "hud/over_panel.h"
+#include "hud/briefing.h"
+#include "hud/stand_ins.h"
+#include "tests/hud/hud_fixture.h"
+
+namespace zint {
+namespace {
+
+using MD = MissionDraw;
+
+// ------------------------------------------------------------------- kit
+
+TEST(MissionDrawTest, BackOutTable) {
+  struct Case {
+    double k, v;
+  };
+  for (const Case& c : {Case{-0.5, 0}, Case{0, 0}, Case{0.58, 1.1}, Case{1, 1}, Case{1.5, 1}})
+    EXPECT_NEAR(MD::back_out(c.k), c.v, 2e-3) << c.k;
+  double best = 0, at = 0;
+  for (int i = 0; i <= 1000; ++i)
+    if (MD::back_out(i / 1000.0) > best) best = MD::back_out(i / 1000.0), at = i / 1000.0;
+  EXPECT_NEAR(best, 1.1, 1e-3);
+  EXPECT_NEAR(at, 0.58, 0.01);
+  EXPECT_NEAR(MD::ease_out(0.5), 0.875, 1e-9);
+}
+
+Color px(const Image& img, int x, int y) { return img.color_at(x, y); }
+
+TEST(MissionDrawTest, StarsOfEachKindWithAndWithoutCrack) {
+  const Color SHINE{0xff, 0xf6, 0xdd};
+  struct Case {
+    const char* kind;
+    bool crack;
+    int x, y;  // glyph pixel
+    Color want;
+  };
+  const Case cases[] = {
+      {"gold", false, 4, 0, SHINE},            // edge, top rows: the shine
+      {"gold", false, 4, 1, MD::GOLD_LIGHT},   // inner, rows 0..2
+      {"gold", false, 4, 4, MD::CANDLE},       // inner, middle
+      {"gold", false, 4, 6, MD::GOLD_DEEP},    // lower rows
+      {"gold", false, 0, 3, SHINE},            // the arm's tip is an edge of row 3
+      {"pending", false, 4, 4, Color{0x3a, 0x2a, 0x10}},
+      {"pending", false, 1, 7, MD::GOLD_DEEP},  // lower edge
+      {"pending", false, 0, 3, MD::CANDLE},     // upper edge
+      {"empty", false, 4, 4, Color{0x1a, 0x14, 0x22}},
+      {"empty", false, 4, 0, MD::STONE_EDGE},
+      {"pending", true, 4, 4, MD::DARK},        // the crack down column 4
+      {"pending", true, 3, 5, MD::DARK},
+      {"pending", true, 5, 7, MD::DARK},
+      {"pending", true, 0, 3, MD::CANDLE},      // the outline stays
+      {"pending", true, 4, 0, MD::CANDLE},      // column 4's top is an edge: kept
+      {"gold", true, 4, 3, MD::DARK},
+  };
+  for (const Case& c : cases) {
+    Image img(12, 12);
+    Canvas cv(img);
+    MD::star(cv, {0, 0}, 1, c.kind, 0, c.crack);
+    EXPECT_EQ(px(img, c.x, c.y), c.want) << c.kind << (c.crack ? " cracked " : " ") << c.x << "," << c.y;
+  }
+  // Unlit glyph cells stay clear except where a shadow falls.
+  Image img(12, 12);
+  Canvas cv(img);
+  MD::star(cv, {0, 0}, 1, "gold");
+  EXPECT_EQ(img.color_at(0, 0).a, 0);
+  EXPECT_EQ(px(img, 0, 4), MD::DARK);  // the shadow under the left arm
+}
+
+TEST(MissionDrawTest, AStarAtScaleTwoIs18PxWithAShadowBand) {
+  Image img(24, 24);
+  Canvas cv(img);
+  MD::star(cv, {2, 2}, 2, "gold");
+  int x0 = 99, x1 = -1, y0 = 99, y1 = -1;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x)
+      if (img.color_at(x, y).a) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  EXPECT_EQ(x1 - x0 + 1, 18);
+  EXPECT_EQ(y1 - y0 + 1, 20);  // 18 plus a 2 px shadow below
+  EXPECT_EQ(px(img, 4, 20), MD::DARK);
+}
+
+TEST(MissionDrawTest, FrameOnThreeByThreeLeavesCornersEmpty) {
+  Image img(3, 3);
+  Canvas cv(img);
+  MD::frame(cv, {0, 0, 3, 3}, Color{255, 0, 0}, Color{0, 255, 0});
+  EXPECT_EQ(px(img, 1, 1), (Color{0, 255, 0}));
+  for (auto [x, y] : {std::pair{1, 0}, {0, 1}, {2, 1}, {1, 2}}) EXPECT_EQ(px(img, x, y), (Color{255, 0, 0}));
+  for (auto [x, y] : {std::pair{0, 0}, {2, 0}, {0, 2}, {2, 2}}) EXPECT_EQ(img.color_at(x, y).a, 0);
+}
+
+TEST(MissionDrawTest, DigitsAreFourPxApartAndSkipOtherCharacters) {
+  Image img(20, 6);
+  Canvas cv(img);
+  Px::digits(cv, "12", {0, 0}, Color{255, 255, 255});
+  int x1 = -1;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 20; ++x)
+      if (img.color_at(x, y).a) x1 = std::max(x1, x);
+  EXPECT_EQ(x1 + 1, 7);
+  EXPECT_EQ(Px::digits_width("12"), 7);
+  EXPECT_EQ(Px::digits_width("1?2x"), 7);  // skipped, never a failure
+  Image other(20, 6);
+  Canvas co(other);
+  Px::digits(co, "1?2", {0, 0}, Color{255, 255, 255});
+  EXPECT_EQ(std::vector<std::uint32_t>(other.data(), other.data() + other.pixel_count()),
+            std::vector<std::uint32_t>(img.data(), img.data() + img.pixel_count()));
+}
+
+TEST(MissionDrawTest, GlyphTextureIsTwiceTheGlyph) {
+  const Texture t = Hud::_glyph(glyphs::CROSS, Color{255, 0, 0});
+  EXPECT_EQ(t.width(), 10);
+  EXPECT_EQ(t.height(), 10);
+  EXPECT_EQ(t.image().color_at(1, 1), (Color{255, 0, 0}));
+  EXPECT_EQ(t.image().color_at(2, 0).a, 0);
+}
+
+TEST(TextCacheTest, RendersOncePerTextAndFadesWithoutARender) {
+  io::set_package_dir(ZINT_TEST_PACKAGE_DIR);
+  const BitmapFont font = BitmapFont::load_package("assets/fonts/zint_font.fnt");
+  ASSERT_FALSE(font.empty());
+  Image direct(60, 20), cached(60, 20);
+  Canvas cd(direct), cc(cached);
+  TextCache tc;
+  MD::text(cd, font, "12:34", {3, 12}, 9, MD::BONE, MD::DARK);
+  tc.draw(cc, font, "12:34", {3, 12}, 9, MD::BONE);
+  // The cached picture lands exactly where direct drawing puts the pixels.
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 60; ++x) ASSERT_EQ(cached.color_at(x, y), direct.color_at(x, y)) << x << "," << y;
+  tc.draw(cc, font, "12:34", {3, 12}, 9, MD::BONE.alpha(0.5));
+  tc.draw(cc, font, "12:34", {9, 14}, 9, MD::BONE);
+  EXPECT_EQ(tc.renders(), 1);
+  tc.draw(cc, font, "12:35", {3, 12}, 9, MD::BONE);
+  tc.draw(cc, font, "12:35", {3, 12}, 9, MD::GOLD);
+  EXPECT_EQ(tc.renders(), 3);
+}
+
+TEST(SafeTop, OnlyPhonesHaveAnInset) {
+  EXPECT_EQ(Hud::safe_top_for("desktop", 40, 585, 1170), 0);
+  EXPECT_EQ(Hud::safe_top_for("Android", 40, 585, 1170), 20);
+  EXPECT_EQ(Hud::safe_top_for("iOS", 41, 585, 1170), 21);  // up to the next whole pixel
+  EXPECT_EQ(Hud::safe_top_for("iOS", 41, 585, 0), 0);
+  EXPECT_EQ(Hud::safe_top_for("iOS", 41, 0, 1170), 0);
+}
+
+TEST_F(HudTest, TheHudsTopMarginIsNinePxOnTheDesktop) {
+  play();
+  draw();
+  EXPECT_EQ(hud->plaque()->global_rect().y, 9);
+}
+
+// ---------------------------------------------------------------- director
+
+TEST_F(HudTest, ADoubleStartTapGivesOneWipeAndOneRun) {
+  int starts = 0;
+  hud->start_pressed.connect([&] { ++starts; });
+  frame();
+  draw();
+  Button* start = hud->stand_ins().home_start;
+  tap(centre(*start));
+  EXPECT_TRUE(hud->wipe()->busy());
+  tap(centre(*start));  // under the wipe: swallowed
+  frame(FRAME, {InputEvent::key_down(Key::Enter)});
+  frames(120);
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(game->state, State::BRIEF);
+  EXPECT_FALSE(hud->wipe()->busy());
+}
+
+TEST_F(HudTest, TheWipeMidpointRunsOnceWithTenthSecondFrames) {
+  int mids = 0;
+  hud->wipe()->play([&] { ++mids; });
+  std::vector<double> seen;
+  for (int i = 0; i < 60 && hud->wipe()->busy(); ++i) {
+    frame(0.1);
+    seen.push_back(hud->wipe()->t);
+    if (mids == 0) {
+      EXPECT_LT(hud->wipe()->t, PixelWipe::IN + PixelWipe::HOLD);
+    }
+  }
+  EXPECT_EQ(mids, 1);
+  // Each step was capped at 1/30 s: 1.2 s of wipe took 36 frames, no phase skipped.
+  EXPECT_EQ(seen.size(), 36u);
+}
+
+TEST_F(HudTest, TapsAndKeysDuringTheWipeReachNothing) {
+  game->start_run();
+  frame();
+  ASSERT_EQ(game->state, State::BRIEF);
+  frames(80);  // the scroll is open, its buttons shown
+  draw();
+  ASSERT_TRUE(hud->briefing()->start_button->visible());
+  int menus = 0;
+  hud->menu_pressed.connect([&] { ++menus; });
+  hud->wipe()->play([] {});
+  tap(centre(*hud->briefing()->start_button));
+  tap(centre(*hud->briefing()->back_button));
+  frame(FRAME, {InputEvent::key_down(Key::Enter)});
+  frames(100);
+  EXPECT_EQ(game->state, State::BRIEF);
+  EXPECT_EQ(menus, 0);
+}
+
+TEST_F(HudTest, TheBriefingWaitsForTheUncoverOnlyAfterAWipe) {
+  struct Case {
+    bool wipe;
+    int frames_hidden;
+  };
+  for (const Case& c : {Case{true, 21}, Case{false, 0}}) {
+    if (c.wipe) {
+      hud->_home_start();
+      while (game->state != State::BRIEF) frame();
+    } else {
+      game->start_run();
+    }
+    int hidden = 0;
+    while (hud->briefing()->t < 0 && hidden < 100) {
+      frame();
+      ++hidden;
+    }
+    EXPECT_NEAR(hidden, c.frames_hidden, 1) << c.wipe;
+    frames(60);
+  }
+}
+
+TEST(PopTable, ValuesAlongThePop) {
+  struct Case {
+    double t, offset, alpha;
+  };
+  for (const Case& c : {Case{0, 30, 0}, Case{0.06, 7, 0.5}, Case{0.12, -3, 1}, Case{0.162, -5, 1}, Case{0.3, 0, 1}}) {
+    EXPECT_NEAR(Hud::pop_offset(c.t), c.offset, 1.0) << c.t;
+    EXPECT_NEAR(Hud::pop_alpha(c.t), c.alpha, 1e-9) << c.t;
+  }
+}
+
+TEST_F(HudTest, APoppedPanelRisesAndItsDimReachesFullAlpha) {
+  play();
+  game->set_paused(true);
+  Control* dim = hud->overlay("over");
+  auto* content = dynamic_cast<Control*>(dim->children().front().get());
+  const double rest = 0;
+  EXPECT_NEAR(content->offset_top, rest + 30, 1e-9);
+  EXPECT_EQ(content->alpha, 0);
+  frames(9);  // 0.15 s
+  EXPECT_EQ(dynamic_cast<ColorRect*>(dim)->color.a, std::lround(0.6 * 255));
+  EXPECT_EQ(content->alpha, 1);
+  frames(18);  // 0.45 s
+  EXPECT_EQ(content->offset_top, rest);
+}
+
+TEST_F(HudTest, GoBackInPauseOpensTheConfirmThenLeavesOnce) {
+  play();
+  int menus = 0;
+  hud->menu_pressed.connect([&] { ++menus; });
+  game->set_paused(true);
+  frames(30);
+  draw();
+  tap(centre(*hud->over_panel()->back_button));
+  EXPECT_TRUE(hud->confirm()->visible());
+  EXPECT_FALSE(hud->wipe()->busy());
+  frames(30);
+  draw();
+  tap(centre(*hud->confirm_panel()->leave));
+  EXPECT_TRUE(hud->wipe()->busy());
+  EXPECT_FALSE(hud->confirm()->visible());
+  tap(centre(*hud->over_panel()->back_button));  // under the wipe
+  frames(90);
+  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(game->state, State::TITLE);
+  EXPECT_TRUE(hud->stand_ins().home->visible());
+  EXPECT_FALSE(hud->hud_column()->visible());
+}
+
+TEST_F(HudTest, FromTheResultsGoBackLeavesAtOnceThroughAWipe) {
+  play();
+  game->game_over(false);
+  frames(30);
+  draw();
+  tap(centre(*hud->over_panel()->back_button));
+  EXPECT_TRUE(hud->wipe()->busy());
+  EXPECT_FALSE(hud->confirm()->visible());
+}
+
+TEST_F(HudTest, AReplacedPopLeavesTheFirstPanelAtRest) {
+  play();
+  game->set_paused(true);
+  frames(3);
+  hud->_go_menu();  // the confirm pops over the panel still rising
+  auto* content = dynamic_cast<Control*>(hud->overlay("over")->children().front().get());
+  EXPECT_EQ(content->offset_top, 0);
+  EXPECT_EQ(content->alpha, 1);
+}
+
+TEST_F(HudTest, ATabChosenMidSwipeStartsFromWhereTheViewIs) {
+  frame();
+  hud->_choose_tab("skills");
+  frames(6);
+  const double mid = hud->_view;
+  EXPECT_GT(mid, 0);
+  EXPECT_LT(mid, 1);
+  hud->_choose_tab("home");
+  frame(0);
+  EXPECT_NEAR(hud->_view, mid, 1e-9);
+  frames(40);
+  EXPECT_EQ(hud->_view, 0);
+}
+
+// --------------------------------------------------------------------- HUD
+
+TEST_F(HudTest, FiveLegsShowFourSmallSkullsAndABigOneThatFillInTurn) {
+  play();
+  Hud::TimerFrame& tf = *hud->plaque();
+  tf.skulls = 5;
+  tf.down = 0;
+  tf.t = 10;
+  EXPECT_EQ(tf.skull_look(1), "ahead");
+  game->bosses_down = 1;
+  frame();
+  const double at = tf.filled_at;
+  tf.t = at + 0.2;
+  EXPECT_EQ(tf.skull_look(0), "flash");
+  tf.t = at + 0.5;
+  EXPECT_EQ(tf.skull_look(0), "beaten");
+  for (double t : {at + 0.5, at + 0.8}) {
+    tf.t = t;
+    EXPECT_EQ(tf.skull_look(1), std::sin(6 * t) > 0 ? "next_red" : "next_dim");
+  }
+  EXPECT_EQ(tf.skull_look(4), "ahead");
+}
+
+TEST_F(HudTest, Room23ShowsTheThirdFloorsTrack) {
+  Hud::TimerFrame tf(&hud->font, &hud->_small);
+  tf.room = 23;
+  tf.t = 0.4;  // floor(3 t) = 1: light gold
+  EXPECT_EQ(tf.room_look(21), "done");
+  EXPECT_EQ(tf.room_look(22), "done");
+  EXPECT_EQ(tf.room_look(23), "here_gold");
+  tf.t = 0.1;
+  EXPECT_EQ(tf.room_look(23), "here_bone");
+  EXPECT_EQ(tf.room_look(24), "ahead");
+  EXPECT_EQ(tf.room_look(30), "ahead");
+}
+
+TEST(SlotBadge, LevelsAndTheEvolvedMark) {
+  struct Case {
+    int level;
+    bool weapon;
+    int max;
+    const char* badge;
+  };
+  for (const Case& c : {Case{5, true, 5, "5"}, Case{6, true, 5, "E"}, Case{6, true, 7, "6"}, Case{8, true, 7, "E"},
+                        Case{6, false, 5, "6"}, Case{0, true, 5, ""}})
+    EXPECT_EQ(Hud::Slot::badge(c.level, c.weapon, c.max), c.badge) << c.level;
+}
+
+TEST_F(HudTest, ASeventhWeaponHasNoSlot) {
+  play();
+  for (const char* w : {"a", "b", "c", "d", "e", "f", "g"}) game->equip[w] = 2;
+  hud->render_slots();
+  ASSERT_EQ(hud->eq_slots().size(), 6u);
+  for (Hud::Slot* s : hud->eq_slots()) EXPECT_GT(s->level, 0);
+  EXPECT_EQ(hud->eq_slots()[0]->level, 1);  // the starting bell comes first
+}
+
+TEST_F(HudTest, TextsRedrawOnlyWhenTheirValuesChange) {
+  play();
+  frame();
+  const int caps = hud->cap_now()->redraw_count, kills = hud->kills_count()->redraw_count;
+  const int paws = hud->paws_count()->redraw_count, bar = hud->xp_bar()->redraw_count;
+  frames(10);  // well within the same second
+  EXPECT_EQ(hud->cap_now()->redraw_count, caps);
+  EXPECT_EQ(hud->kills_count()->redraw_count, kills);
+  EXPECT_EQ(hud->xp_bar()->redraw_count, bar);
+  game->run_paws = 3;
+  frame();
+  EXPECT_EQ(hud->paws_count()->redraw_count, paws + 1);
+  EXPECT_EQ(hud->kills_count()->redraw_count, kills);
+  game->kills = 4;
+  frame();
+  EXPECT_EQ(hud->kills_count()->redraw_count, kills + 1);
+  EXPECT_EQ(hud->kills_count()->text(), "4");
+  EXPECT_EQ(hud->cap_now()->redraw_count, caps + 1);
+  game->xp = 2;
+  frame();
+  EXPECT_EQ(hud->xp_bar()->redraw_count, bar + 2);  // its share and its label
+  EXPECT_EQ(hud->xp_bar()->label(), "2/5");
+}
+
+TEST_F(HudTest, InLevelTheRowKeepsWhatTheLevelUpPutThere) {
+  play();
+  game->state = State::LEVEL;
+  game->xp = 3;
+  frame();
+  EXPECT_EQ(hud->xp_bar()->label(), "0/5");
+}
+
+TEST(SwapTable, SlotsFadeColumnByColumn) {
+  struct Case {
+    double swap;
+    int column;
+    double out;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{0.2, 0, 0.32}, Case{0.2, 2, 0.08}, Case{0.5, 0, 0.8}, Case{0.5, 5, 0.2},
+                        Case{1.0, 5, 1.0}, Case{1.0, 0, 1.0}, Case{1.5, 3, 1.0}})
+    EXPECT_NEAR(Hud::slot_out(c.swap, c.column), c.out, 1e-9) << c.swap << " " << c.column;
+}
+
+TEST_F(HudTest, ABossWarningSwapsTheSlotsForTheBossBarAndBack) {
+  play();
+  game->phase = "warn";
+  frames(12);  // 0.2 s: the left columns are out, the right ones fading
+  EXPECT_EQ(hud->eq_slots()[0]->out(), 1);
+  EXPECT_LT(hud->eq_slots()[5]->out(), 1);
+  EXPECT_GT(hud->eq_slots()[5]->out(), 0);
+  frames(5);  // just short of 0.3 s: the bar not yet
+  EXPECT_FALSE(hud->boss_bar()->visible());
+  frames(2);
+  for (Hud::Slot* s : hud->eq_slots()) EXPECT_EQ(s->out(), 1);
+  EXPECT_TRUE(hud->boss_bar()->visible());
+  frames(18);
+  EXPECT_TRUE(hud->boss_bar()->visible());
+  EXPECT_NEAR(hud->boss_bar()->k, 1, 1e-9);
+  EXPECT_NEAR(hud->_swap, 2, 1e-9);
+  game->phase = "down";
+  frames(40);
+  EXPECT_FALSE(hud->boss_bar()->visible());
+  for (Hud::Slot* s : hud->eq_slots()) EXPECT_EQ(s->out(), 0);
+}
+
+// ------------------------------------------------------- wipe and opening
+
+TEST(PixelWipeTest, AHalfAlphaPixelIsOutsideTheSilhouette) {
+  const float alpha[4] = {0.5f, 0.5001f, 1.0f, 0.0f};
+  const Image s = PixelWipe::silhouette(4, 1, [&](int x, int) { return static_cast<double>(alpha[x]); });
+  EXPECT_EQ(s.color_at(0, 0).a, 0);
+  EXPECT_EQ(s.color_at(1, 0), (Color{255, 255, 255}));
+  EXPECT_EQ(s.color_at(2, 0), (Color{255, 255, 255}));
+  EXPECT_EQ(s.color_at(3, 0).a, 0);
+}
+
+TEST(PixelWipeTest, HalfwayThroughTheCoverBlocksFollowTheirOrder) {
+  const int cols = 34, rows = 74;
+  const double t = 0.5 * PixelWipe::IN;
+  int full = 0, none = 0, part = 0;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const double o = PixelWipe::order(c, r, cols, rows);
+      const int s = PixelWipe::block_side(t, c, r, cols, rows);
+      EXPECT_EQ(s % 2, 0);
+      if (o < 0.33) {
+        EXPECT_EQ(s, 8) << o;
+      }
+      if (o > 0.67) {
+        EXPECT_EQ(s, 0) << o;
+      }
+      full += s == 8, none += s == 0, part += s > 0 && s < 8;
+    }
+  EXPECT_GT(full, 0);
+  EXPECT_GT(none, 0);
+  EXPECT_GT(part, 0);
+  EXPECT_EQ(PixelWipe::block_side(0.6, 3, 3, cols, rows), 8);  // held
+  EXPECT_EQ(PixelWipe::block_side(1.2, 3, 3, cols, rows), 0);
+}
+
+TEST_F(HudTest, TheHudDropsInBetweenHalfAndSevenTenthsOfASecond) {
+  game->start_run();
+  frames(2);
+  hud->_briefing_start();
+  RunIntro& in = *hud->intro();
+  in.drop_height = 100;
+  struct Case {
+    double t;
+    int drop;
+  };
+  for (const Case& c : {Case{0, -100}, Case{0.44, -100}, Case{0.7, 0}, Case{0.9, 0}}) {
+    in.t = c.t;
+    EXPECT_EQ(in.hud_drop(), c.drop) << c.t;
+  }
+  in.t = 0.45 + 0.58 * 0.25;  // the overshoot: a tenth of the drop below
+  EXPECT_NEAR(in.hud_drop(), 10, 1);
+  in.t = -1;
+  EXPECT_EQ(in.hud_drop(), 0);
+}
+
+TEST_F(HudTest, TheOpeningHoldsTheHudAboveTheScreenThenPlacesIt) {
+  game->start_run();
+  frames(2);
+  hud->_briefing_start();
+  frames(20);
+  draw();
+  EXPECT_LT(hud->hud_column()->global_rect().y + hud->hud_column()->size().y, 0);
+  frames(45);
+  draw();
+  EXPECT_EQ(hud->plaque()->global_rect().y, 9);
+}
+
+// ---------------------------------------------------------------- pointers
+
+std::shared_ptr<Chest> chest_at(Vec2 p, bool rare = false) {
+  auto c = std::make_shared<Chest>();
+  c->pos = p;
+  c->rare = rare;
+  return c;
+}
+std::shared_ptr<Paw> paw_at(Vec2 p) {
+  auto c = std::make_shared<Paw>();
+  c->pos = p;
+  return c;
+}
+
+TEST_F(HudTest, PointersByPriorityDistanceAndOnePerCoinCluster) {
+  play();
+  draw();
+  game->stage.stars = {StarDef{"candles", 8, "Light 8 candles", ""}};
+  Arrows& ar = *hud->arrows();
+  const Vec2 hero = game->p.pos;
+  game->chests.push_back(chest_at(hero + Vec2{0, 500}));
+  game->far_wicks.push_back(Wick{{3, 4}, hero + Vec2{-400, 0}});
+  game->paws.push_back(paw_at(hero + Vec2{300, -300}));
+  game->paws.push_back(paw_at(hero + Vec2{-300, -600}));
+  auto keys = ar.choose(ar.targets());
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0][0], 'c');
+  EXPECT_EQ(keys[1], "w3,4");
+  EXPECT_EQ(keys[2], "p" + std::to_string(game->paws[0]->id.value()));  // the nearer coin
+  game->chests.clear();
+  game->far_wicks.clear();
+  game->paws.clear();
+  for (int i = 0; i < 5; ++i) game->paws.push_back(paw_at(hero + Vec2{400.0 + 10 * i, 10.0 * i}));
+  EXPECT_EQ(ar.choose(ar.targets()).size(), 1u);
+  game->paws.push_back(paw_at(hero + Vec2{400, 150}));
+  EXPECT_EQ(ar.choose(ar.targets()).size(), 2u);
+  game->paws.push_back(paw_at(hero + Vec2{800, 0}));  // beyond the range
+  game->paws.push_back(paw_at(hero + Vec2{10, 10}));  // on screen
+  EXPECT_EQ(ar.choose(ar.targets()).size(), 2u);
+}
+
+TEST_F(HudTest, DuringAFightNothingButTheBossIsPointedAt) {
+  play();
+  game->chests.push_back(chest_at(game->p.pos + Vec2{0, 500}));
+  game->phase = "warn";
+  for (const auto& t : hud->arrows()->targets()) EXPECT_EQ(t.kind, "boss");
+}
+
+TEST_F(HudTest, CandlePointersFadeOnceTheStarIsEarnedAndStayGone) {
+  play();
+  game->stage.stars = {StarDef{"candles", 8, "Light 8 candles", ""}};
+  game->far_wicks.push_back(Wick{{1, 1}, game->p.pos + Vec2{-500, 0}});
+  frames(2);
+  Arrows& ar = *hud->arrows();
+  ASSERT_EQ(ar.on_show().count("w1,1"), 1u);
+  game->stars_now[0] = true;
+  frame();
+  EXPECT_EQ(ar.on_show().count("w1,1"), 0u);
+  EXPECT_EQ(ar.fading().count("w1,1"), 1u);
+  frames(16);  // 0.27 s
+  EXPECT_EQ(ar.fading().count("w1,1"), 0u);
+  EXPECT_EQ(ar.on_show().count("w1,1"), 0u);
+}
+
+TEST_F(HudTest, APointerStaysInsideTheBoxEvenFromAboveIt) {
+  play();
+  draw();
+  Arrows& ar = *hud->arrows();
+  ar.top_limit = 168;
+  for (Vec2 dir : {Vec2{0, -1}, Vec2{1, 0}, Vec2{-0.6, 0.8}}) {
+    const Vec2 p = ar.place({135, 100}, dir);  // centre above the top limit
+    EXPECT_GE(p.y, 168);
+    EXPECT_GE(p.x, 12);
+    EXPECT_LE(p.x, 270 - 12);
+  }
+}
+
+// ------------------------------------------------------------ the overlay
+
+TEST_F(HudTest, TheTrackerShowsTheFirstLegAtOnceAndSlidesTheNext) {
+  play();
+  draw();
+  MissionHud::Tracker& tr = *hud->tracker();
+  EXPECT_EQ(tr.line_shift(), 0);
+  game->leg = 1;
+  frame();
+  draw();
+  EXPECT_LT(tr.line_shift(), -90);
+  frames(21);
+  draw();
+  EXPECT_EQ(tr.line_shift(), 0);
+}
+
+TEST_F(HudTest, TheStarListShowsForFourSecondsAndRestartsOnASecondStar) {
+  MissionHud::Tracker& tr = *hud->tracker();
+  tr.reset();
+  tr.earned_at[0] = 10;
+  struct Case {
+    double t;
+    std::optional<int> shift;
+  };
+  for (const Case& c : {Case{9.9, std::nullopt}, Case{10, 150}, Case{10.3, 0}, Case{13.6, 0}, Case{14.0, 150},
+                        Case{14.01, std::nullopt}}) {
+    tr.t = c.t;
+    EXPECT_EQ(tr.list_shift(), c.shift) << c.t;
+  }
+  tr.earned_at[1] = 12;
+  tr.t = 12;
+  EXPECT_EQ(tr.list_shift(), 150);  // jumps back out and slides in again
+  tr.t = 15.5;
+  EXPECT_EQ(tr.list_shift(), 0);
+  tr.t = 16.01;
+  EXPECT_EQ(tr.list_shift(), std::nullopt);
+  hud->star_earned(2);
+  EXPECT_EQ(tr.earned_at[2], tr.t);
+  hud->star_earned(3);  // a stage has at most three stars
+  hud->reset_run();
+  EXPECT_EQ(tr.list_shift(), std::nullopt);
+}
+
+TEST(AlertsTiming, TheBandIsInAtAQuarterSecondAndGoneBeforeTheEnd) {
+  EXPECT_EQ(MissionHud::Alerts::band_left(0, 2.0, 270), -270);
+  EXPECT_EQ(MissionHud::Alerts::band_left(0.25, 2.0, 270), 0);
+  EXPECT_EQ(MissionHud::Alerts::band_left(1.5, 2.0, 270), 0);
+  EXPECT_EQ(MissionHud::Alerts::band_left(1.9, 2.0, 270), 270);
+}
+
+TEST_F(HudTest, TheBossBarFillsDuringTheWarningAndItsChipFalls) {
+  play();
+  MissionHud::BossBar& bar = *hud->boss_bar();
+  game->phase = "warn";
+  game->phase_t = 1.0;
+  EXPECT_NEAR(bar.hp(), 0.5, 1e-9);
+  (*game->stages_cfg)["boss_warning_seconds"] = 0;
+  EXPECT_EQ(bar.hp(), 1.0);  // no warning time: a full bar, no division by zero
+  (*game->stages_cfg)["boss_warning_seconds"] = -3;
+  EXPECT_EQ(bar.hp(), 1.0);
+}
+
+}  // namespace
+}  // namespace zint

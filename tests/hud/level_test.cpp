@@ -1,0 +1,378 @@
+// The level-up flow, the card chooser and the chest reveal.
+#include <gtest/gtest.h>
+
+#include "hud/chest_reveal.h"
+#include "hud/hud_widgets.h"
+#include "hud/level_screen.h"
+#include "tests/hud/hud_fixture.h"
+
+namespace zint {
+namespace {
+
+Json card(const char* kind, int slot, const char* name = "Yarn Ball", const char* type = "weapon") {
+  return Json{{"kind", kind},     {"id", "yarn"}, {"slot", slot},   {"name", name},
+              {"type", type},     {"tag", "LV 2"}, {"icon", "yarn"}, {"is_new", false},
+              {"stats", Json::array({Json::array({"damage", "DAMAGE", "10", "14"})})}};
+}
+
+Json three_cards() { return Json::array({card("equip", 0), card("pass", 0), card("snack", -1)}); }
+
+class LevelFlow : public HudTest {
+ public:
+  void SetUp() override {
+    HudTest::SetUp();
+    play();
+    picks.clear();
+    hud->choice_picked.connect([this](int i) { picks.push_back({i, clock}); });
+  }
+  // Enters LEVEL as the game does, with `pending` levels waiting.
+  void level_up(int pending = 1, Json cards = three_cards()) {
+    game->state = State::LEVEL;
+    game->pending = pending;
+    game->offered.assign(cards.size(), Json::object());
+    hud->play_level_up(game->lv + 1, cards);
+  }
+  void step(double seconds) {
+    for (double t = 0; t < seconds - 1e-9; t += FRAME) {
+      frame();
+      clock += FRAME;
+    }
+  }
+  void key(Key k) {
+    InputEvent e;
+    e.type = EventType::KeyDown;
+    e.key = k;
+    frame(FRAME, {e});
+    clock += FRAME;
+  }
+  Vec2 card_centre(int i) const {
+    const LevelScreen& ls = *hud->chooser();
+    const Rect r = ls.art_rect(i);
+    return {ls.global_rect().x + r.x + r.w / 2, ls.global_rect().y + r.y + 40};
+  }
+  struct Pick {
+    int i;
+    double at;
+  };
+  std::vector<Pick> picks;
+  double clock = 0;
+};
+
+TEST_F(LevelFlow, TheRowPlaysThenTheChooserOpensWithoutAPop) {
+  level_up();
+  EXPECT_TRUE(hud->is_level_animating());
+  EXPECT_FALSE(hud->overlay("level")->visible());
+  step(0.8);
+  EXPECT_TRUE(hud->cap_next()->lit);
+  step(0.6);
+  EXPECT_FALSE(hud->is_level_animating());
+  ASSERT_TRUE(hud->overlay("level")->visible());
+  EXPECT_EQ(hud->chooser()->offset_top, 0);
+  EXPECT_DOUBLE_EQ(hud->chooser()->alpha, 1);
+  EXPECT_EQ(hud->chooser()->count(), 3);
+}
+
+TEST_F(LevelFlow, TwoLevelsAtOnceRowPickRowReopen) {
+  level_up(2);
+  step(1.4);
+  ASSERT_TRUE(hud->overlay("level")->visible());
+  hud->pick_card(0);
+  step(0.5);
+  ASSERT_EQ(picks.size(), 1u);
+  // The game took the pick and opened the next level: the row plays again
+  // over the faded chooser, then the chooser reopens where it was.
+  EXPECT_EQ(game->pending, 1);
+  EXPECT_TRUE(hud->is_level_animating());
+  EXPECT_TRUE(hud->overlay("level")->visible());
+  EXPECT_DOUBLE_EQ(hud->chooser()->alpha, 0);
+  hud->play_level_up(game->lv + 1, three_cards());  // the second offer, as the game makes it
+  step(1.4);
+  EXPECT_FALSE(hud->picking());
+  EXPECT_DOUBLE_EQ(hud->chooser()->alpha, 1);
+  EXPECT_EQ(hud->chooser()->offset_top, 0);
+  EXPECT_LT(hud->chooser()->t, 0.1);
+  EXPECT_EQ(hud->chooser()->picked, -1);
+}
+
+TEST_F(LevelFlow, PicksAreRefusedDuringTheRowAndTheFlight) {
+  level_up();
+  step(0.5);
+  hud->pick_card(0);
+  key(Key::Num2);
+  key(Key::Right);
+  key(Key::Enter);
+  tap(card_centre(0));
+  EXPECT_FALSE(hud->picking());
+  step(1.0);
+  ASSERT_TRUE(hud->overlay("level")->visible());
+  key(Key::Num3);  // through the game: card 2
+  ASSERT_TRUE(hud->picking());
+  EXPECT_EQ(hud->chooser()->picked, 2);
+  hud->pick_card(0);
+  key(Key::Num1);
+  key(Key::Enter);
+  step(0.6);
+  ASSERT_EQ(picks.size(), 1u);
+  EXPECT_EQ(picks[0].i, 2);
+}
+
+TEST_F(LevelFlow, KeysWalkTheCardsBothWaysAndAcceptPicks) {
+  level_up();
+  step(1.4);
+  key(Key::Left);  // from none: (-1 - 1) mod 3 is the second card
+  EXPECT_EQ(hud->chooser()->sel, 1);
+  key(Key::Left);
+  key(Key::Left);
+  EXPECT_EQ(hud->chooser()->sel, 2);
+  key(Key::Right);
+  EXPECT_EQ(hud->chooser()->sel, 0);
+  key(Key::Enter);
+  EXPECT_EQ(hud->chooser()->picked, 0);
+}
+
+TEST_F(LevelFlow, ChoicePickedComesOnceAtTheFlightsEnd) {
+  level_up();
+  step(1.4);
+  const double t0 = clock;
+  hud->pick_card(1);
+  step(0.45);
+  EXPECT_TRUE(picks.empty());
+  EXPECT_TRUE(hud->flyer()->visible());
+  step(0.1);
+  ASSERT_EQ(picks.size(), 1u);
+  EXPECT_NEAR(picks[0].at - t0, Hud::PICKED_AT, FRAME + 1e-9);
+  EXPECT_FALSE(hud->flyer()->visible());
+  step(0.5);
+  EXPECT_EQ(picks.size(), 1u);
+}
+
+TEST_F(LevelFlow, TheFlyerGoesToItsSlotOrToTheHero) {
+  const auto& eq = hud->eq_slots();
+  const auto& pv = hud->pv_slots();
+  frame();
+  const Vec2 hero = game->p.pos - game->cam - Vec2{9, 18};
+  const Vec2 hero_px{std::round(hero.x), std::round(hero.y)};
+  struct Case {
+    Json card;
+    Vec2 want;
+  } cases[] = {
+      {card("equip", 2), {eq[2]->global_rect().x + 1, eq[2]->global_rect().y + 1}},
+      {card("pass", 4), {pv[4]->global_rect().x + 1, pv[4]->global_rect().y + 1}},
+      {card("evolve", 0), hero_px},
+      {card("snack", -1), hero_px},
+      {card("equip", static_cast<int>(eq.size())), hero_px},
+      {card("pass", -1), hero_px},
+  };
+  for (const Case& c : cases) {
+    const Vec2 at = hud->fly_target(c.card);
+    EXPECT_EQ(at.x, c.want.x) << c.card.dump();
+    EXPECT_EQ(at.y, c.want.y) << c.card.dump();
+  }
+  // In a boss fight the slot lines give way to the bar: the card goes to the hero.
+  game->phase = "boss";
+  frames(40);
+  EXPECT_EQ(hud->fly_target(card("equip", 0)).x, hero_px.x);
+}
+
+TEST_F(LevelFlow, APickedSlotFlashesWhenTheChoiceLands) {
+  level_up(1, Json::array({card("equip", 1), card("pass", 0), card("snack", -1)}));
+  step(1.4);
+  hud->pick_card(0);
+  step(0.5);
+  ASSERT_EQ(picks.size(), 1u);
+  EXPECT_GT(hud->eq_slots()[1]->flash, 0.5);
+}
+
+TEST_F(LevelFlow, OnlyThreeCardsAreOffered) {
+  Json four = three_cards();
+  four.push_back(card("equip", 3));
+  level_up(1, four);
+  step(1.4);
+  EXPECT_EQ(hud->chooser()->count(), 3);
+  hud->pick_card(3);
+  EXPECT_FALSE(hud->picking());
+}
+
+TEST_F(LevelFlow, TheTitleCancelsTheRowAndTheFlight) {
+  level_up();
+  step(1.4);
+  hud->pick_card(0);
+  step(0.2);
+  hud->show_title();
+  step(0.5);
+  EXPECT_TRUE(picks.empty());
+  EXPECT_FALSE(hud->flyer()->visible());
+  EXPECT_FALSE(hud->overlay("level")->visible());
+}
+
+// ------------------------------------------------------------- the chooser
+
+class Chooser : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ls.set_rect({0, 0, 240, 520});
+    ls.layout_in({240, 520});
+    ls.open(three_cards());
+    ls.tapped.connect([this](int i) { taps.push_back(i); });
+  }
+  Vec2 on(int i) const { return {42.0 + 78 * i, 300}; }
+  void ev(EventType type, Vec2 p) {
+    InputEvent e = InputEvent::mouse(type, p);
+    ls.input(e);
+  }
+  LevelScreen ls{nullptr};
+  std::vector<int> taps;
+};
+
+TEST_F(Chooser, APressBeforeHalfASecondOnlyEndsTheOpening) {
+  ls.step(0.2);
+  ev(EventType::MouseDown, on(1));
+  EXPECT_DOUBLE_EQ(ls.t, 0.5);
+  EXPECT_EQ(ls.held, -1);
+  ev(EventType::MouseUp, on(1));
+  EXPECT_TRUE(taps.empty());
+}
+
+TEST_F(Chooser, PressDragAndReleaseTable) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<EventType, Vec2>> events;
+    std::vector<int> want;
+  };
+  const Vec2 off{120, 100};
+  const std::vector<Case> cases = {
+      {"press and release", {{EventType::MouseDown, on(0)}, {EventType::MouseUp, on(0)}}, {0}},
+      {"drag off", {{EventType::MouseDown, on(1)}, {EventType::MouseMotion, off}, {EventType::MouseUp, off}}, {}},
+      {"drag back",
+       {{EventType::MouseDown, on(1)}, {EventType::MouseMotion, off}, {EventType::MouseMotion, on(1)},
+        {EventType::MouseUp, on(1)}},
+       {1}},
+      {"release on another", {{EventType::MouseDown, on(0)}, {EventType::MouseMotion, on(2)}, {EventType::MouseUp, on(2)}}, {}},
+      {"press between cards", {{EventType::MouseDown, off}, {EventType::MouseUp, off}}, {}},
+  };
+  for (const Case& c : cases) {
+    ls.open(three_cards());
+    ls.step(1.0 / 30);
+    ls.t = 0.6;
+    taps.clear();
+    for (const auto& [type, p] : c.events) ev(type, p);
+    EXPECT_EQ(taps, c.want) << c.what;
+  }
+}
+
+TEST_F(Chooser, APressClearsTheSelectionAndOnlyTheHeldCardLights) {
+  ls.t = 0.6;
+  ls.select(2);
+  ev(EventType::MouseDown, on(0));
+  EXPECT_EQ(ls.sel, -1);
+  EXPECT_TRUE(ls.lit(0));
+  EXPECT_FALSE(ls.lit(2));
+  for (int i = 0; i < 10; ++i) ls.step(1.0 / 60);
+  EXPECT_GT(ls.glow(0), 0.9);
+  EXPECT_GT(ls.spark_count(), 0u);
+  ev(EventType::MouseUp, on(0));
+}
+
+TEST_F(Chooser, AfterAPickNothingLightsOrSparksAndPressesDoNothing) {
+  ls.t = 0.6;
+  ls.select(1);
+  ls.pick(1);
+  for (int i = 0; i < 60; ++i) ls.step(1.0 / 60);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ls.glow(i), 0) << i;
+  EXPECT_EQ(ls.spark_count(), 0u);
+  ev(EventType::MouseDown, on(0));
+  ev(EventType::MouseUp, on(0));
+  EXPECT_TRUE(taps.empty());
+}
+
+TEST_F(Chooser, TagsNamesAndArt) {
+  Json snack = card("snack", -1, "Tuna snack", "snack");
+  snack["tag"] = "";
+  EXPECT_EQ(LevelScreen::tag_of(snack), "NEW");
+  EXPECT_EQ(LevelScreen::tag_of(card("equip", 0)), "LV 2");
+  Json evolve = card("evolve", 0);
+  evolve["tag"] = "EVOLVE";
+  EXPECT_EQ(LevelScreen::tag_of(evolve), "EVOLVE");
+  // The cache and the look-up share one key: the art, else the icon.
+  Json no_art = card("equip", 0);
+  EXPECT_EQ(LevelScreen::art_key(no_art), "yarn");
+  no_art["art"] = "yarn_card";
+  EXPECT_EQ(LevelScreen::art_key(no_art), "yarn_card");
+}
+
+TEST(ChooserNames, AThreeWordNameShowsTwoLines) {
+  io::set_package_dir(ZINT_TEST_PACKAGE_DIR);
+  const BitmapFont font = BitmapFont::load_package("assets/fonts/zint_font.fnt");
+  ASSERT_FALSE(font.empty());
+  LevelScreen ls(nullptr);
+  ls.font = &font;
+  const auto lines = ls.name_lines("thunderous whiskered moonbell");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "THUNDEROUS");
+  EXPECT_EQ(lines[1], "WHISKERED");
+  for (const auto& l : lines) EXPECT_LE(font.line_width(l, 9), 64) << l;
+  EXPECT_EQ(ls.name_lines("Yarn Ball").size(), 1u);
+}
+
+TEST_F(Chooser, ALowerRowMovesTheContentAndTheArt) {
+  const Rect before = ls.art_rect(1);
+  EXPECT_EQ(before.w, 18);  // no picture: the icon's size
+  EXPECT_EQ(ls.card_at({42 + 78, 210}), 1);
+  ls.row_end = LevelScreen::ROW_END + 9;
+  const Rect after = ls.art_rect(1);
+  EXPECT_EQ(after.y, before.y + 9);
+  EXPECT_EQ(after.x, before.x);
+  EXPECT_EQ(ls.card_at({42 + 78, 210}), -1);
+  EXPECT_EQ(ls.card_at({42 + 78, 216}), 1);
+}
+
+// ---------------------------------------------------------------- the chest
+
+class Chest : public HudTest {
+ public:
+  void SetUp() override {
+    HudTest::SetUp();
+    play();
+  }
+  void open(double seconds) {
+    game->state = State::CHEST;
+    ChestItem item;
+    item.name = "Sardine Tin";
+    item.icon = "sardine";
+    hud->play_chest(item, false, seconds);
+  }
+};
+
+TEST_F(Chest, ASkipWorksOnlyAfterNineTenthsOfASecond) {
+  struct Case {
+    double at;
+    bool ends_next_frame;
+  } cases[] = {{0.8, false}, {1.0, true}};
+  for (const Case& c : cases) {
+    open(1.8);
+    frames(static_cast<int>(std::round(c.at / FRAME)));
+    hud->skip_chest();
+    frame();
+    EXPECT_EQ(game->state == State::PLAY, c.ends_next_frame) << c.at;
+    EXPECT_EQ(hud->chest_reveal()->busy(), !c.ends_next_frame) << c.at;
+    frames(70);
+    EXPECT_EQ(game->state, State::PLAY);
+  }
+}
+
+TEST_F(Chest, TheRevealEndsOnceAndAShortOneNeverPlaysTheCue) {
+  open(0.5);
+  frames(40);
+  EXPECT_EQ(game->state, State::PLAY);
+  EXPECT_EQ(hud->chest_reveal()->cues, 0);
+  open(1.8);
+  frames(60);
+  EXPECT_EQ(hud->chest_reveal()->cues, 1);
+  EXPECT_EQ(game->state, State::CHEST);
+  frames(60);
+  EXPECT_EQ(game->state, State::PLAY);
+  EXPECT_FALSE(hud->chest_reveal()->visible());
+}
+
+}  // namespace
+}  // namespace zint
