@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/io/files.h"
 #include "engine/core/banned.h"
 
 namespace zint {
@@ -39,6 +40,9 @@ PixelArt::PixelArt() {
   skills_room = load_or_empty(SPRITE_DIR, "skills_room");
   pip_logo = load_or_empty(SPRITE_DIR, "pip_logo");
   logotype = load_or_empty(SPRITE_DIR, "logotype");
+  // The lantern is optional: without its file the store room simply hangs none.
+  const std::string lantern_file = std::string(SPRITE_DIR) + "lantern.png";
+  if (io::package_exists(lantern_file)) lantern = Texture::load_package(lantern_file);
 }
 
 const Texture& PixelArt::sprite(std::string_view name) const {

@@ -23,6 +23,10 @@
 #include "hud/run_intro.h"
 #include "hud/run_reads.h"
 #include "hud/stand_ins.h"
+#include "menus/home_screen.h"
+#include "menus/menu_backdrop.h"
+#include "menus/menu_bar.h"
+#include "menus/menu_hall.h"
 
 namespace zint {
 
@@ -246,12 +250,14 @@ void Hud::build() {
   intro->go_tex = Texture::load_package("assets/sprites/titles/go.png");
   intro->bell = game.art ? game.art->find_icon("bell") : nullptr;
   _intro = _root->add_child(std::move(intro));
-  _stand->build_backdrop(*_root);
-  _store = _root->add_child(std::make_unique<Control>("StoreSlot"));
-  _store->set_full_rect();
-  _store->mouse_filter = MouseFilter::Ignore;
-  _store->set_visible(false);
-  _stand->build_home(*_root);
+  // The menu hall: backdrop, store, home and skills screens, tab bar, top bar, settings.
+  _menu = std::make_unique<MenuHall>(game);
+  _menu->build(*_root, &font, &_small, _safe_top());
+  _stand->backdrop = _menu->backdrop;
+  _stand->home = _menu->home;
+  _store = _menu->store;
+  _menu->home->start_pressed.connect([this] { _home_start(); });
+  _menu->tabs->tab_chosen.connect([this](const std::string& id) { _choose_tab(id); });
   auto wipe = std::make_unique<PixelWipe>();
   if (game.art) wipe->setup(game.art->pip_logo, LOGO_FRAMES);
   _wipe = _root->add_child(std::move(wipe));
@@ -341,7 +347,7 @@ Control* Hud::overlay(std::string_view id) const {
 // ------------------------------------------------------------- screen sets
 
 void Hud::refresh_home_stage() {
-  if (_stand->home_stage) _stand->home_stage->set_text(game.stage.name.empty() ? "Level 1" : game.stage.name);
+  if (_menu) _menu->home->stage_name = game.stage.name.empty() ? "Level 1" : game.stage.name;
 }
 
 void Hud::show_title() {
@@ -358,10 +364,9 @@ void Hud::show_title() {
   _confirm->set_visible(false);
   _seen = {"home"};
   _swipe_t = -1;
+  _menu->show();
   place_screens(0);
-  _stand->backdrop->set_visible(true);
-  _stand->home->set_visible(true);
-  _stand->home_start->grab_focus();
+  _stand->home->grab_focus();
   // Deferred: the run must not begin inside the call showing the title, and
   // the host may ask for it after start-up.
   call_deferred([this] {
@@ -382,9 +387,7 @@ void Hud::show_brief() {
 void Hud::show_play() {
   _brief->set_visible(false);
   _confirm->set_visible(false);
-  _store->set_visible(false);
-  _stand->home->set_visible(false);
-  _stand->backdrop->set_visible(false);
+  _menu->hide();
   _dim->set_visible(false);
   _hud->set_visible(true);
   _hud_cache.clear();
@@ -617,6 +620,7 @@ void Hud::_choose_tab(std::string_view id) {
   else if (id == "skills") to = 1;
   else if (id != "home") return;
   Sound::play("ui_tab");
+  _menu->tab_entered(id, !_seen.count(std::string(id)));
   _seen.insert(std::string(id));
   _swipe_from = _view;
   _swipe_to = to;
@@ -625,18 +629,7 @@ void Hud::_choose_tab(std::string_view id) {
 
 void Hud::place_screens(double v) {
   _view = v;
-  const double w = game.view_size.x;
-  // Each tab's screen sits one view width per step of its order.
-  struct Slot_ {
-    Control* c;
-    double order;
-  };
-  for (const Slot_& s : {Slot_{_store, -1}, Slot_{_stand->home, 0}}) {
-    if (!s.c) continue;
-    const double dx = std::round((s.order - v) * w);
-    s.c->offset_left = s.c->offset_right = dx;
-    if (s.c == _stand->home) s.c->set_visible(std::fabs(dx) < w && game.state == Game::State::TITLE);
-  }
+  _menu->place(v, game.state == Game::State::TITLE);
 }
 
 void Hud::step_swipe(double dt) {

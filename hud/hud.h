@@ -28,6 +28,7 @@ class PixelWipe;
 class RunIntro;
 class Arrows;
 class HudStandIns;
+class MenuHall;
 class LevelScreen;
 class ChestReveal;
 class OverPanel;
@@ -155,6 +156,7 @@ class Hud : public Node {
   Vec2 fly_target(const Json& card) const;
   static constexpr double LEVEL_ROW_TIME = 1.35, FLY_AT = 0.1, FLY_TIME = 0.38, PICKED_AT = 0.48;
   PauseButton* pause_button() const { return _pause; }
+  MenuHall* menu() const { return _menu.get(); }
 
   // ---- Node
   void ready() override;
@@ -236,6 +238,7 @@ class Hud : public Node {
   ConfirmPanel* _confirm_panel = nullptr;
 
   std::unique_ptr<HudStandIns> _stand;
+  std::unique_ptr<MenuHall> _menu;
   bool _built = false;
 };
 

@@ -118,30 +118,6 @@ void ReachedLevel::paint(Canvas& c, double a) {
   shadowed(c, font, lv, {x, 17}, 18, MD::CANDLE.alpha(a));
 }
 
-SoundToggles::SoundToggles(const Hud& hud) {
-  separation = 6;
-  align = Align::Center;
-  fill_across = false;
-  auto make = [&](const char* kind) {
-    auto b = hud._secondary_button("", nullptr);
-    b->custom_min_size = {88, 0};
-    b->on_pressed = [this, k = std::string(kind)] {
-      Sound::set_muted(k, !Sound::muted(k));
-      Sound::play("ui_tap");
-      refresh();
-    };
-    return add_child(std::move(b));
-  };
-  music = make("music");
-  effects = make("sfx");
-  refresh();
-}
-
-void SoundToggles::refresh() {
-  music->text = Sound::muted("music") ? "MUSIC OFF" : "MUSIC ON";
-  effects->text = Sound::muted("sfx") ? "SOUND OFF" : "SOUND ON";
-}
-
 OverArt::OverArt(const BitmapFont* f) : Control("OverArt"), font(f) {
   mouse_filter = MouseFilter::Ignore;
   custom_min_size = {100, 110};
@@ -230,7 +206,10 @@ OverPanel::OverPanel(Hud& h) : Control("OverPanel"), hud(h) {
   paw_label = paws->add_child(hud._label("+0 PAW COINS", Hud::TEXT, &hud.font, MD::GOLD_LIGHT));
   paw_row = paws;
   bonus = _column->add_child(hud._label("+0 CLEAR BONUS", Hud::TEXT, &hud.font, MD::GOLD_LIGHT));
-  toggles = _column->add_child(std::make_unique<SoundToggles>(hud));
+  // The sound toggles of the settings panel; they redraw from Sound every frame.
+  auto sound = std::make_unique<SoundToggles>();
+  sound->font = &hud.font;
+  toggles = _column->add_child(std::move(sound));
   toggles_gap = _column->add_child(Hud::_gap(2));
   main_button = _column->add_child(hud._main_button("TRY AGAIN", [this] {
     if (main_action) main_action();
@@ -363,7 +342,6 @@ void OverPanel::show_pause() {
   fill_common(false, stats);
   result = Json::object();
   title->set_text("PAUSED");
-  toggles->refresh();
   toggles->set_visible(true);
   toggles_gap->set_visible(true);
   stars->states.clear();

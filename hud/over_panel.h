@@ -11,6 +11,7 @@
 #include "engine/ui/control.h"
 #include "hud/hud.h"
 #include "hud/mission_hud.h"
+#include "menus/settings_panel.h"
 
 namespace zint {
 
@@ -62,16 +63,6 @@ class ReachedLevel : public Control {
 
  protected:
   void paint(Canvas& c, double alpha) override;
-};
-
-// The music and effects switches of the pause screen. A plain pair of
-// switches on the game's sound settings until the menus bring theirs.
-class SoundToggles : public HBox {
- public:
-  SoundToggles(const Hud& hud);
-  void refresh();
-  Button* music = nullptr;
-  Button* effects = nullptr;
 };
 
 // The art area over the title: the standing hero (hopping on a win) or the

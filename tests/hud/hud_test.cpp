@@ -23,6 +23,8 @@
 #include "hud/over_panel.h"
 #include "hud/briefing.h"
 #include "hud/stand_ins.h"
+#include "menus/home_screen.h"
+#include "menus/menu_hall.h"
 #include "tests/hud/hud_fixture.h"
 
 namespace zint {
@@ -177,12 +179,13 @@ TEST_F(HudTest, TheHudsTopMarginIsNinePxOnTheDesktop) {
 TEST_F(HudTest, ADoubleStartTapGivesOneWipeAndOneRun) {
   int starts = 0;
   hud->start_pressed.connect([&] { ++starts; });
-  frame();
+  frames(70);  // the home screen takes Start once its entry has settled
   draw();
-  Button* start = hud->stand_ins().home_start;
-  tap(centre(*start));
+  HomeScreen* home = hud->menu()->home;
+  const Vec2 start = home->global_rect().pos() + home->button_rect().center();
+  tap(start);
   EXPECT_TRUE(hud->wipe()->busy());
-  tap(centre(*start));  // under the wipe: swallowed
+  tap(start);  // under the wipe: swallowed
   frame(FRAME, {InputEvent::key_down(Key::Enter)});
   frames(120);
   EXPECT_EQ(starts, 1);

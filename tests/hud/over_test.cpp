@@ -1,6 +1,7 @@
 // The pause and results panel and the leave-run confirm.
 #include <gtest/gtest.h>
 
+#include "game/sound.h"
 #include "hud/over_panel.h"
 #include "tests/hud/hud_fixture.h"
 
@@ -62,6 +63,22 @@ TEST_F(Panel, MainButtonLabelAndActionByVariant) {
     EXPECT_EQ(starts, c.starts) << c.what;
     EXPECT_EQ(resumes, c.resumes) << c.what;
   }
+}
+
+// The pause sheet holds the settings panel's pair of sound toggles: they show
+// the mutes as Sound keeps them and flip the same mutes.
+TEST_F(Panel, ThePauseSheetsSoundTogglesFlipTheGamesMutes) {
+  Sound::set_muted("music", true);  // as the settings panel's toggle leaves it
+  hud->show_pause();
+  frames(40);
+  SoundToggles& t = *panel().toggles;
+  ASSERT_TRUE(t.visible());
+  const auto half = [&](std::string_view kind) { return t.global_rect().pos() + t.half(kind).center(); };
+  tap(half("music"));
+  EXPECT_FALSE(Sound::muted("music"));
+  tap(half("sfx"));
+  EXPECT_TRUE(Sound::muted("sfx"));
+  EXPECT_FALSE(Sound::muted("music"));
 }
 
 TEST(ConfirmNote, SaysWhatWouldBeLost) {
