@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/gfx/light_pass.h"
 #include "engine/scene/node.h"
 
 namespace zint {
@@ -12,6 +13,10 @@ class DarknessLayer : public Node {
   Game& game;
 
   void draw(Canvas& canvas) override;
+  const LightPass& pass() const { return _pass; }
+
+ private:
+  LightPass _pass;
 };
 
 }  // namespace zint

@@ -12,6 +12,7 @@
 #include "engine/core/env.h"
 #include "engine/core/hasher.h"
 #include "engine/core/log.h"
+#include "engine/core/trig.h"
 #include "engine/os/window.h"
 #include "engine/scene/scene_tree.h"
 #include "game/bosses.h"
@@ -28,18 +29,6 @@
 #include "online/tuning.h"
 
 namespace zint {
-
-// The last node in draw order: the gameplay generator is locked from the
-// game node's own draw (the first) until here, so a layer that draws from
-// it fails in debug builds.
-class Game::DrawEnd : public Node {
- public:
-  explicit DrawEnd(Game& g) : Node("DrawEnd"), _game(g) {}
-  void draw(Canvas&) override { _game.rng.set_locked(false); }
-
- private:
-  Game& _game;
-};
 
 namespace {
 
@@ -206,8 +195,6 @@ void Game::start_up() {
   hud->choice_picked.connect([this](int i) { pick(i); });
   hud->menu_pressed.connect([this] { back_to_title(); });
 
-  add_child(std::make_unique<DrawEnd>(*this));
-
   _holes.assign(MAX_HOLES, {0.f, 0.f, 0.f, 0.f});
   _hole_count = 0;
   reset();
@@ -365,7 +352,9 @@ double Game::len1(Vec2 v) {
 }
 
 double Game::hash2(double x, double y) {
-  const double s = std::sin(127.1 * x + 311.7 * y) * 43758.5453;
+  // The same bits on every host: the props and floor details stand where they
+  // stand in the browser too.
+  const double s = trig::sin(127.1 * x + 311.7 * y) * 43758.5453;
   const double f = s - std::floor(s);
   // A tiny negative s rounds to exactly 1: keep the promise of [0, 1).
   return f < 1.0 ? f : std::nextafter(1.0, 0.0);
@@ -586,13 +575,16 @@ void Game::prepare_frame() {
   cam = {static_cast<double>(round_px(p.pos.x)) - std::floor(view_size.x / 2),
          static_cast<double>(round_px(p.pos.y)) - std::floor(view_size.y / 2)};
   if (rooms()) cam = cat->game_cam();
-  if (!rooms()) rebuild_props();
+  rebuild_props();
   place_orbs();
   pack_holes();
   // The layers draw immediately from these fields every frame: nothing to ask.
 }
 
+// The gameplay generator is locked from the game node's own draw until all
+// its layers have drawn, so a layer that draws from it fails in debug builds.
 void Game::draw(Canvas&) { rng.set_locked(true); }
+void Game::draw_end(Canvas&) { rng.set_locked(false); }
 
 // The steps below belong to the run's systems and do nothing yet.
 void Game::move_hero(double) {}
@@ -604,15 +596,12 @@ void Game::update_projectiles(double) {}
 void Game::update_gems(double) {}
 void Game::update_paws(double) {}
 void Game::update_drops(double) {}
-void Game::update_wicks(double) {}
 void Game::level_ups() {}
 void Game::step_effects(double) {}
 void Game::prune_lists() {}
 void Game::check_stars() {}
 void Game::update_chests(double) {}
-void Game::rebuild_props() {}
 void Game::place_orbs() {}
-void Game::pack_holes() {}
 
 // ---------------------------------------------------------------------- input
 
@@ -700,7 +689,7 @@ static void hash_fields(Hasher& h, const Wick& rec) { ZINT_HASH_FIELDS(h, rec, k
 // Game's size beyond its Node, checked on the reference build: when it fails,
 // a field was added to Game. Hash it below (or add it to the list of what is
 // left out, saying why), then write the new size here.
-static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 4504,
+static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 4512,
               "Game changed: list its new fields in Game::checksum, then update this size");
 
 std::uint64_t Game::checksum() const {
@@ -724,8 +713,9 @@ std::uint64_t Game::checksum() const {
   h.add(rng.peek_u64());
   // Left out: the components, the tables and what is read from them (stage,
   // the row indexes, the level caps; tables change only by remote tuning),
-  // and the save (written only when a run is banked, and with the wall clock
-  // in it, which no replay could repeat).
+  // the save (written only when a run is banked, and with the wall clock
+  // in it, which no replay could repeat), and the darkness's `shade`, remade
+  // every frame from the stage and the rooms' garden light.
   return h.value();
 }
 

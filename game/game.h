@@ -190,6 +190,12 @@ class Game : public Node {
   std::vector<Prop> props;
   std::vector<Candle> candles;
   std::vector<Vec2> orbs;
+  // The darkness pass's shade: its alpha is the darkness (0.8 in the crypt).
+  Color shade{9, 5, 15, 204};
+  // The light holes packed this frame, in view px: (x, y, radius, strength).
+  // Entries past hole_count() are left from earlier frames.
+  const std::vector<std::array<float, 4>>& hole_buffer() const { return _holes; }
+  int hole_count() const { return _hole_count; }
 
   // ---- operations
   void reset();
@@ -228,12 +234,11 @@ class Game : public Node {
   void ready() override;
   void process(double dt) override;
   void draw(Canvas& canvas) override;
+  void draw_end(Canvas& canvas) override;
   bool unhandled_input(const InputEvent& e) override;
   void focus_changed(bool focused) override;
 
  private:
-  class DrawEnd;
-  friend class DrawEnd;
 
   void start_up();
   void index_rows(RowIndex& index, const char* table, const char* list);
@@ -262,6 +267,7 @@ class Game : public Node {
   void rebuild_props();                // props, lit candles, wicks in view
   void place_orbs();                   // candle orb positions
   void pack_holes();                   // light holes and darkness parameters
+  void add_hole(Vec2 world, double radius, double strength);
 
   WorldView* _world_view = nullptr;
   DarknessLayer* _darkness = nullptr;

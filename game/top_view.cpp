@@ -1,12 +1,90 @@
 #include "game/top_view.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "engine/core/banned.h"
+#include "engine/core/rect.h"
+#include "engine/gfx/canvas.h"
+#include "game/game.h"
+#include "game/pixel_draw.h"
 
 namespace zint {
 
+namespace {
+
+const Color TAG_BACK{0x0b, 0x08, 0x10};
+const Color TAG_BAR{0xd0, 0x50, 0x4a};
+const Color STICK{235, 224, 201};  // (0.92, 0.88, 0.79)
+
+// No number on screen needs more: a bigger one from a runaway bonus stays readable.
+constexpr double MAX_SHOWN = 999999999.0;
+
+void glyph(Canvas& c, int digit, int x, int y, Color col) {
+  const auto& rows = TopView::DIGITS[static_cast<std::size_t>(digit)];
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 3; ++i)
+      if (rows[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] == '1')
+        c.fill_rect(Rect{double(x + i), double(y + j), 1, 1}, col);
+}
+
+int whole(double v) { return std::isfinite(v) ? round_px(std::clamp(v, -1e7, 1e7)) : 0; }
+
+}  // namespace
+
 TopView::TopView(Game& g) : Node("TopView"), game(g) {}
 
-// Drawn from the frame Game prepares; comes with the world's drawing layers.
-void TopView::draw(Canvas&) {}
+int TopView::number_text(double value, char (&out)[24]) {
+  double v = std::isfinite(value) ? std::round(value) : 1.0;
+  v = std::clamp(v, 1.0, MAX_SHOWN);
+  auto n = static_cast<std::int64_t>(v);
+  char rev[24];
+  int len = 0;
+  do {
+    rev[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0 && len < 23);
+  for (int i = 0; i < len; ++i) out[i] = rev[len - 1 - i];
+  out[len] = '\0';
+  return len;
+}
+
+void TopView::draw(Canvas& canvas) {
+  using State = Game::State;
+  const State st = game.state;
+  const Vec2 cam = game.cam;
+  if (st == State::PLAY || st == State::LEVEL || st == State::PAUSE) {
+    const int ax = whole(game.p.pos.x - cam.x), ay = whole(game.p.pos.y - cam.y);
+    canvas.fill_rect(Rect{double(ax - 11), double(ay - 25), 22, 4}, TAG_BACK);
+    const double max_hp = game.max_hp();
+    const double share = max_hp > 0 ? std::clamp(game.p.hp / max_hp, 0.0, 1.0) : 0.0;
+    const int len = whole(20 * (std::isfinite(share) ? share : 0.0));
+    if (len > 0) canvas.fill_rect(Rect{double(ax - 10), double(ay - 24), double(len), 2}, TAG_BAR);
+    // The rooms stage's boss overlay and minimap come here, with the rooms drawing.
+  }
+
+  for (const auto& n : game.nums) {
+    char text[24];
+    const int len = number_text(n->value, text);
+    int x = whole(n->pos.x - cam.x - 2.0 * len);
+    const int y = whole(n->pos.y - cam.y);
+    if (y < -6 || y > canvas.height() || x > canvas.width() || x + 4 * len < 0) continue;
+    for (int i = 0; i < len; ++i, x += 4) {
+      const int d = text[i] - '0';
+      glyph(canvas, d, x + 1, y + 1, NUM_SHADOW);
+      glyph(canvas, d, x, y, n->color);
+    }
+  }
+
+  if (st == State::PLAY && game.joy) {
+    const Vec2 s = game.joy->start;
+    Vec2 d = game.joy->cur - s;
+    const double l = d.length();
+    if (l > Game::JOY_MAX) d = d * (Game::JOY_MAX / l);
+    PixelDraw::ring(canvas, s, Game::JOY_MAX, STICK.alpha(0.35));
+    PixelDraw::disc(canvas, s + d, std::max(3, whole(Game::JOY_MAX * 0.4)), STICK.alpha(0.45));
+  }
+}
 
 }  // namespace zint

@@ -1,17 +1,99 @@
 #pragma once
+// The run's world, under the darkness: the crypt floor and its details, the
+// boss arena, props and candles, weapon effects on the ground, pickups, every
+// actor sorted by depth, the effects in the air, boss loot and particles. It
+// draws what the game's fields hold and keeps no state but the camera.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/core/vec2.h"
+#include "engine/gfx/canvas.h"
 #include "engine/scene/node.h"
 
 namespace zint {
 
 class Game;
+class Texture;
+class WorldView;
 
-// The world: floor, props, pickups, foes, the hero and weapon effects.
+// A depth-sorted drawing entry of the rooms stage: drawn among the actors in
+// the order of `pos`.y, by its own callback.
+struct SortItem {
+  Vec2 pos;
+  std::function<void(WorldView&)> draw;
+};
+
 class WorldView : public Node {
  public:
+  static constexpr std::array<std::string_view, 4> ZED = {"1111", "0010", "0100", "1111"};
+  static constexpr std::array<std::string_view, 5> PAW = {"#.#.#", ".....", ".###.", "#####", ".###."};
+
   explicit WorldView(Game& game);
   Game& game;
 
+  // On a rooms stage the rooms parts (renderer, foes, boss, shrine, in that
+  // order) hand their sort items in through these, once a frame.
+  std::vector<std::function<void(std::vector<SortItem>&)>> sort_sources;
+
   void draw(Canvas& canvas) override;
+
+  // While drawing: the target and the camera, for the callbacks drawn onto the view.
+  Canvas& canvas() { return *_c; }
+  Vec2 cam() const { return _cam; }
+
+  // What the last drawing did, for tests and benchmarks.
+  struct Stats {
+    int actors = 0;  // actors sorted and drawn (after culling)
+    int culled = 0;  // records skipped as out of view
+  };
+  const Stats& stats() const { return _stats; }
+
+ private:
+  struct Actor {
+    double y;
+    std::uint32_t kind;  // HERO, FOE or ITEM
+    std::uint32_t index;
+    std::uint32_t seq = 0;
+  };
+  struct Puddle {
+    int gx, gy;
+  };
+
+  bool in_view(Vec2 world, double margin) const;
+  Vec2 screen(Vec2 world) const;
+  void sprite(const Texture& t, Vec2 centre, const TextureOptions& o = {});
+  void shadow(Vec2 at, int width);
+  void rect(int x, int y, int w, int h, Color c);
+  void dot(int x, int y, Color c) { rect(x, y, 1, 1, c); }
+  void flame(int x, int y, double ph);
+  void candle(int x, int y, double ph);
+  void cold_candle(int x, int y);
+  void candle_stem(int x, int y, Color light, Color mid, Color shade);
+  void plus(int x, int y, int arm, Color c);
+  void turned(const Texture& t, Vec2 at, double angle, Vec2 top_left);
+
+  void draw_floor();
+  void draw_details();
+  void draw_arena();
+  void draw_props();
+  void draw_ground_effects();
+  void draw_pickups();
+  void draw_actors();
+  void draw_hero();
+  void draw_foe(std::size_t i);
+  void draw_air_effects();
+
+  Canvas* _c = nullptr;
+  Vec2 _cam;
+  double _vw = 0, _vh = 0;
+  Stats _stats;
+  std::vector<Actor> _actors;
+  std::vector<SortItem> _items;
+  std::vector<Puddle> _puddles;
 };
 
 }  // namespace zint

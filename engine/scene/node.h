@@ -62,6 +62,8 @@ class Node {
   virtual void exit_tree() {}
   virtual void process(double /*dt*/) {}  // dt: the host's raw frame time
   virtual void draw(Canvas& /*canvas*/) {}
+  // After this node's children drew (only when the node itself drew).
+  virtual void draw_end(Canvas& /*canvas*/) {}
   // Controls take input first, top-most (last in tree order) first; return
   // true when handled. What none takes goes to unhandled_input the same way.
   virtual bool input(const InputEvent& /*e*/) { return false; }

@@ -29,6 +29,7 @@ void draw_tree(Node& n, Canvas& c) {
   if (!n.visible()) return;
   n.draw(c);
   for (std::size_t i = 0; i < n.children().size(); ++i) draw_tree(*n.children()[i], c);
+  n.draw_end(c);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ class Canvas;
 //      unhandled_input() the same way, until one returns true;
 //   2. process(dt) over the tree in tree order, honouring pause modes;
 //   3. deferred calls and queued frees.
-// draw() then walks visible nodes in tree order.
+// draw() then walks visible nodes in tree order, each node's draw_end after
+// its children.
 class SceneTree {
  public:
   SceneTree();

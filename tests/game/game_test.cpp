@@ -15,6 +15,7 @@
 #include "catacombs/catacombs_view.h"
 #include "engine/core/env.h"
 #include "engine/core/log.h"
+#include "engine/core/trig.h"
 #include "engine/gfx/canvas.h"
 #include "engine/gfx/image.h"
 #include "engine/io/files.h"
@@ -905,8 +906,11 @@ TEST_F(GameNodeTest, Len1AndHash2) {
       EXPECT_LT(h, 1.0);
       EXPECT_EQ(h, Game::hash2(x, y));
     }
-  const double s = std::sin(127.1 * 2 + 311.7 * 3) * 43758.5453;
+  const double s = trig::sin(127.1 * 2 + 311.7 * 3) * 43758.5453;
   EXPECT_DOUBLE_EQ(Game::hash2(2, 3), s - std::floor(s));
+  // The host-exact sine is the C library's to within its last bits.
+  const double libc = std::sin(127.1 * 2 + 311.7 * 3) * 43758.5453;
+  EXPECT_NEAR(Game::hash2(2, 3), libc - std::floor(libc), 1e-9);
 }
 
 TEST_F(GameNodeTest, FinalLegAndLegs) {
@@ -1095,11 +1099,14 @@ class ProbeLayer : public Node {
 TEST_F(GameNodeTest, GameplayGeneratorIsLockedOnlyWhileTheLayersDraw) {
   Game& g = start();
   auto* probe = g.hud->add_child(std::make_unique<ProbeLayer>(g.rng, false));
+  // A layer added after all the others, as the game node's last child.
+  auto* last = g.add_child(std::make_unique<ProbeLayer>(g.rng, false));
   Image image(8, 8);
   Canvas canvas(image);
   EXPECT_FALSE(g.rng.locked());
   tree->draw(canvas);
   EXPECT_TRUE(probe->saw_locked);
+  EXPECT_TRUE(last->saw_locked);
   EXPECT_FALSE(g.rng.locked());
   play();
   frame(0.05);  // the run draws from it again between draws

@@ -541,6 +541,7 @@ TEST_F(HudTest, PointersByPriorityDistanceAndOnePerCoinCluster) {
   Arrows& ar = *hud->arrows();
   const Vec2 hero = game->p.pos;
   game->chests.push_back(chest_at(hero + Vec2{0, 500}));
+  game->far_wicks.clear();  // the crypt's own, from the last scan
   game->far_wicks.push_back(Wick{{3, 4}, hero + Vec2{-400, 0}});
   game->paws.push_back(paw_at(hero + Vec2{300, -300}));
   game->paws.push_back(paw_at(hero + Vec2{-300, -600}));
@@ -571,17 +572,21 @@ TEST_F(HudTest, DuringAFightNothingButTheBossIsPointedAt) {
 TEST_F(HudTest, CandlePointersFadeOnceTheStarIsEarnedAndStayGone) {
   play();
   game->stage.stars = {StarDef{"candles", 8, "Light 8 candles", ""}};
-  game->far_wicks.push_back(Wick{{1, 1}, game->p.pos + Vec2{-500, 0}});
   frames(2);
+  // The crypt's own unlit wicks about the start, found by the far scan (which
+  // rebuilds the list four times a second, so a wick put in by hand would go).
   Arrows& ar = *hud->arrows();
-  ASSERT_EQ(ar.on_show().count("w1,1"), 1u);
+  std::string wick;
+  for (const auto& [key, shown] : ar.on_show())
+    if (key[0] == 'w') wick = key;
+  ASSERT_FALSE(wick.empty()) << "no far wick pointed to";
   game->stars_now[0] = true;
   frame();
-  EXPECT_EQ(ar.on_show().count("w1,1"), 0u);
-  EXPECT_EQ(ar.fading().count("w1,1"), 1u);
+  EXPECT_EQ(ar.on_show().count(wick), 0u);
+  EXPECT_EQ(ar.fading().count(wick), 1u);
   frames(16);  // 0.27 s
-  EXPECT_EQ(ar.fading().count("w1,1"), 0u);
-  EXPECT_EQ(ar.on_show().count("w1,1"), 0u);
+  EXPECT_EQ(ar.fading().count(wick), 0u);
+  EXPECT_EQ(ar.on_show().count(wick), 0u);
 }
 
 TEST_F(HudTest, APointerStaysInsideTheBoxEvenFromAboveIt) {

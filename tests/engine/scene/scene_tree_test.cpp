@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/canvas.h"
+#include "engine/gfx/image.h"
 #include "engine/scene/signal.h"
 
 namespace zint {
@@ -22,6 +24,7 @@ class Probe : public Node {
   void exit_tree() override { _j.push_back("exit " + name); }
   void process(double) override { _j.push_back("process " + name); }
   void draw(Canvas&) override { _j.push_back("draw " + name); }
+  void draw_end(Canvas&) override { _j.push_back("end " + name); }
   bool input(const InputEvent&) override {
     _j.push_back("input " + name);
     return _takes;
@@ -74,6 +77,18 @@ TEST(SceneTree, ProcessAndDrawWalkInTreeOrder) {
   Fixture f;
   f.tree.process(0.016);
   EXPECT_EQ(f.j, (std::vector<std::string>{"process a", "process a1", "process b"}));
+}
+
+TEST(SceneTree, DrawWalksInTreeOrderEndingEachNodeAfterItsChildren) {
+  Image image(4, 4);
+  Canvas canvas(image);
+  Fixture f;
+  f.tree.draw(canvas);
+  EXPECT_EQ(f.j, (std::vector<std::string>{"draw a", "draw a1", "end a1", "end a", "draw b", "end b"}));
+  Fixture hidden;
+  hidden.a->set_visible(false);
+  hidden.tree.draw(canvas);
+  EXPECT_EQ(hidden.j, (std::vector<std::string>{"draw b", "end b"}));
 }
 
 TEST(SceneTree, InputGoesTopMostFirstThenUnhandledTheSameWay) {
