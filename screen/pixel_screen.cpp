@@ -13,6 +13,7 @@
 #include "game/autopilot.h"
 #include "game/game.h"
 #include "hud/hud.h"
+#include "online/account.h"
 
 namespace zint {
 namespace {
@@ -155,6 +156,10 @@ std::uint64_t PixelScreen::run_checksum() const { return game ? game->checksum()
 std::string PixelScreen::run_state() const { return game ? state_name(game->state) : ""; }
 std::string PixelScreen::run_stage() const { return game ? game->stage.id : ""; }
 double PixelScreen::run_elapsed() const { return game ? game->elapsed : 0.0; }
+bool PixelScreen::account_signed_in() const { return game && game->account && game->account->signed_in(); }
+void PixelScreen::open_account_sheet() {
+  if (game && game->account) game->account->open_sheet();
+}
 Vec2 PixelScreen::run_move_input() const { return game ? game->move_input() : Vec2{}; }
 
 bool PixelScreen::set_autopilot(std::string_view mode) {

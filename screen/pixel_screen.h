@@ -81,14 +81,16 @@ class PixelScreen : public Node {
 
   // The run, as hosts report it.
   std::uint64_t run_checksum() const;
-  std::string run_state() const;  // "TITLE", "PLAY", ...
-  std::string run_stage() const;  // the current stage's id
-  double run_elapsed() const;     // seconds of play in this run
-  Vec2 run_move_input() const;    // the keys or the stick, as the run reads them now
+  std::string run_state() const;   // "TITLE", "PLAY", ...
+  std::string run_stage() const;   // the current stage's id
+  double run_elapsed() const;      // seconds of play in this run
+  bool account_signed_in() const;  // the account client holds a sign-in
+  void open_account_sheet();       // the account button's action
+  Vec2 run_move_input() const;     // the keys or the stick, as the run reads them now
   // The test autopilot of the headless host: "careful" or "careless" plays
   // the run by itself from the next step on (false for another name).
   bool set_autopilot(std::string_view mode);
-  bool run_over() const;          // the run has ended (won or lost)
+  bool run_over() const;            // the run has ended (won or lost)
   std::string run_summary() const;  // how the run stands or ended, one line
 
   Vec2 min_view() const { return _min_view; }

@@ -5,13 +5,14 @@
 // are let through by a compile definition, all set in CMakeLists.txt:
 //
 //   ZINT_ALLOW_C_RUNTIME   getenv, printf, malloc...   engine/core/env.cpp, tools/forge
-//   ZINT_ALLOW_RAW_FILES   fopen, std::ofstream,       engine/io, tests, tools/forge
-//                          std::fstream
+//   ZINT_ALLOW_RAW_FILES   fopen, std::ofstream,       engine/io, engine/net/curl_http.cpp (a
+//                          std::fstream                download streamed to its file), tests, tools/forge
 //   ZINT_ALLOW_STD_RANDOM  the standard engines,       engine/core
 //                          std::random_device
 //   ZINT_ALLOW_WALL_CLOCK  std::chrono::system_clock   engine/core/clock.cpp
 //   ZINT_ALLOW_THREADS     std::thread, std::jthread   the audio backends (SDL's
-//                                                      headers name their own `thread`), tests, bench
+//                                                      headers name their own `thread`), the libsecret
+//                                                      store (GLib's too), tests, bench
 //
 // The types are banned by name (#pragma GCC poison), so the standard headers
 // that mention those names are read first, here: after this file, only our

@@ -10,6 +10,9 @@
 #include "engine/core/rng.h"
 #include "engine/gfx/png.h"
 #include "engine/io/files.h"
+#include "engine/net/curl_http.h"
+#include "engine/net/http.h"
+#include "engine/os/secret_store.h"
 #include "screen/pixel_screen.h"
 
 namespace zint::headless {
@@ -52,6 +55,26 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
   return abs_a.lexically_normal() == abs_b.lexically_normal();
 }
 
+// The desktop's network and secrets for the life of a command: libcurl,
+// and the Secret Service (or memory, with one log line).
+class OnlineServices {
+ public:
+  OnlineServices() : _secrets(os::make_desktop_secret_store()) {
+    net::install_http(&_http);
+    os::install_secret_store(_secrets.get());
+  }
+  ~OnlineServices() {
+    net::install_http(nullptr);
+    os::install_secret_store(nullptr);
+  }
+  OnlineServices(const OnlineServices&) = delete;
+  OnlineServices& operator=(const OnlineServices&) = delete;
+
+ private:
+  net::CurlHttp _http;
+  std::unique_ptr<os::SecretStore> _secrets;
+};
+
 }  // namespace
 
 Session::Session(std::uint64_t seed, Vec2 window) {
@@ -71,6 +94,8 @@ const Image& Session::view() const { return _screen->view_image(); }
 std::uint64_t Session::checksum() const { return _screen->run_checksum(); }
 
 void Session::step(double dt, std::span<const InputEvent> window_events) {
+  // Answers that came in since the last frame reach the game first.
+  net::http().pump();
   for (const InputEvent& e : window_events) _screen->push_event(e);
   _screen->step(dt, false);
   _audio.advance(dt);
@@ -158,6 +183,11 @@ RunOutcome run_session(const RunSpec& spec) {
   out.run_summary = s.screen().run_summary();
   out.state = s.screen().run_state();
   out.elapsed = s.screen().run_elapsed();
+  // A save pushed on the last frames still reaches the service.
+  if (net::http().in_flight() > 0 && !net::finish_in_flight(net::http(), IN_FLIGHT_WAIT))
+    log::warn("headless: {} requests still in flight after {:.0f} s; leaving them", net::http().in_flight(),
+              IN_FLIGHT_WAIT);
+  out.signed_in = s.screen().account_signed_in();
   return out;
 }
 
@@ -191,6 +221,7 @@ int run_command(const Options& o, std::ostream& out, std::ostream& err) {
     out << usage();
     return 0;
   }
+  const OnlineServices online;
   RunOutcome result;
   if (o.replay) {
     const io::ReadResult file = io::read_file(*o.replay);
@@ -273,8 +304,9 @@ int run_command(const Options& o, std::ostream& out, std::ostream& err) {
   if (o.summary) {
     std::string files;
     for (const auto& p : result.written) files += (files.empty() ? "" : " ") + p.string();
-    out << fmt::format("frames {} state {} elapsed {:.2f} pngs {}\n", result.frames_run, result.state,
-                       result.elapsed, files.empty() ? "none" : files);
+    out << fmt::format("frames {} state {} elapsed {:.2f} pngs {} account {}\n", result.frames_run,
+                       result.state, result.elapsed, files.empty() ? "none" : files,
+                       result.signed_in ? "signed-in" : "guest");
     if (!o.autopilot.empty()) out << result.run_summary << "\n";
   }
   return code;

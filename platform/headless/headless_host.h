@@ -80,7 +80,11 @@ struct RunOutcome {
   std::vector<std::filesystem::path> written;
   std::string write_error;  // empty when every PNG was written
   Replay recorded;          // the run as a replay
+  bool signed_in = false;   // the account client held a sign-in at the end
 };
+
+// How long a run's end waits for requests still in flight, seconds.
+constexpr double IN_FLIGHT_WAIT = 5.0;
 
 // Runs a session; the start-up environment is whatever env::get sees
 // (ZINT_USER_DIR aside when fresh_user_dir is set).

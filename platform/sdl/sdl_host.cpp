@@ -19,9 +19,12 @@ SdlHost::SdlHost() = default;
 
 SdlHost::~SdlHost() {
   os::install_window(nullptr);
-  // The game goes before the window it draws for.
+  // The game goes before the window it draws for, and before the network
+  // and secrets it was given.
   if (_screen) _tree.root().remove_child(_screen);
   _screen = nullptr;
+  net::install_http(nullptr);
+  os::install_secret_store(nullptr);
   _audio.stop();
   if (_sharp_tex) SDL_DestroyTexture(_sharp_tex);
   if (_view_tex) SDL_DestroyTexture(_view_tex);
@@ -75,6 +78,9 @@ bool SdlHost::open(std::uint64_t seed) {
 
   _title.window = _window;
   os::install_window(&_title);
+  net::install_http(&_http);
+  _secrets = os::make_desktop_secret_store();
+  os::install_secret_store(_secrets.get());
 
   _screen = _tree.root().add_child(std::make_unique<PixelScreen>(output_size(), seed));
   return true;
@@ -201,10 +207,13 @@ int SdlHost::run() {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const double dt = static_cast<double>(now - last) / freq;
     last = now;
+    _http.pump();  // answers reach the game on this thread, before its frame
     _screen->step(dt);
     present();
     pace(now, freq);
   }
+  // A save pushed just before closing still reaches the service.
+  if (!net::finish_in_flight(_http, 5.0)) log::warn("net: requests still in flight at exit; leaving them");
   return 0;
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/input/events.h"
+#include "engine/net/curl_http.h"
+#include "engine/os/secret_store.h"
 #include "engine/os/window.h"
 #include "engine/scene/scene_tree.h"
 #include "platform/sdl/sdl_audio.h"
@@ -56,6 +58,8 @@ class SdlHost {
   bool _targets = true;  // the renderer can draw into textures
   int _max_tex_w = 0, _max_tex_h = 0;
 
+  net::CurlHttp _http;  // pumped once a frame
+  std::unique_ptr<os::SecretStore> _secrets;
   sdl::SdlAudioBackend _audio;
   SceneTree _tree;
   PixelScreen* _screen = nullptr;

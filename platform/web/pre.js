@@ -176,3 +176,30 @@ zint.audioStop = function () {
   a.node = null;
   a.ctx = null;
 };
+
+// The hosting page's account sheet (window.zintAccount, outside the game).
+// The state arrives as a text value; each opening's callback is kept under
+// its id until the next opening, and only the latest one reaches the game.
+// The page holds the token; the game keeps it only while the page is open.
+zint.accountCallbacks = {};
+zint.MAX_ACCOUNT_ANSWER = 8192;  // characters; a token is at most 4 KiB
+zint.openAccount = function (id, state) {
+  var sheet = window.zintAccount;
+  if (!sheet || typeof sheet.open !== 'function') return;
+  var callback = function (answer) {
+    if (zint.accountCallbacks[id] !== callback) return;  // an earlier opening's
+    var text = typeof answer === 'string' ? answer : '';
+    if (text.length > zint.MAX_ACCOUNT_ANSWER) {
+      console.warn('[warn] account: the page answer is too long; ignored');
+      return;
+    }
+    Module.ccall('zint_web_account_answer', null, ['number', 'string'], [id, text]);
+  };
+  zint.accountCallbacks = {};
+  zint.accountCallbacks[id] = callback;
+  try {
+    sheet.open(state, callback);
+  } catch (e) {
+    console.warn('[warn] account: the page sheet could not open: ' + e);
+  }
+};

@@ -13,6 +13,7 @@
 #include "engine/core/env.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "engine/net/http.h"
 #include "engine/os/features.h"
 #include "screen/pixel_screen.h"
 
@@ -45,6 +46,16 @@ EM_JS(void, zint_js_canvas_size, (double* w, double* h), {
 EM_JS(double, zint_js_pixel_ratio, (), { return window.devicePixelRatio || 1; });
 EM_JS(void, zint_js_present, (const void* pixels, int w, int h, int k, double ox, double oy, double dw, double dh), {
   Module.zint.present(pixels, w, h, k, ox, oy, dw, dh);
+});
+// The two fixed page expressions of the account sheet, and its opening: the
+// state goes over as a text value, never as code.
+EM_JS(void, zint_js_origin, (char* out, int size), {
+  var o = (typeof location !== 'undefined' && typeof location.origin === 'string') ? location.origin : "";
+  stringToUTF8(o.length < size ? o : "", out, size);
+});
+EM_JS(int, zint_js_has_account_sheet, (), { return (typeof window !== 'undefined' && !!window.zintAccount) ? 1 : 0; });
+EM_JS(void, zint_js_open_account_sheet, (int id, const char* state), {
+  Module.zint.openAccount(id, UTF8ToString(state));
 });
 // clang-format on
 
@@ -81,6 +92,18 @@ const float* WebAudioBackend::render(int frames) {
 
 void WebPage::audio_mode(bool music_muted) { zint_js_audio_mode(music_muted ? 1 : 0); }
 
+std::string WebPage::origin() {
+  std::array<char, 512> out{};
+  zint_js_origin(out.data(), static_cast<int>(out.size()));
+  return out.data();
+}
+
+bool WebPage::has_account_sheet() { return zint_js_has_account_sheet() != 0; }
+
+void WebPage::open_account_sheet(int callback_id, const std::string& state) {
+  zint_js_open_account_sheet(callback_id, state.c_str());
+}
+
 void WebTitle::set_title(std::string_view title) { zint_js_set_title(std::string(title).c_str()); }
 
 void WebStorage::written(const std::filesystem::path& path) {
@@ -102,9 +125,10 @@ WebHost::WebHost() {
 
 WebHost::~WebHost() {
   os::install_window(nullptr);
+  if (_screen) _tree.root().remove_child(_screen);
   os::install_page_bridge(nullptr);
   io::install_storage_sync(nullptr);
-  if (_screen) _tree.root().remove_child(_screen);
+  net::install_http(nullptr);
   _audio.stop();
   log::set_sink({});
 }
@@ -121,6 +145,9 @@ void WebHost::open(const WebOptions& options) {
   }
   io::install_storage_sync(&_storage);
   os::install_page_bridge(&_page);
+  // The page's fetch; the token lives in memory only (the default store),
+  // for as long as the page is open.
+  net::install_http(&_http);
   os::install_window(&_title);
   if (!_audio.start(audio::main_mixer())) log::warn("no sound device: the game plays silent");
   _screen = _tree.root().add_child(std::make_unique<PixelScreen>(canvas_size(), _options.seed));
@@ -165,6 +192,10 @@ void WebHost::step_fixed(int n) {
     ++_frames;
   }
   if (n > 0) present();
+}
+
+void WebHost::open_account_sheet() {
+  if (_screen) _screen->open_account_sheet();
 }
 
 void WebHost::present() {

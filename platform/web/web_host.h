@@ -10,6 +10,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/io/storage_sync.h"
+#include "engine/net/fetch_http.h"
 #include "engine/os/page_bridge.h"
 #include "engine/os/window.h"
 #include "engine/scene/scene_tree.h"
@@ -39,6 +40,9 @@ class WebAudioBackend : public audio::Backend {
 class WebPage final : public os::PageBridge {
  public:
   void audio_mode(bool music_muted) override;
+  std::string origin() override;
+  bool has_account_sheet() override;
+  void open_account_sheet(int callback_id, const std::string& state) override;
 };
 
 class WebTitle final : public os::Window {
@@ -72,6 +76,7 @@ class WebHost {
   // Tests: `n` frames of exactly 1/60 s each, then one show.
   void step_fixed(int n);
   std::string facts() const;  // the run as JSON, for tests
+  void open_account_sheet();  // tests: what the account button does
   WebAudioBackend& audio() { return _audio; }
   bool manual() const { return _options.manual_steps; }
 
@@ -85,6 +90,7 @@ class WebHost {
   WebOptions _options;
   WebAudioBackend _audio;
   WebPage _page;
+  net::FetchHttp _http;
   WebTitle _title;
   WebStorage _storage{USER_DIR};
   SceneTree _tree;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/os/page_bridge.h"
 #include "platform/web/web_host.h"
 
 namespace {
@@ -40,6 +41,18 @@ EMSCRIPTEN_KEEPALIVE const char* zint_web_run_facts() {
   static std::string text;
   text = the_host() ? the_host()->facts() : "{}";
   return text.c_str();
+}
+
+// The page's account sheet answering through the callback of opening `id`.
+EMSCRIPTEN_KEEPALIVE void zint_web_account_answer(int id, const char* text) {
+  if (the_host() && text) zint::os::page_bridge().account_answer(id, text);
+}
+
+// Tests: the account button's action (only with ?test_step=manual).
+EMSCRIPTEN_KEEPALIVE int zint_web_test_account_sheet() {
+  if (!the_host() || !the_host()->manual()) return 0;
+  the_host()->open_account_sheet();
+  return 1;
 }
 
 }  // extern "C"

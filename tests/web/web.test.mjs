@@ -3,7 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -316,4 +316,70 @@ test('sound starts on the first gesture, not before', async () => {
     null, { timeout: 10000 });
   assert.deepEqual(log.pageErrors, []);
   await context.close();
+});
+
+// ---- The account against the loopback service, which serves the page too
+// (the browser build's address is its page's origin).
+
+const SERVICE = process.env.ZINT_SERVICE || join(ROOT, 'build/release/zint_service');
+
+async function startService(args) {
+  const { spawn } = await import('node:child_process');
+  const proc = spawn(SERVICE, ['--listen', '127.0.0.1:0', '--site', SITE, ...args], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const port = await new Promise((done, fail) => {
+    let seen = '';
+    proc.stdout.on('data', (d) => {
+      seen += d;
+      const m = /^listening on 127\.0\.0\.1:(\d+)\n/.exec(seen);
+      if (m) done(Number(m[1]));
+    });
+    proc.on('exit', (code) => fail(new Error(`zint_service exited (${code}) before listening`)));
+  });
+  return { proc, base: `http://127.0.0.1:${port}` };
+}
+
+test('a token from the page sheet syncs and pushes the save through fetch', async () => {
+  const token = 'web-token-secret-6060';
+  const logFile = join(work, 'service.log');
+  const svc = await startService(['--account', `u_w:${token}`, '--log', logFile]);
+  const context = await browser.newContext({ viewport: { width: 360, height: 780 } });
+  await context.addInitScript((t) => {
+    window.__opened = [];
+    // The page's sheet: it signs the player in and hands the game a token.
+    window.zintAccount = {
+      open(state, callback) {
+        window.__opened.push(state);
+        setTimeout(() => callback(JSON.stringify({ token: t, uid: 'u_w', name: 'BraveTail3', event: 'signed_in' })), 0);
+      },
+    };
+  }, token);
+  const page = await context.newPage();
+  const log = [];
+  page.on('console', (m) => log.push(m.text()));
+  try {
+    await page.goto(svc.base + '/?seed=1&test_step=manual');
+    await page.waitForFunction(() => window.Module && Module.calledRun && Module._zint_web_test_account_sheet, null,
+      { timeout: 30000 });
+    assert.equal(await page.evaluate(() => Module._zint_web_test_account_sheet()), 1);
+    const lines = () => (existsSync(logFile) ? readFileSync(logFile, 'utf8') : '').split('\n').filter(Boolean)
+      .map((l) => JSON.parse(l));
+    const deadline = Date.now() + 15000;
+    while (!lines().some((l) => l.method === 'PUT' && l.path === '/v1/save') && Date.now() < deadline)
+      await new Promise((r) => setTimeout(r, 100));
+    const seen = lines();
+    const put = seen.find((l) => l.method === 'PUT' && l.path === '/v1/save');
+    assert.ok(put, `no push; the service saw ${JSON.stringify(seen)}`);
+    assert.equal(put.body.data.owner, 'u_w');
+    assert.ok(seen.every((l) => l.bearer), 'every request carried the bearer');
+    assert.ok(seen.some((l) => l.method === 'GET' && l.path === '/v1/save'), 'the sign-in synced first');
+    // The sheet got the state as a value; the token stays out of the files and the log.
+    assert.deepEqual(JSON.parse((await page.evaluate(() => window.__opened))[0]),
+      { signed_in: false, name: '', token: '' });
+    const account = await page.evaluate(() => Module.FS.readFile('/user/account.json', { encoding: 'utf8' }));
+    assert.ok(account.includes('"u_w"') && !account.includes(token), account);
+    assert.ok(!log.some((l) => l.includes(token)), 'no token in the console');
+  } finally {
+    await context.close();
+    svc.proc.kill('SIGTERM');
+  }
 });
