@@ -27,8 +27,10 @@ Vec2 Autopilot::careful_heading(const Game& g) {
   const Vec2 me = g.p.pos;
   Vec2 flee;
   double threat = 0.0;
+  const Enemy* boss = nullptr;
   for (const auto& e : g.enemies) {
     if (e->dead) continue;
+    if (e->boss) boss = e.get();
     const Vec2 away = me - e->pos;
     const double d = away.length();
     const double reach = THREAT_REACH + e->r;
@@ -63,6 +65,12 @@ Vec2 Autopilot::careful_heading(const Game& g) {
     const Vec2 to = target - me;
     const double l = to.length();
     if (l > 1e-9) dir += to / l * std::max(0.2, 1.0 - threat);
+  } else if (threat == 0.0 && boss) {
+    // A field boss fights: keep to it, just outside its reach, so the
+    // weapons keep finding it (no wandering off after far wicks).
+    const Vec2 to = boss->pos - me;
+    const double l = to.length();
+    if (l > 1e-9) dir += to / l * 0.6;
   } else if (threat == 0.0 && !g.far_wicks.empty()) {
     // Nothing near: go and light the nearest wick the scan knows of.
     const Wick* near = &g.far_wicks.front();

@@ -1,7 +1,7 @@
 // The field boss fight on screen: warnings and hazards on the ground, the
 // boss among the actors, and what flies above them. Drawing reads the fight
-// and changes nothing of it, except for the dirt a grave about to burst
-// throws up (only while the run plays, from the drawing's own generator).
+// and changes nothing of it (the dirt a grave about to burst throws up is
+// the fight's own, made in its update).
 //
 // Anchors, relative to the body's `pos` (its feet, where the shadow lies):
 // the light sits at pos - (0, 16), the middle of every body; the gravekeeper's
@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "engine/core/rect.h"
-#include "engine/core/rng.h"
 #include "engine/gfx/canvas.h"
 #include "game/bosses.h"
 #include "game/game.h"
@@ -288,13 +287,6 @@ void Bosses::draw_ground(Canvas& target, Vec2 cam) {
       if (on) p.ring(s, 11, RED.alpha(0.4 + 0.5 * k));
     } else {
       p.rect(x - 2, y - 1, 5, 1, DARK);
-    }
-  }
-  // Dirt from graves about to burst, only while the run moves on.
-  if (game.state == Game::State::PLAY) {
-    for (const Grave& g : graves) {
-      if (g.burst || g.t < 0 || !_draw_rng.chance(0.3)) continue;
-      game.add_part(g.pos + Vec2{_draw_rng.range(-6, 6), 0}, {0, -12}, 0.3, DIRT);
     }
   }
 

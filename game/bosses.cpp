@@ -210,6 +210,7 @@ std::shared_ptr<Enemy> Bosses::start(std::string_view boss_id, const Json& def, 
   e->hp = max_hp;
   e->r = BOSS_R;
   e->scale = 1;
+  e->flash = -1.0;  // unlit long enough that the first hit shows
   const double below = game.view_size.y * 0.5 + 40;
   e->pos = game.p.pos + Vec2{game.rng.range(-40, 40), below};
   state = "enter";
@@ -405,6 +406,9 @@ void Bosses::hazards(double dt) {
     const double warn = num("grave_warn");
     for (Grave& g : graves) {
       g.t += dt;
+      // Dirt thrown up by a hand about to break through.
+      if (!g.burst && g.t >= 0 && g.t < warn && game.rng.chance(0.3))
+        game.add_part(g.pos + Vec2{game.rng.range(-6, 6), 0}, {0, -12}, 0.3, DIRT);
       if (!g.burst && g.t >= warn) {
         g.burst = true;
         puff(g.pos, 10, DIRT, 40);
@@ -790,6 +794,6 @@ void Bosses::hash_state(Hasher& h) const {
   hash_each(h, id, e != nullptr, max_hp, state, st, t, cd, face, next, dir, travelled, alpha, waves, to, pack);
   hash_each(h, orbs, rain, puddles, fires, drop_at, sound, gap_at, zig, tolled, lash, graves, sweep, rage, second);
 }
-ZINT_HASHED_SIZE(Bosses, 3128);
+ZINT_HASHED_SIZE(Bosses, 616);
 
 }  // namespace zint

@@ -192,7 +192,6 @@ class Bosses {
   // drawing
   Canvas* _ci = nullptr;
   Vec2 _cam;
-  Rng _draw_rng{0xb055'd1a7ULL};  // the graves' dirt; drawing never draws from the game's
   void draw_lash_arc(const BossPen& p) const;
   void draw_beam(const BossPen& p) const;
   void body_region(const BossPen& p, std::string_view name, const boss_look::SheetLayout& lay, int frame,

@@ -18,6 +18,7 @@ const Color BLAST_A{0xef, 0x8a, 0x7f};
 const Color BLAST_B{0xf4, 0xb6, 0x3a};
 const Color DEATH_DEFAULT{0xe6, 0xda, 0xc0};
 constexpr double TAU = 6.283185307179586;
+constexpr double HIT_FLASH = 0.09;  // s a hit lights a foe white
 }  // namespace
 
 void Game::hurt_pip(double damage) {
@@ -41,7 +42,9 @@ void Game::hurt(Enemy& e, double damage, Vec2 knock) {
   }
   damage *= 1.0 + bonus("damage_bonus");
   e.hp -= damage;
-  e.flash = 0.09;
+  // A boss under steady fire blinks: its flash comes back only once it has
+  // been unlit as long as it shone.
+  if (!e.boss || e.flash <= -HIT_FLASH) e.flash = HIT_FLASH;
   e.knock += knock;
   if (e.custom) cat->foes.hit(e);
   add_num(e.pos + Vec2{rng.range(-3.0, 3.0), -e.r - 4}, damage, 0.6, WHITE);

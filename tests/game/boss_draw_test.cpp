@@ -150,6 +150,8 @@ TEST_F(BossDrawTest, DrawingLeavesTheFightAsItWas) {
   b().sweep = Bosses::Sweep{-1, 1, 0.2, 1.0};
   b().sound.push_back({game->p.pos, 40, 0, 0.3, false, 0});
   b().orbs.push_back({game->p.pos + Vec2{30, 0}, {10, 0}, false});
+  // Graves about to burst: their dirt is the fight's, never the drawing's.
+  for (int i = 0; i < 6; ++i) b().graves.push_back({game->p.pos + Vec2{-60.0 + 20 * i, 40}, 0.3, false});
   const std::uint64_t before = game->checksum();
   for (int i = 0; i < 3; ++i) world();
   EXPECT_EQ(game->checksum(), before);

@@ -594,6 +594,24 @@ TEST_F(BossTest, KnockbackMovesABossAtFifteenPercentAndDiesAwayEachFrame) {
   EXPECT_NEAR(b().e->knock.x, 85, 1e-9);
 }
 
+TEST_F(BossTest, ABossUnderSteadyFireBlinksInsteadOfStayingWhite) {
+  fight("rat_king");
+  until_not("enter");
+  b().e->hp = 1e9;
+  int lit = 0, unlit = 0;
+  for (int i = 0; i < 60; ++i) {
+    g->hurt(*b().e, 1);  // a hit every frame
+    (b().e->flash > 0 ? lit : unlit) += 1;
+    step();
+  }
+  EXPECT_GT(lit, 20);
+  EXPECT_GT(unlit, 20);
+  // The first hit of a fight lights it at once.
+  fight("rat_king");
+  g->hurt(*b().e, 1);
+  EXPECT_GT(b().e->flash, 0);
+}
+
 TEST_F(BossTest, ARowWithoutKeysEntersAndRunsEveryMachineWithoutFaults) {
   for (const char* id : {"rat_king", "wisp_mother", "candle_imp_lord", "mourning_bell", "gravekeeper", "nobody"}) {
     SCOPED_TRACE(id);

@@ -1,11 +1,10 @@
 // How long each field boss fight lasts for the hero a player brings to it:
-// both open-crypt stages played from their start. The hunt is a walk round
-// the eight ways (two and a half seconds each, then as long standing to let
-// the foes come) taking the first card of every level-up; in a fight the
-// hero circles the boss 90 px off at 60 px/s, as a careful player keeps
-// clear of it, and its health is held up so it lives to see every boss. Each
+// both open-crypt stages played from their start by the careful autopilot
+// (it keeps clear of foes and bosses, goes for pickups and takes the
+// recommended card), its health held up so it lives to see every boss. Each
 // fight is timed from the boss's start to its fall; the bosses table is
-// tuned so every fight lasts 40 to 90 s. The figures are printed.
+// tuned so every fight lasts 40 to 90 s. The figures are printed. One test
+// per stage, so the two run side by side.
 //
 // With ZINT_BOSS_SHOTS=DIR set, each boss is also drawn 0.4 s into the first
 // of each of its attack states, as DIR/<stage>_<boss>_<state>.png.
@@ -28,25 +27,6 @@
 namespace zint::headless {
 namespace {
 
-// The walk: eight ways round, each walked 150 frames then stood 150, over
-// and over; the key 1 tapped twice a second (the first card of a level-up).
-std::vector<ScriptEvent> walk_events(int frames) {
-  static const char* const WAYS[8] = {"d", "ds", "s", "as", "a", "aw", "w", "dw"};
-  std::string text;
-  int way = 0;
-  for (int f = 30; f < frames; f += 300, way = (way + 1) % 8) {
-    for (const char* k = WAYS[way]; *k; ++k) text += std::to_string(f) + " key_down " + *k + "\n";
-    for (int g = f + 15; g < f + 150; g += 30)
-      text += std::to_string(g) + " key_down 1\n" + std::to_string(g + 2) + " key_up 1\n";
-    for (const char* k = WAYS[way]; *k; ++k) text += std::to_string(f + 150) + " key_up " + *k + "\n";
-    for (int g = f + 165; g < f + 300; g += 30)
-      text += std::to_string(g) + " key_down 1\n" + std::to_string(g + 2) + " key_up 1\n";
-  }
-  const ScriptParse parsed = parse_script(text);
-  EXPECT_EQ(parsed.error_line, 0) << parsed.error;
-  return parsed.events;
-}
-
 struct Fight {
   std::string id;
   int level = 0;        // the hero's level when the boss entered
@@ -59,14 +39,13 @@ std::vector<Fight> play_stage(const char* stage) {
   env::set_override("ZINT_STAGE", std::string(stage));
   constexpr int MAX_FRAMES = 60 * 60 * 30;
   RunSpec spec;
-  spec.seed = 7;
+  spec.seed = 2;  // the autopilot test's seed
   spec.frames = MAX_FRAMES;
-  spec.events = walk_events(MAX_FRAMES);
+  spec.autopilot = "careful";
   std::vector<Fight> fights;
   double began = 0;
   std::string was;
   bool over = false;
-  double orbit = 0;
   const std::optional<std::string> shots = env::get("ZINT_BOSS_SHOTS");
   std::set<std::string> shot;
   spec.after_frame = [&](Session& s, int) {
@@ -75,10 +54,6 @@ std::vector<Fight> play_stage(const char* stage) {
     const Bosses& b = *g.bosses;
     if (b.active() && !fights.empty()) fights.back().taken += g.max_hp() - g.p.hp;
     g.p.hp = g.max_hp();
-    if (b.active() && b.e && b.state != "enter") {
-      orbit += 60.0 / 90.0 / 60.0;
-      g.p.pos = b.e->pos + Vec2::from_angle(orbit) * 90.0 - Vec2{0, 8};
-    }
     if (shots && b.active() && b.st >= 0.4 && b.state != "enter" && b.state != "walk" && b.state != "float" &&
         shot.insert(b.id + "_" + b.state).second) {
       s.draw();
@@ -100,27 +75,32 @@ std::vector<Fight> play_stage(const char* stage) {
   return fights;
 }
 
-TEST(BossFights, EachFieldBossFallsIn40To90SecondsToTheHeroThatReachesIt) {
+struct Stage {
+  const char* id;
+  std::vector<const char*> bosses;
+};
+
+void check_stage(const Stage& st) {
   log::set_min_level(log::Level::Error);
-  struct Stage {
-    const char* id;
-    std::vector<const char*> bosses;
-  };
-  const Stage stages[] = {{"level1", {"rat_king", "wisp_mother"}},
-                          {"level2", {"candle_imp_lord", "mourning_bell", "gravekeeper"}}};
-  for (const Stage& st : stages) {
-    const std::vector<Fight> fights = play_stage(st.id);
-    ASSERT_EQ(fights.size(), st.bosses.size()) << st.id;
-    for (std::size_t i = 0; i < fights.size(); ++i) {
-      const Fight& f = fights[i];
-      std::cout << "[ boss fight ] " << st.id << " leg " << i + 1 << " " << f.id << ": hero level " << f.level
-                << ", " << f.seconds << " s, " << f.taken << " health lost of " << f.max_hp << "\n";
-      EXPECT_EQ(f.id, st.bosses[i]);
-      EXPECT_GE(f.seconds, 40.0) << f.id;
-      EXPECT_LE(f.seconds, 90.0) << f.id;
-    }
-  }
+  const std::vector<Fight> fights = play_stage(st.id);
   log::set_min_level(log::Level::Info);
+  ASSERT_EQ(fights.size(), st.bosses.size()) << st.id;
+  for (std::size_t i = 0; i < fights.size(); ++i) {
+    const Fight& f = fights[i];
+    std::cout << "[ boss fight ] " << st.id << " leg " << i + 1 << " " << f.id << ": hero level " << f.level
+              << ", " << f.seconds << " s, " << f.taken << " health lost of " << f.max_hp << "\n";
+    EXPECT_EQ(f.id, st.bosses[i]);
+    EXPECT_GE(f.seconds, 40.0) << f.id;
+    EXPECT_LE(f.seconds, 90.0) << f.id;
+  }
+}
+
+TEST(BossFights, EachFieldBossOfTheOpenCryptFallsIn40To90SecondsToTheHeroThatReachesIt) {
+  check_stage({"level1", {"rat_king", "wisp_mother"}});
+}
+
+TEST(BossFights, EachFieldBossOfTheDeepCryptFallsIn40To90SecondsToTheHeroThatReachesIt) {
+  check_stage({"level2", {"candle_imp_lord", "mourning_bell", "gravekeeper"}});
 }
 
 }  // namespace
