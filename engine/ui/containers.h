@@ -1,6 +1,8 @@
 #pragma once
 // Containers place their children: boxes in a row or column, margins around
 // one area. A hidden child takes no room.
+#include <vector>
+
 #include "engine/ui/control.h"
 
 namespace zint {
@@ -21,6 +23,9 @@ class BoxContainer : public Control {
  protected:
   Vec2 content_min_size() const override;
   void place_children() override;
+
+ private:
+  std::vector<Control*> _kids;  // the shown children, kept so a layout allocates nothing
 };
 
 class VBox : public BoxContainer {

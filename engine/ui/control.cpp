@@ -180,8 +180,9 @@ void Control::fit_child(Control& child, Rect r) {
 }
 
 void Control::place_children() {
+  // A hidden control is laid out when it shows: its draw lays it out first.
   for (const auto& n : children())
-    if (auto* c = dynamic_cast<Control*>(n.get())) c->layout_in(_size);
+    if (auto* c = dynamic_cast<Control*>(n.get()); c && c->visible()) c->layout_in(_size);
 }
 
 void Control::draw(Canvas& c) {
@@ -451,7 +452,8 @@ Vec2 BoxContainer::content_min_size() const {
 }
 
 void BoxContainer::place_children() {
-  std::vector<Control*> kids;
+  std::vector<Control*>& kids = _kids;
+  kids.clear();
   double mins = 0, ratio = 0;
   for (const auto& ch : children()) {
     auto* c = dynamic_cast<Control*>(ch.get());
