@@ -19,7 +19,7 @@ struct SheetLayout {
   int foot = 0;
 };
 
-inline constexpr SheetLayout RAT_STAND{48, 48, 1, 1, 44};
+inline constexpr SheetLayout RAT_STAND{58, 48, 1, 1, 44};
 inline constexpr SheetLayout RAT_WALK{72, 72, 8, 4, 60};
 inline constexpr SheetLayout WISP_BODY{64, 64, 8, 4, 52};
 inline constexpr SheetLayout IMP_WALK{64, 64, 8, 8, 58};
