@@ -18,7 +18,8 @@ class Game;
 class Autopilot {
  public:
   enum class Mode {
-    Careful,   // steers away from the nearest foes, toward gems, coins and chests; the recommended card
+    Careful,   // steers away from the nearest foes, toward gems, coins and chests, and keeps to a
+               // fighting field boss when nothing else calls; the recommended card
     Careless,  // walks straight on and takes the first card
   };
   // "careful" or "careless".
