@@ -516,6 +516,30 @@ struct Mixer::Impl {
     }
   }
 
+  // The master limiter: a crowd of effects, each near full scale, may sum past
+  // it. The gain drops at once to hold the peak at the ceiling and recovers
+  // within half a second; at rest it is exactly 1, so a mix that
+  // stays under the ceiling passes untouched.
+  static constexpr float LIMIT_CEILING = 1.0f;  // full scale
+  float limit_gain = 1.0f;
+  void limit(float* out, int frames) {
+    const float recover = 1.0f - std::exp(-1.0f / (0.1f * static_cast<float>(rate)));
+    float g = limit_gain;
+    for (int i = 0; i < frames; ++i) {
+      float& l = out[2 * i];
+      float& r = out[2 * i + 1];
+      const float peak = std::max(std::fabs(l), std::fabs(r));
+      if (peak * g > LIMIT_CEILING) g = LIMIT_CEILING / peak;
+      if (g != 1.0f) {
+        l *= g;
+        r *= g;
+        // Aiming a little past 1 makes the gain arrive at exactly 1.
+        g = std::min(1.0f, g + (1.01f - g) * recover);
+      }
+    }
+    limit_gain = g;
+  }
+
   void render(float* out, int frames) {
     {
       std::lock_guard lock(mutex);
@@ -535,6 +559,7 @@ struct Mixer::Impl {
     std::fill(out, out + 2 * static_cast<std::size_t>(frames), 0.0f);
     for (int at = 0; at < frames; at += Mixer::BLOCK)
       mix_block(out + 2 * at, std::min(Mixer::BLOCK, frames - at));
+    limit(out, frames);
     std::lock_guard lock(mutex);
     for (int v = 0; v < VOICES; ++v) {
       Voice& voice = voices[v];

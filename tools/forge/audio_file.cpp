@@ -1,12 +1,14 @@
 #include "tools/forge/audio_file.h"
 
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace zint::forge {
 
@@ -139,6 +141,33 @@ bool write_file(const std::string& path, std::span<const uint8_t> bytes, std::st
     return false;
   }
   return true;
+}
+
+Decoded read_wav(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  const std::vector<uint8_t> b{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  Decoded d;
+  if (b.size() < 44 || b[34] != 16 || b[22] == 0) return d;
+  d.channels = b[22];
+  d.x.reserve((b.size() - 44) / 2);
+  for (size_t i = 44; i + 1 < b.size(); i += 2)
+    d.x.push_back(static_cast<float>(static_cast<int16_t>(b[i] | (b[i + 1] << 8))) / 32768.0f);
+  return d;
+}
+
+Decoded read_ogg(const std::string& path) {
+  Decoded d;
+  OggVorbis_File vf;
+  if (ov_fopen(path.c_str(), &vf) != 0) return d;
+  d.channels = ov_info(&vf, -1)->channels;
+  float** pcm = nullptr;
+  int section = 0;
+  long n;
+  while ((n = ov_read_float(&vf, &pcm, 4096, &section)) > 0)
+    for (long i = 0; i < n; ++i)
+      for (int c = 0; c < d.channels; ++c) d.x.push_back(pcm[c][i]);
+  ov_clear(&vf);
+  return d;
 }
 
 }  // namespace zint::forge

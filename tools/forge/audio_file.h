@@ -14,4 +14,14 @@ std::vector<uint8_t> ogg_bytes(std::span<const float> samples, int channels, int
 // Writes through a temporary file and a rename: a failed forge leaves no half file.
 bool write_file(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
+// A forged file read back: its samples, interleaved, and its channel count.
+// Empty (no channels) when the file is missing or not what the forge writes.
+struct Decoded {
+  std::vector<float> x;
+  int channels = 0;
+  size_t frames() const { return channels ? x.size() / static_cast<size_t>(channels) : 0; }
+};
+Decoded read_wav(const std::string& path);  // the forge's own 16-bit PCM layout
+Decoded read_ogg(const std::string& path);
+
 }  // namespace zint::forge

@@ -1,7 +1,9 @@
 #include "tools/forge/dsp.h"
 
 #include <algorithm>
+#include <complex>
 #include <deque>
+#include <numeric>
 
 namespace zint::forge {
 
@@ -249,6 +251,90 @@ std::vector<float> phone_speaker(std::span<const float> x, int channels) {
   std::vector<float> out(x.begin(), x.end());
   filter(out, channels, sections);
   return out;
+}
+
+std::vector<double> short_term_lufs(std::span<const float> x, int channels) {
+  const std::vector<double> p = k_power_prefix(x, channels);
+  const size_t frames = p.size() - 1, window = 3 * RATE, hop = RATE / 10;
+  std::vector<double> out;
+  if (frames <= window) {
+    out.push_back(lufs(p[frames] / static_cast<double>(window)));
+    return out;
+  }
+  for (size_t at = 0; at + window <= frames; at += hop)
+    out.push_back(lufs((p[at + window] - p[at]) / static_cast<double>(window)));
+  return out;
+}
+
+namespace {
+
+constexpr size_t SPECTRUM_N = 1024, SPECTRUM_HOP = 256;
+
+size_t onset(std::span<const float> x) {
+  const double floor = peak(x) * db_to_gain(-40.0);
+  size_t i = 0;
+  while (i < x.size() && std::fabs(x[i]) < floor) ++i;
+  return i;
+}
+
+// Radix-2 FFT in place.
+void fft(std::vector<std::complex<double>>& buf) {
+  const size_t n = buf.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(buf[i], buf[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    const std::complex<double> step = std::polar(1.0, -2.0 * PI / static_cast<double>(len));
+    for (size_t i = 0; i < n; i += len) {
+      std::complex<double> w(1.0);
+      for (size_t k = 0; k < len / 2; ++k, w *= step) {
+        const std::complex<double> u = buf[i + k], v = buf[i + k + len / 2] * w;
+        buf[i + k] = u + v;
+        buf[i + k + len / 2] = u - v;
+      }
+    }
+  }
+}
+
+// dB cells, frame after frame, of `frames` frames from sample `from` on.
+std::vector<double> log_spectrogram(std::span<const float> x, size_t from, size_t frames) {
+  std::vector<double> cells;
+  cells.reserve(frames * SPECTRUM_N / 2);
+  std::vector<std::complex<double>> buf(SPECTRUM_N);
+  for (size_t f = 0; f < frames; ++f) {
+    for (size_t i = 0; i < SPECTRUM_N; ++i) {
+      const size_t at = from + f * SPECTRUM_HOP + i;
+      const double w = 0.5 - 0.5 * std::cos(2.0 * PI * static_cast<double>(i) / SPECTRUM_N);
+      buf[i] = at < x.size() ? x[at] * w : 0.0;
+    }
+    fft(buf);
+    for (size_t k = 0; k < SPECTRUM_N / 2; ++k) cells.push_back(10.0 * std::log10(std::norm(buf[k]) + 1e-30));
+  }
+  return cells;
+}
+
+}  // namespace
+
+double spectral_correlation(std::span<const float> a, std::span<const float> b) {
+  const size_t oa = onset(a), ob = onset(b);
+  const size_t len = std::max(a.size() - oa, b.size() - ob), frames = len / SPECTRUM_HOP + 1;
+  std::vector<double> sa = log_spectrogram(a, oa, frames), sb = log_spectrogram(b, ob, frames);
+  const double top =
+      std::max(*std::max_element(sa.begin(), sa.end()), *std::max_element(sb.begin(), sb.end()));
+  for (std::vector<double>* s : {&sa, &sb})
+    for (double& v : *s) v = std::max(v, top - 80.0);
+  const double ma = std::accumulate(sa.begin(), sa.end(), 0.0) / static_cast<double>(sa.size());
+  const double mb = std::accumulate(sb.begin(), sb.end(), 0.0) / static_cast<double>(sb.size());
+  double ab = 0.0, aa = 0.0, bb = 0.0;
+  for (size_t i = 0; i < sa.size(); ++i) {
+    ab += (sa[i] - ma) * (sb[i] - mb);
+    aa += (sa[i] - ma) * (sa[i] - ma);
+    bb += (sb[i] - mb) * (sb[i] - mb);
+  }
+  return aa * bb > 0.0 ? ab / std::sqrt(aa * bb) : 0.0;
 }
 
 }  // namespace zint::forge

@@ -92,6 +92,13 @@ double integrated_lufs(std::span<const float> interleaved, int channels);
 // A phone speaker: fourth-order Butterworth high-pass at 300 Hz.
 constexpr double PHONE_HZ = 300.0;
 std::vector<float> phone_speaker(std::span<const float> interleaved, int channels);
+// Short-term loudness (3 s windows) every 100 ms across a file, ungated.
+std::vector<double> short_term_lufs(std::span<const float> interleaved, int channels);
+
+// How alike two sounds are: the Pearson correlation of their log
+// spectrograms (1024-point Hann, hop 256) aligned at their onsets (the first
+// sample 40 dB under the peak), floored 80 dB under their loudest cell. Mono.
+double spectral_correlation(std::span<const float> a, std::span<const float> b);
 
 // Level measures over a mono or interleaved buffer.
 double peak(std::span<const float> x);

@@ -12,6 +12,11 @@
 namespace zint::audio {
 namespace {
 
+// Half the amplitude, for two voices whose sum must stay under full scale
+// (the master limiter holds anything past it).
+constexpr double HALF_DB = -6.020599913279624;
+const float HALF = static_cast<float>(std::pow(10.0, HALF_DB / 20.0));
+
 using test::make_wav;
 using test::put16;
 using test::put32;
@@ -222,6 +227,8 @@ TEST(OggDecode, AStreamThatEndedUnseenPlaysAgainFromTheStart) {
     OfflineRenderer out(mixer);
     auto a = mixer.create_player(clip);
     auto b = mixer.create_player(clip);
+    a->set_volume_db(HALF_DB);  // two at half: their sum stays under full scale
+    b->set_volume_db(HALF_DB);
     mixer.play_together(*a, *b);
     out.render_frames(24000 + 1000);  // past the end, nobody asks
     if (together)
@@ -231,7 +238,7 @@ TEST(OggDecode, AStreamThatEndedUnseenPlaysAgainFromTheStart) {
     EXPECT_TRUE(a->is_playing()) << together;
     EXPECT_EQ(b->is_playing(), together);
     const std::vector<float> got = out.render_frames(2000);
-    const float k = together ? 2.0f : 1.0f;
+    const float k = together ? 2.0f * HALF : HALF;
     for (std::size_t i = 0; i < got.size(); ++i)
       ASSERT_NEAR(got[i], k * want[i], 1e-6f) << together << " at " << i / 2;
   }
@@ -325,11 +332,13 @@ TEST(OggDecode, AStreamPairStartedTogetherStaysAlignedThroughAPause) {
   ASSERT_NE(clip, nullptr);
   const std::vector<float> once = played_alone(clip, 24000);
 
-  // Two players of one stream: aligned, they mix to exactly twice the wave.
+  // Two players of one stream at half: aligned, they mix to the wave itself.
   Mixer mixer(48000);
   OfflineRenderer out(mixer);
   auto track = mixer.create_player(clip);
   auto bed = mixer.create_player(clip);
+  track->set_volume_db(HALF_DB);
+  bed->set_volume_db(HALF_DB);
   track->set_loop(true);
   bed->set_loop(true);
   mixer.play_together(*track, *bed);
@@ -344,7 +353,7 @@ TEST(OggDecode, AStreamPairStartedTogetherStaysAlignedThroughAPause) {
   const std::vector<float> rest = out.render_frames(30000);
   got.insert(got.end(), rest.begin(), rest.end());
   for (std::size_t i = 0; i < got.size(); ++i)
-    ASSERT_NEAR(got[i], 2.0f * once[i % once.size()], 1e-5f) << i / 2;
+    ASSERT_NEAR(got[i], 2.0f * HALF * once[i % once.size()], 1e-5f) << i / 2;
 }
 
 TEST(OggDecode, CorruptOrTruncatedGivesNullAndOneLogLinePerName) {

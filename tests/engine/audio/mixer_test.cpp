@@ -73,6 +73,26 @@ TEST(MixerGain, SettlesAtTheExactLinearAmplitude) {
   }
 }
 
+TEST(MixerLimit, ACrowdPastFullScaleIsHeldThereAndTheGainComesBack) {
+  Mixer mixer(RATE);
+  OfflineRenderer out(mixer);
+  // Three voices of 0.6 sum to 1.8 for a tenth of a second, then one is left.
+  auto a = mixer.create_player(mono(test::constant(4800, 0.6f)));
+  auto b = mixer.create_player(mono(test::constant(4800, 0.6f)));
+  auto c = mixer.create_player(mono(test::constant(RATE, 0.6f)));
+  a->play();
+  b->play();
+  c->play();
+  const std::vector<float> got = out.render_frames(RATE);
+  float peak = 0;
+  for (float v : got) peak = std::max(peak, std::fabs(v));
+  EXPECT_LE(peak, 1.0f);
+  EXPECT_NEAR(got[2 * 100], 1.0f, 1e-6f) << "held at full scale, not below it";
+  // Soon after the crowd thins the lone voice is heard whole again.
+  EXPECT_LT(got[2 * 4900], 0.6f) << "the gain comes back gradually";
+  EXPECT_EQ(got[2 * 47000], 0.6f);
+}
+
 TEST(MixerGain, AChangeRampsAcrossOneBufferWithoutAJump) {
   struct Case {
     double from_db, to_db;
@@ -166,12 +186,12 @@ TEST(MixerLoop, TheSampleAfterTheLastIsTheFirst) {
   const int frames = 1000;
   Mixer mixer(RATE);
   OfflineRenderer out(mixer);
-  auto p = mixer.create_player(mono(test::ramp(frames, 0.25f)));
+  auto p = mixer.create_player(mono(test::ramp(frames, -0.25f)));
   p->set_loop(true);
   p->play();
   const std::vector<float> got = test::left(out.render_frames(3 * frames + 10));
   for (int i = 0; i < 3 * frames + 10; ++i) {
-    ASSERT_FLOAT_EQ(got[i], 0.25f + static_cast<float>(i % frames) / frames) << i;
+    ASSERT_FLOAT_EQ(got[i], -0.25f + static_cast<float>(i % frames) / frames) << i;
   }
   EXPECT_NEAR(p->position_seconds(), 10.0 / RATE, 1e-9);
 }

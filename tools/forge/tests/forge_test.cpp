@@ -3,11 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -362,38 +360,6 @@ long long ogg_frames(const std::string& path, int& channels, int& rate) {
   return frames;
 }
 
-// A packaged file's samples, interleaved, and its channel count.
-struct Decoded {
-  std::vector<float> x;
-  int channels = 0;
-  size_t frames() const { return channels ? x.size() / static_cast<size_t>(channels) : 0; }
-};
-
-Decoded decode_wav(const std::string& path) {
-  const std::vector<uint8_t> b = read_bytes(path);
-  Decoded d;
-  if (b.size() < 44) return d;
-  d.channels = b[22];
-  for (size_t i = 44; i + 1 < b.size(); i += 2)
-    d.x.push_back(static_cast<float>(static_cast<int16_t>(b[i] | (b[i + 1] << 8))) / 32768.0f);
-  return d;
-}
-
-Decoded decode_ogg(const std::string& path) {
-  Decoded d;
-  OggVorbis_File vf;
-  if (ov_fopen(path.c_str(), &vf) != 0) return d;
-  d.channels = ov_info(&vf, -1)->channels;
-  float** pcm = nullptr;
-  int section = 0;
-  long n;
-  while ((n = ov_read_float(&vf, &pcm, 4096, &section)) > 0)
-    for (long i = 0; i < n; ++i)
-      for (int c = 0; c < d.channels; ++c) d.x.push_back(pcm[c][i]);
-  ov_clear(&vf);
-  return d;
-}
-
 const std::string PACKAGE = std::string(ZINT_TEST_PACKAGE_DIR) + "/assets/audio/";
 const char* const TRACKS[] = {"bgm_menu", "bgm_run", "bgm_boss"};
 const char* const STINGERS[] = {"stinger_boss_warning", "stinger_victory", "stinger_game_over"};
@@ -442,6 +408,9 @@ TEST(Loudness, MeterReadsTheReferenceSignals) {
     const char* what;
     double got, want;
   };
+  auto loudest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+  std::vector<float> burst = tone(1.0, -20.0, 2);
+  burst.resize(burst.size() * 6, 0.0f);
   std::vector<float> gated = tone(4.0, -20.0, 2);
   gated.resize(gated.size() * 3, 0.0f);  // 8 s of silence after it must not count
   const Case cases[] = {
@@ -453,6 +422,8 @@ TEST(Loudness, MeterReadsTheReferenceSignals) {
       {"40 Hz weighs 6.26 dB under 997 Hz", integrated_lufs(tone(3.0, 0.0, 1, 40.0), 1), -3.01 - 6.26},
       {"a 300 Hz high-pass halves 300 Hz", integrated_lufs(phone_speaker(tone(3.0, 0.0, 1, 300.0), 1), 1),
        integrated_lufs(tone(3.0, 0.0, 1, 300.0), 1) - 3.01},
+      {"short-term reads a steady tone", short_term_lufs(tone(5.0, -20.0, 2), 2).back(), -20.0},
+      {"1 s against the 3 s window", loudest(short_term_lufs(burst, 2)), -20.0 - 4.77},
   };
   for (const Case& c : cases) EXPECT_NEAR(c.got, c.want, 0.2) << c.what;
 }
@@ -475,11 +446,11 @@ TEST(Package, EveryFileSitsAtItsMixTargetWithoutDc) {
     bool music;
   };
   std::vector<File> files;
-  for (const char* cue : CUES) files.push_back({cue, decode_wav(PACKAGE + "sfx/sfx_" + cue + ".wav"), false});
+  for (const char* cue : CUES) files.push_back({cue, read_wav(PACKAGE + "sfx/sfx_" + cue + ".wav"), false});
   for (const char* t : TRACKS)
     for (const std::string& n : {std::string(t), std::string(t) + "_bed"})
-      files.push_back({n, decode_ogg(PACKAGE + "bgm/" + n + ".ogg"), true});
-  for (const char* st : STINGERS) files.push_back({st, decode_ogg(PACKAGE + "bgm/" + st + ".ogg"), true});
+      files.push_back({n, read_ogg(PACKAGE + "bgm/" + n + ".ogg"), true});
+  for (const char* st : STINGERS) files.push_back({st, read_ogg(PACKAGE + "bgm/" + st + ".ogg"), true});
   for (const File& f : files) {
     ASSERT_GT(f.d.frames(), 0u) << f.name;
     const MixEntry* e = mix().find(f.name);
@@ -495,69 +466,10 @@ TEST(Package, EveryFileSitsAtItsMixTargetWithoutDc) {
 // A phone speaker plays nothing under 300 Hz: a low sound needs its mid band.
 TEST(Package, EveryEffectKeepsItsLoudnessOnAPhone) {
   for (const char* cue : CUES) {
-    const Decoded d = decode_wav(PACKAGE + "sfx/sfx_" + cue + ".wav");
+    const Decoded d = read_wav(PACKAGE + "sfx/sfx_" + cue + ".wav");
     const double full = momentary_max_lufs(d.x, 1), phone = momentary_max_lufs(phone_speaker(d.x, 1), 1);
     EXPECT_GT(phone, full - 6.0) << cue;
   }
-}
-
-// Log spectrograms (1024-point Hann, hop 256) of two sounds aligned at their
-// onsets, floored 80 dB under their loudest cell; their Pearson correlation.
-double spectral_correlation(const std::vector<float>& a, const std::vector<float>& b) {
-  constexpr size_t N = 1024, HOP = 256, BINS = N / 2;
-  auto onset = [](const std::vector<float>& x) {
-    const double floor = peak(x) * db_to_gain(-40.0);
-    size_t i = 0;
-    while (i < x.size() && std::fabs(x[i]) < floor) ++i;
-    return i;
-  };
-  auto spectrogram = [&](const std::vector<float>& x, size_t from, size_t frames) {
-    std::vector<double> cells;
-    std::vector<std::complex<double>> buf(N);
-    for (size_t f = 0; f < frames; ++f) {
-      for (size_t i = 0; i < N; ++i) {
-        const size_t at = from + f * HOP + i;
-        const double w = 0.5 - 0.5 * std::cos(2.0 * PI * static_cast<double>(i) / N);
-        buf[i] = at < x.size() ? x[at] * w : 0.0;
-      }
-      // Radix-2 FFT in place.
-      for (size_t i = 1, j = 0; i < N; ++i) {
-        size_t bit = N >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(buf[i], buf[j]);
-      }
-      for (size_t len = 2; len <= N; len <<= 1) {
-        const std::complex<double> step = std::polar(1.0, -2.0 * PI / static_cast<double>(len));
-        for (size_t i = 0; i < N; i += len) {
-          std::complex<double> w(1.0);
-          for (size_t k = 0; k < len / 2; ++k, w *= step) {
-            const std::complex<double> u = buf[i + k], v = buf[i + k + len / 2] * w;
-            buf[i + k] = u + v;
-            buf[i + k + len / 2] = u - v;
-          }
-        }
-      }
-      for (size_t k = 0; k < BINS; ++k) cells.push_back(10.0 * std::log10(std::norm(buf[k]) + 1e-30));
-    }
-    return cells;
-  };
-  const size_t oa = onset(a), ob = onset(b);
-  const size_t len = std::max(a.size() - oa, b.size() - ob), frames = len / HOP + 1;
-  std::vector<double> sa = spectrogram(a, oa, frames), sb = spectrogram(b, ob, frames);
-  const double top =
-      std::max(*std::max_element(sa.begin(), sa.end()), *std::max_element(sb.begin(), sb.end()));
-  for (std::vector<double>* s : {&sa, &sb})
-    for (double& v : *s) v = std::max(v, top - 80.0);
-  const double ma = std::accumulate(sa.begin(), sa.end(), 0.0) / static_cast<double>(sa.size());
-  const double mb = std::accumulate(sb.begin(), sb.end(), 0.0) / static_cast<double>(sb.size());
-  double ab = 0.0, aa = 0.0, bb = 0.0;
-  for (size_t i = 0; i < sa.size(); ++i) {
-    ab += (sa[i] - ma) * (sb[i] - mb);
-    aa += (sa[i] - ma) * (sa[i] - ma);
-    bb += (sb[i] - mb) * (sb[i] - mb);
-  }
-  return ab / std::sqrt(aa * bb);
 }
 
 TEST(Package, VariantsAndNeighboursSoundApart) {
@@ -572,12 +484,12 @@ TEST(Package, VariantsAndNeighboursSoundApart) {
       {"boss_appear", "cry_mourning_bell", 0.7},
   };
   for (const Pair& p : pairs) {
-    const double r = spectral_correlation(decode_wav(PACKAGE + "sfx/sfx_" + p.a + ".wav").x,
-                                          decode_wav(PACKAGE + "sfx/sfx_" + p.b + ".wav").x);
+    const double r = spectral_correlation(read_wav(PACKAGE + "sfx/sfx_" + p.a + ".wav").x,
+                                          read_wav(PACKAGE + "sfx/sfx_" + p.b + ".wav").x);
     EXPECT_LE(r, p.most) << p.a << " and " << p.b;
   }
   // The measure itself tells a sound from its own copy.
-  const Decoded d = decode_wav(PACKAGE + "sfx/sfx_enemy_hit_1.wav");
+  const Decoded d = read_wav(PACKAGE + "sfx/sfx_enemy_hit_1.wav");
   EXPECT_GT(spectral_correlation(d.x, d.x), 0.999);
 }
 
@@ -605,7 +517,7 @@ TEST(Package, TracksAreLongWithSectionsAndWrapWithoutAClick) {
   const Track tracks[] = {{"bgm_run", 96.0}, {"bgm_boss", 60.0}, {"bgm_menu", 60.0}};
   for (const Track& t : tracks) {
     for (const std::string& n : {std::string(t.name), std::string(t.name) + "_bed"}) {
-      const Decoded d = decode_ogg(PACKAGE + "bgm/" + n + ".ogg");
+      const Decoded d = read_ogg(PACKAGE + "bgm/" + n + ".ogg");
       EXPECT_GE(static_cast<double>(d.frames()) / RATE, t.seconds) << n;
       // Vorbis blurs the first and last few samples a little; a click is far more.
       EXPECT_LE(wrap_step_ratio(d.x, d.channels), 3.0) << n << ": a click at the loop's wrap";
@@ -619,7 +531,7 @@ TEST(Package, TracksAreLongWithSectionsAndWrapWithoutAClick) {
         render_score(score, m.target(t.name, path), m.target(std::string(t.name) + "_bed", path));
     EXPECT_LE(wrap_step_ratio(r.track, 2), 1.0) << t.name << ": the render does not wrap seamlessly";
     EXPECT_LE(wrap_step_ratio(r.bed, 2), 1.0) << t.name << "_bed: the render does not wrap seamlessly";
-    const Decoded d = decode_ogg(PACKAGE + "bgm/" + t.name + ".ogg");
+    const Decoded d = read_ogg(PACKAGE + "bgm/" + t.name + ".ogg");
     std::vector<double> levels;
     for (const SectionSpan& s : section_spans(score))
       levels.push_back(
@@ -633,7 +545,7 @@ TEST(Package, TracksAreLongWithSectionsAndWrapWithoutAClick) {
 
 TEST(Package, StingersRingOutBeforeTheirEnd) {
   for (const char* name : STINGERS) {
-    const Decoded d = decode_ogg(PACKAGE + "bgm/" + name + ".ogg");
+    const Decoded d = read_ogg(PACKAGE + "bgm/" + name + ".ogg");
     ASSERT_GT(d.frames(), static_cast<size_t>(RATE)) << name;
     const std::span<const float> end = std::span<const float>(d.x).last(2 * RATE / 50);
     EXPECT_LT(gain_to_db(peak(end)), gain_to_db(peak(d.x)) - 54.0) << name << " is cut while it rings";
