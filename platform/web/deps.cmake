@@ -23,3 +23,10 @@ include_directories(SYSTEM ${ZINT_WEB_SYSINC})
 # really catch what the desktop catches.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+
+# Wasm SIMD (every current browser has it), and the SSE2 paths of the pixel
+# loops (blend.h, the light pass) through Emscripten's SSE2 header over it:
+# the heavy drawn frame takes 2.4 ms instead of 3.8 (`./zint bench --web`).
+# The vector paths give the same pixels as the scalar ones.
+add_compile_options(-msimd128 -msse2)
+add_link_options(-msimd128)

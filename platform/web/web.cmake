@@ -41,3 +41,28 @@ add_custom_command(OUTPUT ${ZINT_SITE}/index.html
   DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/index.html VERBATIM)
 add_custom_target(zint_site ALL DEPENDS ${ZINT_SITE}/zint.data ${ZINT_SITE}/zint_data.js ${ZINT_SITE}/index.html)
 add_dependencies(zint_site zint_web)
+
+# The drawing bench in the browser (bench/web): the heavy frame of bench_draw
+# timed in a page of its own, in build/<preset>/bench beside the site, whose
+# packaged files it preloads. Built only on request (`./zint bench --web`).
+set(ZINT_BENCH_SITE ${CMAKE_BINARY_DIR}/bench)
+file(MAKE_DIRECTORY ${ZINT_BENCH_SITE})
+add_executable(zint_bench_draw EXCLUDE_FROM_ALL
+  ${CMAKE_SOURCE_DIR}/bench/web/bench_draw_web.cpp ${CMAKE_SOURCE_DIR}/bench/heavy_frame.cpp)
+target_link_libraries(zint_bench_draw PRIVATE zint_game)
+target_compile_options(zint_bench_draw PRIVATE ${ZINT_WARNINGS})
+set_target_properties(zint_bench_draw PROPERTIES
+  SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${ZINT_BENCH_SITE})
+target_link_options(zint_bench_draw PRIVATE
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  -sEXIT_RUNTIME=0
+  -sFORCE_FILESYSTEM=1
+  -sEXPORTED_RUNTIME_METHODS=FS_createPath,FS_createDataFile,FS_createPreloadedFile,addRunDependency,removeRunDependency)
+add_custom_command(OUTPUT ${ZINT_BENCH_SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/bench/web/index.html ${ZINT_BENCH_SITE}/index.html
+  DEPENDS ${CMAKE_SOURCE_DIR}/bench/web/index.html VERBATIM)
+add_custom_target(zint_bench_page DEPENDS ${ZINT_BENCH_SITE}/index.html)
+add_dependencies(zint_bench_page zint_bench_draw zint_site)
