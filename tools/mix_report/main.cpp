@@ -1,6 +1,8 @@
 // mix_report: measures the packaged sounds and music against assets/audio's
 // mix table and prints markdown tables (see assets/audio/README.md).
 //   mix_report [--package DIR] [--sources DIR]
+//   mix_report --play [--seed N] [--seconds S] [--package DIR]
+// The second renders the real game's sound (play_render.h).
 // DIR defaults: the build's package and the checkout's assets/audio.
 #include <fmt/format.h>
 
@@ -17,6 +19,7 @@
 #include "tools/forge/mix_table.h"
 #include "tools/forge/score.h"
 #include "tools/forge/source_text.h"
+#include "tools/mix_report/play_render.h"
 
 namespace fs = std::filesystem;
 using namespace zint::forge;
@@ -197,7 +200,9 @@ void package_table(const Report& r) {
 }
 
 int usage() {
-  fmt::print(stderr, "usage: mix_report [--package DIR] [--sources DIR]\n");
+  fmt::print(stderr,
+             "usage: mix_report [--package DIR] [--sources DIR]\n"
+             "       mix_report --play [--seed N] [--seconds S] [--package DIR]\n");
   return 2;
 }
 
@@ -205,12 +210,31 @@ int usage() {
 
 int main(int argc, char** argv) {
   Report r{ZINT_PACKAGE_DIR, fs::path(ZINT_SOURCE_DIR) / "assets/audio", {}};
+  bool play = false;
+  zint::mix_report::PlayOptions po;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "--package" || a == "--sources") && i + 1 < argc)
-      (a == "--package" ? r.package : r.sources) = argv[++i];
-    else
+    const bool has_value = i + 1 < argc;
+    try {
+      if (a == "--play")
+        play = true;
+      else if (a == "--package" && has_value)
+        r.package = argv[++i];
+      else if (a == "--sources" && has_value)
+        r.sources = argv[++i];
+      else if (a == "--seed" && has_value)
+        po.seed = std::stoull(argv[++i]);
+      else if (a == "--seconds" && has_value)
+        po.max_play_seconds = std::clamp(std::stod(argv[++i]), 1.0, 3600.0);
+      else
+        return usage();
+    } catch (const std::exception&) {
       return usage();
+    }
+  }
+  if (play) {
+    po.package = r.package;
+    return zint::mix_report::play_report(po);
   }
   try {
     const fs::path table = r.sources / "mix.table";
