@@ -1,7 +1,7 @@
 // mix_report: measures the packaged sounds and music against assets/audio's
 // mix table and prints markdown tables (see assets/audio/README.md).
 //   mix_report [--package DIR] [--sources DIR]
-//   mix_report --play [--seed N] [--seconds S] [--package DIR]
+//   mix_report --play [--seed N] [--hunt S] [--package DIR]
 // The second renders the real game's sound (play_render.h).
 // DIR defaults: the build's package and the checkout's assets/audio.
 #include <fmt/format.h>
@@ -202,7 +202,7 @@ void package_table(const Report& r) {
 int usage() {
   fmt::print(stderr,
              "usage: mix_report [--package DIR] [--sources DIR]\n"
-             "       mix_report --play [--seed N] [--seconds S] [--package DIR]\n");
+             "       mix_report --play [--seed N] [--hunt S] [--package DIR]\n");
   return 2;
 }
 
@@ -224,8 +224,8 @@ int main(int argc, char** argv) {
         r.sources = argv[++i];
       else if (a == "--seed" && has_value)
         po.seed = std::stoull(argv[++i]);
-      else if (a == "--seconds" && has_value)
-        po.max_play_seconds = std::clamp(std::stod(argv[++i]), 1.0, 3600.0);
+      else if (a == "--hunt" && has_value)
+        po.hunt_seconds = std::clamp(std::stod(argv[++i]), 0.0, 3600.0);
       else
         return usage();
     } catch (const std::exception&) {
