@@ -177,7 +177,9 @@ RunOutcome run_session(const RunSpec& spec) {
         ++next_check;
       }
     }
-    if (!spec.autopilot.empty() && s.screen().run_over()) break;
+    // An autopilot's run ends with the run, unless frames are asked for past
+    // it (the results as they open).
+    if (!spec.autopilot.empty() && s.screen().run_over() && next_shot >= spec.shots.size()) break;
   }
   rec.end_frame = out.frames_run;
   out.run_summary = s.screen().run_summary();
