@@ -5,6 +5,7 @@
 
 #include "engine/core/banned.h"
 #include "engine/gfx/canvas.h"
+#include "game/top_view.h"
 
 namespace zint {
 
@@ -23,19 +24,8 @@ bool lit(GlyphRows rows, int i, int j) {
 
 double clamp01(double k) { return std::isfinite(k) ? std::clamp(k, 0.0, 1.0) : 0.0; }
 
-constexpr std::array<std::array<std::string_view, 5>, 11> DIGITS = {{
-    {"111", "101", "101", "101", "111"},
-    {"010", "110", "010", "010", "111"},
-    {"111", "001", "111", "100", "111"},
-    {"111", "001", "111", "001", "111"},
-    {"101", "101", "111", "001", "001"},
-    {"111", "100", "111", "001", "111"},
-    {"111", "100", "111", "101", "111"},
-    {"111", "001", "010", "010", "010"},
-    {"111", "101", "111", "101", "111"},
-    {"111", "101", "111", "001", "111"},
-    {"111", "100", "111", "100", "111"},  // "E"
-}};
+// The damage numbers' digits: one hand for every number the game shows.
+constexpr const auto& DIGITS = TopView::DIGITS;
 
 }  // namespace
 
