@@ -6,6 +6,7 @@
 #include "engine/core/banned.h"
 #include "engine/core/text.h"
 #include "engine/gfx/canvas.h"
+#include "engine/ui/tween.h"
 #include "game/game.h"
 #include "game/pixel_art.h"
 #include "hud/mission_draw.h"
@@ -15,7 +16,6 @@ namespace zint {
 
 namespace {
 using MD = MissionDraw;
-double clamp01(double k) { return std::isfinite(k) ? std::clamp(k, 0.0, 1.0) : 0.0; }
 constexpr Color FLASH{255, 245, 222};
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/text.h"
 #include "engine/gfx/canvas.h"
+#include "engine/ui/tween.h"
 #include "game/game.h"
 #include "game/pixel_art.h"
 #include "game/sound.h"
@@ -43,7 +44,6 @@ constexpr double SECTION_TOP[4] = {9, 74, 156, 229};
 constexpr double SECTION_H[4] = {53, 70, 61, 58};
 constexpr double BUTTONS_TOP = 297;  // START; BACK 30 px below
 
-double clamp01(double k) { return std::isfinite(k) ? std::clamp(k, 0.0, 1.0) : 0.0; }
 double ease_in(double k) { return k * k * k; }
 double ease_out(double k) { return 1 - (1 - k) * (1 - k) * (1 - k); }
 double tw(const BitmapFont* f, std::string_view s, int size) { return f ? f->line_width(s, size) : 0; }

@@ -5,6 +5,7 @@
 
 #include "engine/core/banned.h"
 #include "engine/gfx/canvas.h"
+#include "engine/ui/tween.h"
 #include "game/pixel_art.h"
 #include "game/sound.h"
 #include "hud/mission_draw.h"
@@ -15,7 +16,6 @@ namespace {
 using MD = MissionDraw;
 constexpr double TAU = 6.283185307179586;
 constexpr Color PALE{0xff, 0xf6, 0xdd};
-double clamp01(double k) { return std::isfinite(k) ? std::clamp(k, 0.0, 1.0) : 0.0; }
 }  // namespace
 
 void ChestReveal::play(const ChestItem& it, bool r, double seconds) {

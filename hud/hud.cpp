@@ -38,7 +38,6 @@ constexpr Color BACK_TEXT{0xc9, 0xbc, 0xd8};
 constexpr double OVER_DIM = 0.6, CONFIRM_DIM = 0.7;
 constexpr int LOGO_FRAMES = 4;  // the hero logo strip's frames
 
-double clamp01(double k) { return std::isfinite(k) ? std::clamp(k, 0.0, 1.0) : 0.0; }
 
 // The picked card's picture on its way to its slot, drawn to its rectangle.
 class Flyer : public Control {

@@ -6,13 +6,13 @@
 #include "engine/core/banned.h"
 #include "engine/core/text.h"
 #include "engine/gfx/canvas.h"
+#include "engine/ui/tween.h"
 #include "hud/mission_draw.h"
 
 namespace zint {
 
 namespace {
 using MD = MissionDraw;
-double clamp01(double k) { return std::isfinite(k) ? std::clamp(k, 0.0, 1.0) : 0.0; }
 constexpr Color WELL{0x1a, 0x14, 0x22};
 constexpr Color PLAQUE{0x24, 0x1d, 0x2e};
 constexpr Color SKULL_AHEAD{0x5a, 0x4f, 0x66};

@@ -61,7 +61,6 @@ GlyphRows stat_glyph(std::string_view key) {
   return STAT_GLYPHS.back().rows;
 }
 
-double clamp01(double k) { return std::isfinite(k) ? std::clamp(k, 0.0, 1.0) : 0.0; }
 double phase_k(double t, double start, double len) { return clamp01((t - start) / len); }
 double ease_in3(double k) { return k * k * k; }
 double ease_out3(double k) { return 1 - (1 - k) * (1 - k) * (1 - k); }

@@ -5,6 +5,7 @@
 
 #include "engine/core/banned.h"
 #include "engine/gfx/canvas.h"
+#include "engine/ui/tween.h"
 #include "game/top_view.h"
 
 namespace zint {
@@ -22,7 +23,6 @@ bool lit(GlyphRows rows, int i, int j) {
   return rows[j][i] == '#';
 }
 
-double clamp01(double k) { return std::isfinite(k) ? std::clamp(k, 0.0, 1.0) : 0.0; }
 
 // The damage numbers' digits: one hand for every number the game shows.
 constexpr const auto& DIGITS = TopView::DIGITS;

@@ -8,6 +8,7 @@
 #include "engine/core/banned.h"
 #include "engine/core/text.h"
 #include "engine/gfx/canvas.h"
+#include "engine/ui/tween.h"
 #include "game/game.h"
 #include "game/pixel_art.h"
 #include "hud/mission_draw.h"
@@ -18,7 +19,6 @@ namespace zint {
 namespace {
 
 using MD = MissionDraw;
-double clamp01(double k) { return std::isfinite(k) ? std::clamp(k, 0.0, 1.0) : 0.0; }
 
 constexpr Color PALE{0xff, 0xe8, 0xd8};
 constexpr Color PALE_RED{0xff, 0xa8, 0x9c};

@@ -6,6 +6,7 @@
 #include "engine/core/banned.h"
 #include "engine/core/text.h"
 #include "engine/gfx/canvas.h"
+#include "engine/ui/tween.h"
 #include "game/game.h"
 #include "game/pixel_art.h"
 #include "game/sound.h"
@@ -26,7 +27,6 @@ constexpr Color WARN_RED{0xef, 0x8a, 0x7f};
 constexpr Color TEAL{0x3f, 0x7d, 0x80};
 constexpr Color PALE{0xff, 0xf6, 0xdd};
 
-double clamp01(double k) { return std::isfinite(k) ? std::clamp(k, 0.0, 1.0) : 0.0; }
 double tw(const BitmapFont* f, std::string_view s, int size) { return f ? f->line_width(s, size) : 0; }
 
 void shadowed(Canvas& c, const BitmapFont* f, std::string_view s, Vec2 at, int size, Color col) {

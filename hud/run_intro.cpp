@@ -6,6 +6,7 @@
 
 #include "engine/core/banned.h"
 #include "engine/gfx/canvas.h"
+#include "engine/ui/tween.h"
 #include "game/game.h"
 #include "game/sound.h"
 #include "hud/mission_draw.h"
@@ -13,7 +14,6 @@
 namespace zint {
 
 namespace {
-double clamp01(double k) { return std::clamp(k, 0.0, 1.0); }
 constexpr Color SPECK_LIGHT{0x5d, 0x54, 0x68};
 constexpr Color SPECK_DARK{0x3a, 0x32, 0x46};
 constexpr Color CHIP{0xc9, 0xa4, 0x6a};

@@ -9,6 +9,7 @@
 #include "engine/core/rng.h"
 #include "engine/gfx/bitmap_font.h"
 #include "engine/input/events.h"
+#include "engine/ui/tween.h"
 #include "hud/mission_draw.h"
 
 namespace zint {
@@ -50,7 +51,6 @@ inline constexpr Color PLUM{0x3d, 0x28, 0x50};
 inline constexpr Color WOOD_D{0x4a, 0x33, 0x28};
 inline constexpr Color WOOD{0x6e, 0x4a, 0x32};
 
-inline double clamp01(double k) { return std::isfinite(k) ? (k < 0 ? 0 : (k > 1 ? 1 : k)) : 0.0; }
 // The capped frame step of the entry clocks.
 inline double capped(double dt) { return std::isfinite(dt) ? (dt < 0 ? 0 : (dt > 1.0 / 30 ? 1.0 / 30 : dt)) : 0.0; }
 inline double raw(double dt) { return std::isfinite(dt) && dt > 0 ? dt : 0.0; }

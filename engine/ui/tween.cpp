@@ -5,10 +5,9 @@
 
 namespace zint {
 
-namespace ease {
-namespace {
 double clamp01(double k) { return std::isfinite(k) ? std::clamp(k, 0.0, 1.0) : 0.0; }
-}  // namespace
+
+namespace ease {
 
 double linear(double k) { return clamp01(k); }
 double out_cubic(double k) {

@@ -6,6 +6,9 @@
 
 namespace zint {
 
+// k held to 0..1; a value that is not a number counts as 0.
+double clamp01(double k);
+
 namespace ease {
 double linear(double k);
 double out_cubic(double k);     // 1 - (1 - k)^3
