@@ -120,7 +120,9 @@ double Game::bonus(std::string_view stat) const {
 double Game::cd_mul() const { return 1.0 - bonus("cooldown_reduction"); }
 
 double Game::max_hp() const {
-  return jr::num(jr::object(*hero, "base_stats"), "max_health", 100.0) + bonus("max_health");
+  // Upgrades stack without end; health stays a number the hero can lose.
+  constexpr double MOST = 1e6;
+  return std::min(MOST, jr::num(jr::object(*hero, "base_stats"), "max_health", 100.0) + bonus("max_health"));
 }
 
 int Game::need_for(int level) const {
