@@ -452,6 +452,18 @@ TEST_F(CardTexts, EveryStatsRowAtEveryLevelFitsItsBoxAndNamesNoTableKey) {
   }
 }
 
+TEST_F(CardTexts, EveryCardHasItsPictureAtTheArtBoxsSize) {
+  LevelScreen& ls = *hud->chooser();
+  for (const Json& card : every_card()) {
+    ls.open(Json::array({card}));
+    const Texture* pic = ls.art_of(0);
+    ASSERT_NE(pic, nullptr) << jr::str(card, "art", "");
+    // The art box is 56 x 42 inside its 1-px frame.
+    EXPECT_EQ(pic->width(), LevelScreen::CARD_W - 18) << jr::str(card, "art", "");
+    EXPECT_EQ(pic->height(), 40) << jr::str(card, "art", "");
+  }
+}
+
 TEST_F(CardTexts, APassiveShowsItsStatsShareAsAPercentAndTheHeldLevelWithoutAPlus) {
   struct Case {
     const char* stat;
