@@ -317,7 +317,7 @@ TEST(ChooserNames, AThreeWordNameShowsTwoLines) {
 
 TEST_F(Chooser, ALowerRowMovesTheContentAndTheArt) {
   const Rect before = ls.art_rect(1);
-  EXPECT_EQ(before.w, 18);  // no picture: the icon's size
+  EXPECT_EQ(before.w, 54);  // the card's picture
   EXPECT_EQ(ls.card_at({42 + 78, 210}), 1);
   ls.row_end = LevelScreen::ROW_END + 9;
   const Rect after = ls.art_rect(1);
@@ -325,6 +325,11 @@ TEST_F(Chooser, ALowerRowMovesTheContentAndTheArt) {
   EXPECT_EQ(after.x, before.x);
   EXPECT_EQ(ls.card_at({42 + 78, 210}), -1);
   EXPECT_EQ(ls.card_at({42 + 78, 216}), 1);
+  Json bare = three_cards();
+  bare[1]["art"] = "no_such_picture";
+  ls.open(bare);
+  EXPECT_EQ(ls.art_rect(1).w, 18);  // no picture: the icon's size
+  EXPECT_EQ(ls.art_rect(1).y, after.y + 11);  // on the same centre as the 40-px picture
 }
 
 // ---------------------------------------------------------------- the chest
