@@ -148,7 +148,7 @@ std::string run_summary(const Game& g) {
   return fmt::format(
       "{} stage {} leg {}/{} {} time {} level {} kills {} health {}/{} stars {}/{} (banked {}) paw coins {} (save {})",
       how, g.stage.id, g.leg + 1, g.legs().size(), g.phase, Game::fmt_time(g.elapsed), g.lv, g.kills,
-      static_cast<int>(std::ceil(g.p.hp)), static_cast<int>(std::ceil(g.max_hp())), earned, g.star_count(), kept,
+      jr::saturate_int(std::ceil(g.p.hp), 0), jr::saturate_int(std::ceil(g.max_hp()), 0), earned, g.star_count(), kept,
       g.run_paws, jr::integer(g.save, "paw_coins", 0));
 }
 

@@ -4,6 +4,7 @@
 
 #include "catacombs/catacombs.h"
 #include "engine/core/banned.h"
+#include "engine/core/saturate.h"
 #include "game/bosses.h"
 #include "game/game.h"
 #include "game/sound.h"
@@ -55,14 +56,14 @@ void Game::hurt(Enemy& e, double damage, Vec2 knock) {
   if (e.hp > 0) return;
 
   e.dead = true;
-  kills += 1;
+  kills = add_sat(kills, 1);
   if (e.boss) {
     boss_defeat(e);
     return;
   }
   Sound::death();
   if (e.chest) drop_chest(e.pos);
-  if (phase == "hunt") leg_kills += 1;
+  if (phase == "hunt") leg_kills = add_sat(leg_kills, 1);
   auto c = pools.coins.make();
   c->pos = e.pos;
   c->value = e.xp;

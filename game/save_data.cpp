@@ -131,7 +131,7 @@ Json& SaveData::tidy(Json& record, int max_level) {
     return record;
   }
   constexpr std::int64_t INT_TOP = std::numeric_limits<int>::max();
-  record["paw_coins"] = static_cast<int>(held(record, "paw_coins", INT_TOP));
+  record["paw_coins"] = static_cast<int>(held(record, "paw_coins", MAX_PAW_COINS));
   record["draws"] = static_cast<int>(held(record, "draws", INT_TOP));
   record["updated"] = held(record, "updated", std::numeric_limits<std::int64_t>::max());
   record["owner"] = jr::str(record, "owner", "");

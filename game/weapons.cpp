@@ -135,7 +135,8 @@ void Weapons::yarn(double dt) {
   if (m == 0) return;
   Sound::play("yarn_bounce", {.db = -4, .gap = 0.08, .jitter = 0.05});
   const double speed = tn("yarn", "speed"), life = tn("yarn", "lifetime"), dmg = lv("yarn", "damage");
-  const int hits = jr::saturate_int(lv("yarn", "hits"), 0);
+  // Fewer than 0 hits plays as 0 (gone at the first foe); each hit counts one down.
+  const int hits = std::max(0, jr::saturate_int(lv("yarn", "hits"), 0));
   for (int i = 0; i < n; ++i) {
     const Enemy& t = *targets[static_cast<std::size_t>(i % m)];
     double a = (t.pos - g.p.pos).angle();
@@ -275,7 +276,7 @@ void Weapons::hair(double dt) {
   pr->pos = g.p.pos + Vec2{0, -4};
   pr->vel = to / Game::len1(to) * tn("hair", "speed");
   pr->dmg = lv("hair", "damage");
-  pr->hits = jr::saturate_int(lv("hair", "bounces"), 0);
+  pr->hits = std::max(0, jr::saturate_int(lv("hair", "bounces"), 0));
   pr->t = tn("hair", "lifetime");
   g.proj.push_back(std::move(pr));
 }
@@ -469,7 +470,7 @@ void Weapons::needle(double dt) {
   Sound::play("yarn_bounce", {.db = -8, .gap = 0.08, .jitter = 0.15});
   const double spacing = tn("needle", "spacing"), speed = tn("needle", "speed"), life = tn("needle", "lifetime");
   const double dmg = lv("needle", "damage");
-  const int hits = jr::saturate_int(lv("needle", "hits"), 0);
+  const int hits = std::max(0, jr::saturate_int(lv("needle", "hits"), 0));
   for (int i = 0; i < n; ++i) {
     auto pr = g.pools.proj.make();
     pr->kind = "needle";

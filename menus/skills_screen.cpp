@@ -80,7 +80,7 @@ void SkillsScreen::setup_from(const Json& cfg, const Json& sd) {
 int SkillsScreen::price() const {
   const int draws = game ? std::max(0, jr::integer(game->save, "draws", 0)) : 0;
   const long long p = static_cast<long long>(_first_cost) + static_cast<long long>(_cost_step) * draws;
-  return static_cast<int>(std::min<long long>(p, 2'000'000'000LL));
+  return static_cast<int>(std::min<long long>(p, SaveData::MAX_PAW_COINS));
 }
 
 int SkillsScreen::level_in(const Json& upgrades, std::string_view id) const {

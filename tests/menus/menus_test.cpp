@@ -24,6 +24,7 @@
 #include "menus/menu_hall.h"
 #include "menus/settings_panel.h"
 #include "menus/skills_screen.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint {
 namespace {
@@ -36,10 +37,8 @@ constexpr double FRAME = 1.0 / 60;
 class MenuTest : public ::testing::Test {
  public:
   void SetUp() override {
-    static std::atomic<int> n{0};
-    _root = fs::temp_directory_path() / ("zint-menus-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::remove_all(_root);
-    fs::create_directories(_root / "user");
+    std::error_code ec;
+    fs::create_directories(_root / "user", ec);
     env::set_override("ZINT_USER_DIR", (_root / "user").string());
     env::set_override("ZINT_STAGE", std::nullopt);
     env::set_override("ZINT_ROOM", std::nullopt);
@@ -50,8 +49,6 @@ class MenuTest : public ::testing::Test {
   void TearDown() override {
     tree.reset();
     env::clear_overrides();
-    std::error_code ec;
-    fs::remove_all(_root, ec);
   }
   void start() {
     tree.reset();
@@ -100,7 +97,8 @@ class MenuTest : public ::testing::Test {
   Image img;
 
  private:
-  fs::path _root;
+  test::TempFolder _folder{"zint-menus"};
+  fs::path _root = _folder.path();
 };
 
 // =================================================================== tabs

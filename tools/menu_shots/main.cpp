@@ -14,6 +14,7 @@
 #include "engine/io/files.h"
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
+#include "tools/shots/package_check.h"
 #include "hud/hud.h"
 #include "menus/home_screen.h"
 #include "menus/menu_bar.h"
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(s.out / "user", ec);
   env::set_override("ZINT_USER_DIR", (s.out / "user").string());
   env::set_override("ZINT_TITLE", "1");
-  io::set_package_dir(env::get("ZINT_PACKAGE_DIR").value_or("build/release/package"));
+  // The package beside the executable (or $ZINT_PACKAGE_DIR), wherever the tool runs from.
+  if (!shots::package_ready("menu_shots")) return shots::NO_PACKAGE;
 
   s.start({270, 585});
   s.g->save["paw_coins"] = 1240;
