@@ -59,6 +59,7 @@ void Game::update_legs(double dt) {
     Sound::music("bgm_boss", 0.3);
     phase = "boss";
     phase_t = 0;
+    tally.boss_in = elapsed;
   } else if (phase == "boss") {
     // The boss's death moves on (boss_defeat).
   } else if (phase == "down") {

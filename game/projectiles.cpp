@@ -16,7 +16,10 @@ void Game::update_projectiles(double dt) {
       if (e.dead || pr.hit.contains(e)) continue;
       if (e.pos.distance_to(pr.pos) >= e.r + 3) continue;
       pr.hit.insert(e);
-      hurt(e, pr.dmg, pr.vel * 0.35);
+      {
+        const TallySource as(tally, pr.kind);
+        hurt(e, pr.dmg, pr.vel * 0.35);
+      }
       pr.hits -= 1;
       if (!hair) {
         if (pr.hits <= 0) {

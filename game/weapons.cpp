@@ -79,19 +79,24 @@ bool Weapons::tick(const char* id, double dt) {
 
 void Weapons::update(double dt) {
   _quiet = quiet_rule();
-  bell(dt);
-  yarn(dt);
-  candle(dt);
-  claw(dt);
-  catnip(dt);
-  hair(dt);
-  laser(dt);
-  boom(dt);
-  toy(dt);
-  paws(dt);
-  needle(dt);
-  zap(dt);
   Game& g = game;
+  // Each weapon's hits are counted as its own for the balance tool.
+  const auto run = [&](const char* id, void (Weapons::*step)(double)) {
+    const TallySource as(g.tally, id);
+    (this->*step)(dt);
+  };
+  run("bell", &Weapons::bell);
+  run("yarn", &Weapons::yarn);
+  run("candle", &Weapons::candle);
+  run("claw", &Weapons::claw);
+  run("catnip", &Weapons::catnip);
+  run("hair", &Weapons::hair);
+  run("laser", &Weapons::laser);
+  run("boom", &Weapons::boom);
+  run("toy", &Weapons::toy);
+  run("paws", &Weapons::paws);
+  run("needle", &Weapons::needle);
+  run("static", &Weapons::zap);
   if (jr::has(g.timers, "hiss")) g.timers["hiss"] = jr::num(g.timers, "hiss", 0.0) - dt;
   for (auto& z : g.zaps) z->t -= dt;
   g.pools.zaps.drop_if(g.zaps, [](const Zap& z) { return z.t <= 0; });
@@ -514,6 +519,7 @@ void Weapons::zap(double dt) {
 void Weapons::hiss() {
   Game& g = game;
   if (g.eq_lv("hiss") <= 0 || jr::num(g.timers, "hiss", 0.0) > 0) return;
+  const TallySource as(g.tally, "hiss");
   g.timers["hiss"] = std::max(0.0, lv("hiss", "cooldown")) * g.cd_mul();
   const double r = lv("hiss", "radius");
   g.add_ring(g.p.pos, r, tn("hiss", "ring_life"),

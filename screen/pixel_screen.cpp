@@ -176,6 +176,8 @@ std::string PixelScreen::run_summary() const {
   return s;
 }
 
+std::string PixelScreen::run_tally() const { return game ? zint::run_tally(*game) : ""; }
+
 const Image& PixelScreen::view_image() const { return sub ? sub->image : _no_view; }
 
 }  // namespace zint

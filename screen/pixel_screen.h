@@ -92,6 +92,7 @@ class PixelScreen : public Node {
   bool set_autopilot(std::string_view mode);
   bool run_over() const;            // the run has ended (won or lost)
   std::string run_summary() const;  // how the run stands or ended, one line
+  std::string run_tally() const;    // the balance tool's counts, one line of JSON
 
   Vec2 min_view() const { return _min_view; }
   Vec2 view_size() const { return _base; }

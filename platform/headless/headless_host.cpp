@@ -183,6 +183,7 @@ RunOutcome run_session(const RunSpec& spec) {
   }
   rec.end_frame = out.frames_run;
   out.run_summary = s.screen().run_summary();
+  out.run_tally = s.screen().run_tally();
   out.state = s.screen().run_state();
   out.elapsed = s.screen().run_elapsed();
   // A save pushed on the last frames still reaches the service.
@@ -311,6 +312,7 @@ int run_command(const Options& o, std::ostream& out, std::ostream& err) {
                        result.signed_in ? "signed-in" : "guest");
     if (!o.autopilot.empty()) out << result.run_summary << "\n";
   }
+  if (o.tally && !o.autopilot.empty()) out << "tally " << result.run_tally << "\n";
   return code;
 }
 

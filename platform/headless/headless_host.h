@@ -76,6 +76,7 @@ struct RunOutcome {
   std::string drift_note;  // a stage mismatch and the like
   std::string state;       // the game's state at the end
   std::string run_summary;  // how the run stood or ended, one line
+  std::string run_tally;    // the balance tool's counts, one line of JSON
   double elapsed = 0.0;
   std::vector<std::filesystem::path> written;
   std::string write_error;  // empty when every PNG was written
