@@ -367,13 +367,17 @@ void Bosses::body_region(const BossPen& p, std::string_view name, const SheetLay
   const Texture& t = sheet(name, false);
   if (t.empty()) return;
   const IRect src = frame_rect(lay, frame);
-  p.c.texture_region(t, src, top_left, mirror, Color{255, 255, 255, static_cast<std::uint8_t>(ri(255 * std::clamp(a, 0.0, 1.0)))});
+  p.c.texture_region(
+      t, src, top_left,
+      {.mirror = mirror,
+       .modulate = Color{255, 255, 255, static_cast<std::uint8_t>(ri(255 * std::clamp(a, 0.0, 1.0)))}});
   const BodyLayer over = body_layer(e ? e->flash : 0, tint.has_value());
   const Texture& w = sheet(name, true);
   if (over == BodyLayer::FLASH)
-    p.c.texture_region(w, src, top_left, mirror, Color{255, 255, 255, 255}.alpha(0.85 * a));
+    p.c.texture_region(w, src, top_left,
+                       {.mirror = mirror, .modulate = Color{255, 255, 255, 255}.alpha(0.85 * a)});
   else if (over == BodyLayer::TINT)
-    p.c.texture_region(w, src, top_left, mirror, tint->alpha(a * tint->a / 255.0));
+    p.c.texture_region(w, src, top_left, {.mirror = mirror, .modulate = tint->alpha(a * tint->a / 255.0)});
 }
 
 void Bosses::draw_boss(Canvas& target, Vec2 cam) {
@@ -476,8 +480,10 @@ void Bosses::draw_wisp(const BossPen& p, Vec2 s, double a, std::optional<Color> 
       const Texture& body = sheet("wisp_mother_float_body", false);
       if (!body.empty()) {
         const IRect src = frame_rect(l, f);
-        p.c.texture_region(body, src, top_left, false, Color{255, 255, 255}.alpha(a));
-        if (tint) p.c.texture_region(sheet("wisp_mother_float_body", true), src, top_left, false, tint->alpha(a * tint->a / 255.0));
+        p.c.texture_region(body, src, top_left, {.modulate = Color{255, 255, 255}.alpha(a)});
+        if (tint)
+          p.c.texture_region(sheet("wisp_mother_float_body", true), src, top_left,
+                             {.modulate = tint->alpha(a * tint->a / 255.0)});
       }
     }
     for (int i = 0; i < 3; ++i) {
@@ -591,8 +597,9 @@ void Bosses::draw_bell(const BossPen& p, Vec2 s) const {
   else if ((state == "tollWarn" || state == "lashWarn") && blink10(st))
     tint = (state == "tollWarn" ? GOLD_LIGHT : RED).alpha(0.55);
   if (tint) {
-    if (!body.empty()) p.c.texture_region(sheet("mourning_bell_body", true), bsrc, tl, false, *tint);
-    if (!ghost.empty()) p.c.texture_region(sheet("mourning_bell_ghost", true), gsrc, gat, false, *tint);
+    if (!body.empty()) p.c.texture_region(sheet("mourning_bell_body", true), bsrc, tl, {.modulate = *tint});
+    if (!ghost.empty())
+      p.c.texture_region(sheet("mourning_bell_ghost", true), gsrc, gat, {.modulate = *tint});
   }
 }
 

@@ -179,7 +179,7 @@ void TextCache::draw(Canvas& c, const BitmapFont& font, std::string_view s, Vec2
     MissionDraw::text(cc, font, s, {0, _top}, size, opaque, shadow, dy);
     _tex = Texture(std::move(img));
   }
-  c.texture(_tex, {at.x, at.y - _top}, false, Color{255, 255, 255}.alpha(a));
+  c.texture(_tex, {at.x, at.y - _top}, {.modulate = Color{255, 255, 255}.alpha(a)});
 }
 
 const std::array<std::string_view, 5>* Px::digit(char ch) {

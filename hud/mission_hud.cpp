@@ -86,7 +86,8 @@ void MissionHud::Tracker::paint(Canvas& c, double a) {
     const std::size_t li = static_cast<std::size_t>(std::max(0, g.leg));
     const int goal = std::max(1, li < g.legs().size() ? g.legs()[li].kills : 1);
     const int n = std::min(g.leg_kills, goal);
-    if (kills_icon && !kills_icon->empty()) c.texture(*kills_icon, {x, 0}, false, Color{255, 255, 255}.alpha(a));
+    if (kills_icon && !kills_icon->empty())
+      c.texture(*kills_icon, {x, 0}, {.modulate = Color{255, 255, 255}.alpha(a)});
     _tc[0].draw(c, *font, cformat("Defeat %d/%d", n, goal), {x + 12, 8}, 9,
                 (n >= goal ? MD::GOLD_LIGHT : MD::BONE).alpha(a));
     bar(x + 12, 12, static_cast<double>(n) / goal);
@@ -97,7 +98,8 @@ void MissionHud::Tracker::paint(Canvas& c, double a) {
     _tc[0].draw(c, *font, "Defeat the boss", {14, 8}, 9, col);
   } else if (phase == "down") {
     const double dy = std::round(-3 * (1 - MD::back_out(g.phase_t / 0.3)));
-    if (kills_icon && !kills_icon->empty()) c.texture(*kills_icon, {2, 0}, false, Color{255, 255, 255}.alpha(a));
+    if (kills_icon && !kills_icon->empty())
+      c.texture(*kills_icon, {2, 0}, {.modulate = Color{255, 255, 255}.alpha(a)});
     _tc[0].draw(c, *font, g.final_leg() ? "Stage clear!" : "Boss defeated!", {14, 8 + dy}, 9,
                 MD::GOLD_LIGHT.alpha(a));
     bar(14, 12, 1.0);

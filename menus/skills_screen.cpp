@@ -389,7 +389,9 @@ const Texture& SkillsScreen::card_back() {
   disc(c, m, 12, GOLD);
   disc(c, m, 10, PLUM);
   const Texture* paw = art ? art->find_icon("paw") : nullptr;
-  if (paw && !paw->empty()) c.texture(*paw, {m.x - paw->width(), m.y - paw->height()}, false, Color{255, 255, 255}, 2.0);
+  if (paw && !paw->empty())
+    c.texture(*paw, {m.x - paw->width(), m.y - paw->height()},
+              {.modulate = Color{255, 255, 255}, .scale = 2.0});
   _back = Texture(std::move(img));
   return _back;
 }
@@ -411,7 +413,7 @@ const Texture& SkillsScreen::card_face(int skill, int before) {
   disc(c, m, 15, Color{0xe0, 0xc8, 0x98});
   disc(c, m, 13, Color{0xf8, 0xec, 0xd0});
   if (const Texture* ic = art ? art->find_icon(s.icon) : nullptr; ic && !ic->empty())
-    c.texture(*ic, {m.x - ic->width(), m.y - ic->height()}, false, Color{255, 255, 255}, 2.0);
+    c.texture(*ic, {m.x - ic->width(), m.y - ic->height()}, {.modulate = Color{255, 255, 255}, .scale = 2.0});
   if (font) {
     text_centered(c, *font, s.name, CARD_W / 2.0, 54, 9, INK, true, 0);
     // "LV b", an arrow, "b+1".
@@ -500,7 +502,8 @@ void SkillsScreen::paint_tile(Canvas& c, int i, double a) {
   const Rect well{r.x + 4, r.y + 5, 22, 22};
   MissionDraw::octo(c, well, 2, MORTAR.alpha(a));
   if (const Texture* ic = art ? art->find_icon(s.tile_icon) : nullptr; ic && !ic->empty())
-    c.texture(*ic, {well.x + 2, well.y + 2}, false, Color{255, 255, 255}.alpha(a * (l == 0 ? 0.45 : 1.0)), 2.0);
+    c.texture(*ic, {well.x + 2, well.y + 2},
+              {.modulate = Color{255, 255, 255}.alpha(a * (l == 0 ? 0.45 : 1.0)), .scale = 2.0});
   if (font) {
     c.text(*font, s.name, {r.x + 30, r.y + 12}, 9, DARK.alpha(a));
     c.text(*font, s.name, {r.x + 30, r.y + 11}, 9, (maxed ? GOLD_LIGHT : BONE).alpha(a));
@@ -535,7 +538,7 @@ void SkillsScreen::paint_deck(Canvas& c, double a) {
     r.y += round_px(away(_entry, 0.6 + 0.05 * i) * 56);
     if (i == 2) r.y -= std::round(std::sin(2.5 * _t) + 1);
     c.fill_rect({r.x - 1, r.y - 1, r.w + 2, r.h + 2}, DARK.alpha(a * 0.8));
-    c.texture_rect(back, r, false, Color{255, 255, 255}.alpha(a));
+    c.texture_rect(back, r, {.modulate = Color{255, 255, 255}.alpha(a)});
   }
   c.pop_clip();
 }
@@ -575,7 +578,8 @@ void SkillsScreen::paint_button(Canvas& c, double a) {
   const double total = w + 12;
   const double x = std::floor(r.x - sx + r.w / 2 - total / 2);
   const double y = r.y + r.h + 13 - (lifted ? 1 : 0);
-  if (paw && !paw->empty()) c.texture(*paw, {x, y - 8}, false, Color{255, 255, 255}.alpha(a * (can ? 1.0 : 0.5)));
+  if (paw && !paw->empty())
+    c.texture(*paw, {x, y - 8}, {.modulate = Color{255, 255, 255}.alpha(a * (can ? 1.0 : 0.5))});
   const Color col = lifted ? WHITE : (can ? GOLD_LIGHT : MUTED_RED);
   bold_text(c, *font, n, {x + 12, y + 1}, 9, DARK.alpha(a));
   bold_text(c, *font, n, {x + 12, y}, 9, col.alpha(a));
@@ -703,7 +707,7 @@ void SkillsScreen::paint_draw(Canvas& c, double a) {
     const Skill& sk = _skills[static_cast<std::size_t>(_d.cards[static_cast<std::size_t>(i)])];
     const Texture& tex = face ? card_face(_d.cards[static_cast<std::size_t>(i)], level_in(_d.before, sk.id)) : back;
     c.fill_rect({dst.x + 1, dst.y + 2, dst.w, dst.h}, Color{0, 0, 0}.alpha(0.4 * A));
-    c.texture_rect(tex, dst, false, Color{255, 255, 255}.alpha(A));
+    c.texture_rect(tex, dst, {.modulate = Color{255, 255, 255}.alpha(A)});
     if (veil > 0) MissionDraw::octo(c, dst, 3, DARK.alpha(veil * A));
     if (i == _d.picked && s >= 0 && s < 0.5) {
       const double op = std::sin(10 * s);
