@@ -352,7 +352,7 @@ void HomeScreen::paint_crypt_preview(Canvas& c, Rect in, double a) {
   if (art && !art->glow.empty()) {
     c.set_blend(BlendMode::Additive);
     auto pool = [&](double r, Color col) {
-      c.texture_rect(art->glow, {flame.x - r, flame.y - r + 4, 2 * r, 2 * r}, false, col);
+      c.texture_rect(art->glow, {flame.x - r, flame.y - r + 4, 2 * r, 2 * r}, {.modulate = col});
     };
     pool(66, Color{0x5a, 0x34, 0x14}.alpha((0.9 + 0.1 * f) * a));
     pool(30, Color{0xa9, 0x72, 0x1b}.alpha((0.45 + 0.12 * f) * a));
