@@ -42,10 +42,10 @@ constexpr const auto& DIGITS = TopView::DIGITS;
 
 }  // namespace
 
-void MissionDraw::star(Canvas& c, Vec2 at, int s, std::string_view kind, double glow, bool crack, double alpha) {
+void MissionDraw::star(Canvas& c, Vec2 at, int s, std::string_view kind, const StarLook& look) {
   const GlyphRows rows(STAR);
   s = std::max(1, s);
-  alpha = clamp01(alpha);
+  const double alpha = clamp01(look.alpha);
   for (int j = 0; j < static_cast<int>(rows.size()); ++j)
     for (int i = 0; i < static_cast<int>(rows[j].size()); ++i) {
       if (!lit(rows, i, j)) continue;
@@ -61,14 +61,14 @@ void MissionDraw::star(Canvas& c, Vec2 at, int s, std::string_view kind, double 
       } else {
         col = edge ? STONE_EDGE : STAR_EMPTY_IN;
       }
-      if (crack && cracked(rows, i, j))
+      if (look.crack && cracked(rows, i, j))
         col = DARK;
-      else if (crack && cracked(rows, i + 1, j))
+      else if (look.crack && cracked(rows, i + 1, j))
         col = CRACK_LIP;  // the lit lip left of the crack, so it reads on an empty star too
       const double x = at.x + i * s, y = at.y + j * s;
       c.fill_rect({x, y + s, 1.0 * s, 1.0 * s}, DARK.alpha(alpha));
       c.fill_rect({x, y, 1.0 * s, 1.0 * s}, col.alpha(alpha));
-      if (glow > 0) c.fill_rect({x, y, 1.0 * s, 1.0 * s}, STAR_GLOW.alpha(clamp01(glow) * alpha));
+      if (look.glow > 0) c.fill_rect({x, y, 1.0 * s, 1.0 * s}, STAR_GLOW.alpha(clamp01(look.glow) * alpha));
     }
 }
 

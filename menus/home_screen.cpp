@@ -428,7 +428,7 @@ void HomeScreen::paint_card(Canvas& c, double a) {
     glyph(c, PADLOCK, {0, 0}, DIM.alpha(a));
     c.pop_transform();
     c.fill_rect({cx - 1, cy - 8, 2, 3}, DARK.alpha(a));
-    if (font) text_centered(c, *font, "LOCKED", cx, cy + 10, 9, BONE.alpha(a), true);
+    if (font) text_centered(c, *font, "LOCKED", cx, cy + 10, 9, BONE.alpha(a), {.bold = true});
   }
   if (_swap < SWAP_FLASH) c.fill_rect(in, GOLD_LIGHT.alpha(0.35 * (1 - _swap / SWAP_FLASH) * a));
   c.pop_clip();
@@ -534,7 +534,7 @@ void HomeScreen::paint(Canvas& c, double a) {
     const int tw = bold_width(*font, _toast, 9);
     const Rect bg{std::floor(_toast_at.x - tw / 2.0) - 6, std::round(y) - 10, tw + 12.0, 15};
     MissionDraw::octo(c, bg, 2, DARK.alpha(0.8 * op));
-    text_centered(c, *font, _toast, _toast_at.x, y, 9, GOLD_LIGHT.alpha(op), true);
+    text_centered(c, *font, _toast, _toast_at.x, y, 9, GOLD_LIGHT.alpha(op), {.bold = true});
   }
 }
 

@@ -140,8 +140,8 @@ void MenuTabs::paint(Canvas& c, double a) {
     }
     if (font) {
       const Color col = raised ? BONE : (held ? DIM : STONE_PALE);
-      text_centered(c, *font, TABS[k3].label, cx, face.y + 34, 9, col.alpha(a), false, 1,
-                    raised ? INK : DARK);
+      text_centered(c, *font, TABS[k3].label, cx, face.y + 34, 9, col.alpha(a),
+                    {.shadow = raised ? INK : DARK});
     }
   }
   c.pop_transform();
