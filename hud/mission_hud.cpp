@@ -123,7 +123,7 @@ void MissionHud::Tracker::paint(Canvas& c, double a) {
       if (k < 0.5) hop = std::round(3 * std::sin(std::numbers::pi * k / 0.5));
       glow = std::max(0.0, 1 - k / 0.4);
     }
-    MD::star(c, {x, y - hop}, 1, bank ? "gold" : now ? "pending" : "empty", glow, false, a);
+    MD::star(c, {x, y - hop}, 1, bank ? "gold" : now ? "pending" : "empty", {.glow = glow, .alpha = a});
     if (earned_at[i] > -99 && k >= 0 && k < 0.8)
       MD::ring(c, {x + 4, y + 4}, 2 + 20 * k, MD::GOLD_LIGHT.alpha((1 - k / 0.8) * a));
     const Color col = bank ? GREY : now ? MD::GOLD_LIGHT : MD::BONE;
@@ -282,7 +282,7 @@ void MissionHud::StarRow::paint(Canvas& c, double a) {
       if (t >= 0.9) glow = 1 - clamp01((t - 0.9) / 0.5);
     }
     const Vec2 at{cx - 9 + dx, 2 - hop};
-    MD::star(c, at, 2, kind, glow, crack, a);
+    MD::star(c, at, 2, kind, {.glow = glow, .crack = crack, .alpha = a});
     const Vec2 mid{cx, 11};
     if (s.anim == "crack" && t >= 1.3 && t < 2.0) {
       const double k = (t - 1.3) / 0.7;
