@@ -28,7 +28,7 @@ bool id_text(const Json& j) {
   return j.is_string() && account_text::printable(j.get_ref<const std::string&>(), OtaBoot::MAX_TEXT);
 }
 
-std::string trim(std::string s) {
+[[maybe_unused]] std::string trim(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
   return s;
 }
