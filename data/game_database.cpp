@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/table_check.h"
 #include "engine/core/banned.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
@@ -115,7 +116,28 @@ Json GameDatabase::read_table(std::string_view rel) {
 
 void GameDatabase::load_all() {
   tables = Json::object();
-  for (const DataFile& f : DATA_FILES) tables[f.name] = read_table(f.path);
+  for (const DataFile& f : DATA_FILES) {
+    const std::string path = io::package_path(f.path).string();
+    const io::ReadResult r = io::read_package(f.path);
+    Json& t = tables[f.name];
+    switch (r.status) {
+      case io::ReadStatus::Ok:
+        t = parse_table(r.bytes, path);
+        // Cut short or not an object: the table as packaged, not an empty one.
+        if (t.empty() && !jr::parse(r.bytes).is_object()) t = use_builtin(f);
+        break;
+      case io::ReadStatus::Missing:
+        log::error("Missing data file: {}", path);
+        t = use_builtin(f);
+        break;
+      case io::ReadStatus::Unreadable:
+      case io::ReadStatus::Refused:
+        log::error("Could not open data file: {}", path);
+        t = use_builtin(f);
+        break;
+    }
+    check(f.name);
+  }
 }
 
 Json* GameDatabase::live_room_foes(Json& stages) {
@@ -127,6 +149,20 @@ Json* GameDatabase::live_room_foes(Json& stages) {
     return foes != row.end() && foes->is_object() ? &*foes : nullptr;
   }
   return nullptr;
+}
+
+Json GameDatabase::use_builtin(const DataFile& f) {
+  log::warn("{}: using the table built into the game instead", f.path);
+  return builtin_table(f.name);
+}
+
+TableCheck GameDatabase::check(std::string_view name, std::string_view source) {
+  Json* t = table(name);
+  if (!t) return {};
+  std::string_view file = source;
+  for (const DataFile& f : DATA_FILES)
+    if (file.empty() && name == f.name) file = f.path;
+  return check_table(name, *t, file);
 }
 
 const Json& GameDatabase::get_table(std::string_view name) const {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/table_check.h"
 #include "engine/core/json_read.h"
 #include "engine/core/vec2.h"
 #include "engine/scene/node.h"
@@ -108,7 +109,15 @@ class GameDatabase : public Node {
   // empty dictionary. Every name of DATA_FILES is present after load_all.
   Json tables = Json::object();
 
+  // Loads every table and holds each to its description (check). A file
+  // that is missing or cannot be read as an object gives the table built
+  // into the game, with a log line.
   void load_all();
+  // Holds the table `name` to its description in place (data/table_check.h),
+  // logging each value it mends with `source` (the table's file when empty)
+  // and the key path. Whatever changes a live table from outside (remote
+  // tuning, a boot patch) calls this before the run reads it again.
+  TableCheck check(std::string_view name, std::string_view source = "");
 
   // The file's bytes as a table: the object, or an empty one (and the log
   // line) when the text is not a JSON object. `path` is only for the log.
@@ -130,6 +139,9 @@ class GameDatabase : public Node {
 
   // find_by_id on a list value itself.
   static const Json& find_in(const Json& list, std::string_view id);
+
+ private:
+  static Json use_builtin(const DataFile& f);
 };
 
 }  // namespace zint

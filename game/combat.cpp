@@ -28,6 +28,7 @@ void Game::hurt_pip(double damage) {
   const double reduction =
       std::min(bonus("damage_reduction"), jr::num(*skills_cfg, "damage_reduction_cap", 0.75));
   const double taken = std::max(1.0, std::round(damage * (1.0 - reduction)));
+  tally.taken(std::min(taken, std::max(0.0, p.hp)), max_hp(), phase == "hunt");
   p.hp -= taken;
   p.inv = jr::num(*progression, "player_invulnerability_seconds", 0.6);
   Sound::play("pip_hurt");
@@ -42,6 +43,7 @@ void Game::hurt(Enemy& e, double damage, Vec2 knock) {
     return;
   }
   damage *= 1.0 + bonus("damage_bonus");
+  tally.dealt_by(std::min(damage, std::max(0.0, e.hp)));
   e.hp -= damage;
   // A boss under steady fire blinks: its flash comes back only once it has
   // been unlit as long as it shone.
@@ -50,7 +52,7 @@ void Game::hurt(Enemy& e, double damage, Vec2 knock) {
   if (e.custom) cat->foes.hit(e);
   add_num(e.pos + Vec2{rng.range(-3.0, 3.0), -e.r - 4}, damage, 0.6, WHITE);
   if (e.boss)
-    Sound::play("boss_hit", -2, 0.12, 0.04);
+    Sound::play("boss_hit", {.db = -2, .gap = 0.12, .jitter = 0.04});
   else if (e.hp > 0)
     Sound::hit();
   if (e.hp > 0) return;

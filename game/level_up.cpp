@@ -183,6 +183,7 @@ void Game::level_ups() {
     xp -= need();
     lv += 1;
     pending += 1;
+    tally.reached(lv, elapsed);
     const double top = max_hp();
     const double heal = std::min(top - p.hp, top * heal_share);
     if (heal >= 1) {
@@ -251,6 +252,7 @@ void Game::open_level() {
     pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
   }
   while (offered.size() < choices) offered.push_back({{"kind", "snack"}, {"id", jr::str(*snack_def, "id", "snack")}});
+  if (tally.first_snack < 0 && jr::str(offered.back(), "kind", "") == "snack") tally.first_snack = elapsed;
 
   Json cards = Json::array();
   for (const Json& o : offered) cards.push_back(level_card(o));
@@ -427,6 +429,7 @@ void Game::apply_offer(const Json& offer) {
   };
   if (kind == "equip") {
     equip[id] = eq_lv(id) + 1;
+    tally.took_weapon(id);
   } else if (kind == "evolve") {
     equip[id] = max_weapon_level + 1;
     Sound::play("level_up");

@@ -50,7 +50,8 @@ class Flyer : public Control {
 
  protected:
   void paint(Canvas& c, double a) override {
-    if (tex && !tex->empty()) c.texture_rect(*tex, {0, 0, size().x, size().y}, false, Color{255, 255, 255}.alpha(a));
+    if (tex && !tex->empty())
+      c.texture_rect(*tex, {0, 0, size().x, size().y}, {.modulate = Color{255, 255, 255}.alpha(a)});
   }
 };
 

@@ -29,10 +29,10 @@ constexpr const auto& DIGITS = TopView::DIGITS;
 
 }  // namespace
 
-void MissionDraw::star(Canvas& c, Vec2 at, int s, std::string_view kind, double glow, bool crack, double alpha) {
+void MissionDraw::star(Canvas& c, Vec2 at, int s, std::string_view kind, const StarLook& look) {
   const GlyphRows rows(STAR);
   s = std::max(1, s);
-  alpha = clamp01(alpha);
+  const double alpha = clamp01(look.alpha);
   for (int j = 0; j < static_cast<int>(rows.size()); ++j)
     for (int i = 0; i < static_cast<int>(rows[j].size()); ++i) {
       if (!lit(rows, i, j)) continue;
@@ -48,11 +48,11 @@ void MissionDraw::star(Canvas& c, Vec2 at, int s, std::string_view kind, double 
       } else {
         col = edge ? STONE_EDGE : STAR_EMPTY_IN;
       }
-      if (crack && ((i == 4 && j >= 3 && !edge) || (i == 3 && j == 5) || (i == 5 && j == 7))) col = DARK;
+      if (look.crack && ((i == 4 && j >= 3 && !edge) || (i == 3 && j == 5) || (i == 5 && j == 7))) col = DARK;
       const double x = at.x + i * s, y = at.y + j * s;
       c.fill_rect({x, y + s, 1.0 * s, 1.0 * s}, DARK.alpha(alpha));
       c.fill_rect({x, y, 1.0 * s, 1.0 * s}, col.alpha(alpha));
-      if (glow > 0) c.fill_rect({x, y, 1.0 * s, 1.0 * s}, STAR_GLOW.alpha(clamp01(glow) * alpha));
+      if (look.glow > 0) c.fill_rect({x, y, 1.0 * s, 1.0 * s}, STAR_GLOW.alpha(clamp01(look.glow) * alpha));
     }
 }
 
@@ -163,7 +163,7 @@ void TextCache::draw(Canvas& c, const BitmapFont& font, std::string_view s, Vec2
     MissionDraw::text(cc, font, s, {0, _top}, size, opaque, shadow, dy);
     _tex = Texture(std::move(img));
   }
-  c.texture(_tex, {at.x, at.y - _top}, false, Color{255, 255, 255}.alpha(a));
+  c.texture(_tex, {at.x, at.y - _top}, {.modulate = Color{255, 255, 255}.alpha(a)});
 }
 
 const std::array<std::string_view, 5>* Px::digit(char ch) {

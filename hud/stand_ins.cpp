@@ -35,12 +35,12 @@ class HomeGround : public Control {
     if (!game.art) return;
     const Texture& hall = game.art->hall_panorama;
     if (!hall.empty())
-      c.texture(hall, {std::floor((size().x - hall.width()) / 2), std::floor(size().y - hall.height())}, false,
-                Color{255, 255, 255}.alpha(a));
+      c.texture(hall, {std::floor((size().x - hall.width()) / 2), std::floor(size().y - hall.height())},
+                {.modulate = Color{255, 255, 255}.alpha(a)});
     const Texture& logo = game.art->logotype;
     if (!logo.empty())
-      c.texture(logo, {std::floor((size().x - logo.width()) / 2), std::floor(size().y * 0.22)}, false,
-                Color{255, 255, 255}.alpha(a));
+      c.texture(logo, {std::floor((size().x - logo.width()) / 2), std::floor(size().y * 0.22)},
+                {.modulate = Color{255, 255, 255}.alpha(a)});
   }
 };
 

@@ -135,12 +135,12 @@ void MenuTabs::paint(Canvas& c, double a) {
     if (icon && !icon->empty()) {
       const double ia = raised ? 1.0 : 0.85;
       const Vec2 at{std::floor(cx - icon->width()), face.y + 6};
-      c.texture(*icon, at, false, Color{255, 255, 255}.alpha(a * ia), 2.0);
+      c.texture(*icon, at, {.modulate = Color{255, 255, 255}.alpha(a * ia), .scale = 2.0});
     }
     if (font) {
       const Color col = raised ? BONE : (held ? DIM : STONE_PALE);
-      text_centered(c, *font, TABS[k3].label, cx, face.y + 34, 9, col.alpha(a), false, 1,
-                    raised ? INK : DARK);
+      text_centered(c, *font, TABS[k3].label, cx, face.y + 34, 9, col.alpha(a),
+                    {.shadow = raised ? INK : DARK});
     }
   }
   c.pop_transform();
@@ -293,8 +293,9 @@ void MenuTop::paint(Canvas& c, double a) {
     c.fill_rect({r.x + 3, r.y, r.w - 6, 1}, STONE_EDGE.alpha(a));
     c.fill_rect({r.x + 3, r.y + r.h - 1, r.w - 6, 1}, MORTAR.alpha(a));
     const Texture* paw = art ? art->find_icon("paw") : nullptr;
-    if (paw && !paw->empty()) c.texture(*paw, {r.x + 5, r.y + std::floor((r.h - paw->height()) / 2)}, false,
-                                        Color{255, 255, 255}.alpha(a));
+    if (paw && !paw->empty())
+      c.texture(*paw, {r.x + 5, r.y + std::floor((r.h - paw->height()) / 2)},
+                {.modulate = Color{255, 255, 255}.alpha(a)});
     if (font) {
       const std::string n = std::to_string(round_px(_shown));
       bold_text(c, *font, n, {r.x + 17, r.y + 13}, 9, DARK.alpha(a));

@@ -157,6 +157,12 @@ void fill_relative_motion(std::vector<ScriptEvent>& events) {
   }
 }
 
+std::string past_caps(int line_no, std::size_t end) {
+  if (line_no > MAX_SCRIPT_LINES) return fmt::format("more than {} lines", MAX_SCRIPT_LINES);
+  if (end > MAX_SCRIPT_BYTES) return fmt::format("the file runs past {} MiB", MAX_SCRIPT_BYTES >> 20);
+  return "";
+}
+
 ScriptParse parse_script(std::string_view text) {
   ScriptParse out;
   int line_no = 0;
@@ -168,10 +174,10 @@ ScriptParse parse_script(std::string_view text) {
     pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
     ++line_no;
     const std::string_view line = strip_comment(raw);
-    if (split_fields(line).empty()) continue;
+    std::string error = past_caps(line_no, std::min(pos, text.size()));
+    if (error.empty() && split_fields(line).empty()) continue;
     ScriptEvent e;
-    std::string error;
-    if (!parse_event_line(line, e, error)) {
+    if (!error.empty() || !parse_event_line(line, e, error)) {
       out.events.clear();
       out.error_line = line_no;
       out.error = std::move(error);

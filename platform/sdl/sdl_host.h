@@ -12,6 +12,7 @@
 #include "engine/scene/scene_tree.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_text_input.h"
 
 namespace zint {
 
@@ -64,6 +65,7 @@ class SdlHost {
   SceneTree _tree;
   PixelScreen* _screen = nullptr;
   SdlInput _input;
+  SdlTextInput _text;
   bool _quit = false;
   bool _sdl_up = false;
 };

@@ -167,19 +167,21 @@ TEST_F(GameNodeTest, RoomsRunStartsInTheRoomTheEnvironmentNames) {
   }
 }
 
-TEST_F(GameNodeTest, MissingTablesStartWithDefaults) {
+// Without its files the game plays the tables built into it, as packaged.
+TEST_F(GameNodeTest, MissingTablesPlayTheBuiltInOnes) {
   log::Capture cap;
   use_package({});
   Game& g = start();
   EXPECT_TRUE(cap.contains("Missing data file"));
+  EXPECT_TRUE(cap.contains("data/heroes.json: using the table built into the game instead"));
   EXPECT_EQ(g.state, State::TITLE);
-  EXPECT_TRUE(g.hero->is_object());
-  EXPECT_EQ(g.equip, Json({{"bell", 1}}));
-  EXPECT_EQ(g.p.hp, 100.0);
-  EXPECT_EQ(g.next_wave, 75.0);
-  EXPECT_EQ(g.max_weapon_level, 5);
-  EXPECT_EQ(g.max_upgrade_level, 5);
-  EXPECT_EQ(g.stage.id, "level1");
+  const Json& hero = builtin_table("heroes")["heroes"][0];
+  EXPECT_EQ(*g.hero, hero);
+  EXPECT_EQ(g.equip, Json({{jr::str(hero, "starting_weapon_id", ""), 1}}));
+  EXPECT_EQ(g.p.hp, jr::num(hero["base_stats"], "max_health", 0));
+  EXPECT_EQ(g.max_weapon_level, jr::integer(builtin_table("weapons"), "max_level", 0));
+  EXPECT_EQ(g.stage.id, jr::str(builtin_table("stages")["stages"][0], "id", ""));
+  EXPECT_FALSE(g.legs().empty());
   // The run still steps and dies without any table.
   play();
   g.p.hp = 0;
@@ -874,10 +876,10 @@ TEST_F(GameNodeTest, OutOfRangeTableValuesGiveSoundRunValues) {
       {R"({"max_level": 7})", R"({"spawn_every_seconds": [10, 20]})", 7, 10, 20, false},
       {R"({"max_level": 0})", R"({})", 1, 40, 70, true},
       {R"({"max_level": -4})", R"({})", 1, 40, 70, true},
-      {R"({"max_level": 2147483647})", R"({})", 1000, 40, 70, true},
-      {R"({"max_level": 1e300})", R"({})", 1000, 40, 70, true},
-      {R"({})", R"({"spawn_every_seconds": [-1e308, 1e308]})", 5, 0, 86400, true},
-      {R"({})", R"({"spawn_every_seconds": [-5, -1]})", 5, 0, 0, true},
+      {R"({"max_level": 2147483647})", R"({})", 50, 40, 70, true},
+      {R"({"max_level": 1e300})", R"({})", 50, 40, 70, true},
+      {R"({})", R"({"spawn_every_seconds": [-1e308, 1e308]})", 5, 1, 3600, true},
+      {R"({})", R"({"spawn_every_seconds": [-5, -1]})", 5, 1, 1, true},
       {R"({})", R"({"spawn_every_seconds": [70, 40]})", 5, 40, 70, false},
   };
   for (const Case& c : cases) {

@@ -79,7 +79,7 @@ TEST(MissionDrawTest, StarsOfEachKindWithAndWithoutCrack) {
   for (const Case& c : cases) {
     Image img(12, 12);
     Canvas cv(img);
-    MD::star(cv, {0, 0}, 1, c.kind, 0, c.crack);
+    MD::star(cv, {0, 0}, 1, c.kind, {.crack = c.crack});
     EXPECT_EQ(px(img, c.x, c.y), c.want) << c.kind << (c.crack ? " cracked " : " ") << c.x << "," << c.y;
   }
   // Unlit glyph cells stay clear except where a shadow falls.

@@ -232,7 +232,7 @@ void normalise(std::vector<float>& x, size_t from, size_t to, double target_lufs
     double g = target_lufs - level;
     if (std::fabs(g) < 0.05) break;
     apply_gain(all, db_to_gain(g));
-    limit(all, 2, db_to_gain(MUSIC_CEILING_DB));
+    limit_true_peak(all, 2, db_to_gain(MUSIC_CEILING_DB));
   }
 }
 

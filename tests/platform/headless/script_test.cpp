@@ -49,7 +49,13 @@ TEST(Script, BadLinesNameTheirLine) {
     int line;
     const char* says;
   };
+  std::string many;
+  for (int i = 0; i <= MAX_SCRIPT_LINES; ++i) many += "1 focus_lost\n";
+  const std::string wide = "# " + std::string(MAX_SCRIPT_BYTES, 'x') + "\n1 focus_lost\n";
   const Case cases[] = {
+      {many.c_str(), MAX_SCRIPT_LINES + 1, "more than 250000 lines"},
+      {wide.c_str(), 1, "runs past 16 MiB"},
+      {"1000001 key_down d\n", 1, "bad frame"},
       {"30 key_down D\n30 key_down NOPE\n", 2, "unknown key"},
       {"# comment\n\n0 key_down D\n", 3, "bad frame"},
       {"-4 focus_lost\n", 1, "bad frame"},
