@@ -131,6 +131,12 @@ void HomeScreen::layout() {
   _right = {_card.x + _card.w + 10, ay, aw, ah};
 }
 
+Rect HomeScreen::dots_rect() const {
+  const int n = game ? StageChoice::count(*game) : 0;
+  const double total = n > 0 ? n * 6.0 + (n - 1) * 4.0 : 0;
+  return {std::floor(size().x / 2 - total / 2), _dots_y, total, 6};
+}
+
 namespace {
 Rect grow(Rect r, double d) { return {r.x - d, r.y - d, r.w + 2 * d, r.h + 2 * d}; }
 }  // namespace
@@ -339,15 +345,19 @@ void HomeScreen::paint_crypt_preview(Canvas& c, Rect in, double a) {
     c.texture(skull, at(0.72, 0.2), {.modulate = white});
     c.texture(skull, at(0.2, 0.7), {.mirror = true, .modulate = white});
   }
-  // The candle's warm pool, lifting the floor around it.
+  // The candle's warm pool on its flame, fading out smoothly (the store's soft
+  // glow, scaled), a wide amber one and a small gold core.
   const double f = 0.5 + 0.5 * std::sin(9 * _t);
-  c.set_blend(BlendMode::Additive);
-  const Vec2 pool{base.x + 1, base.y - 6};
-  disc(c, pool, 64, Color{0x5a, 0x34, 0x14}.alpha((0.22 + 0.04 * f) * a));
-  disc(c, pool, 42, Color{0x5a, 0x34, 0x14}.alpha((0.28 + 0.05 * f) * a));
-  disc(c, pool, 24, Color{0xa9, 0x72, 0x1b}.alpha((0.22 + 0.06 * f) * a));
-  c.set_blend(BlendMode::Normal);
-  disc(c, {base.x + 1, base.y - 14}, 11, CANDLE.alpha((0.08 + 0.06 * f) * a));
+  const Vec2 flame{base.x + 1, base.y - 14};
+  if (art && !art->glow.empty()) {
+    c.set_blend(BlendMode::Additive);
+    auto pool = [&](double r, Color col) {
+      c.texture_rect(art->glow, {flame.x - r, flame.y - r + 4, 2 * r, 2 * r}, {.modulate = col});
+    };
+    pool(66, Color{0x5a, 0x34, 0x14}.alpha((0.9 + 0.1 * f) * a));
+    pool(30, Color{0xa9, 0x72, 0x1b}.alpha((0.45 + 0.12 * f) * a));
+    c.set_blend(BlendMode::Normal);
+  }
   MenuBackdrop::draw_candle(c, base, 12, 1.0, _t, 3);
 }
 
@@ -498,11 +508,11 @@ void HomeScreen::paint(Canvas& c, double a) {
   // Dots, one per stage.
   if (game) {
     const int n = StageChoice::count(*game), cur = StageChoice::index(*game);
-    const double total = n * 6.0 + (n - 1) * 4.0;
+    const Rect row = dots_rect();
     for (int i = 0; i < n; ++i) {
       const double aw = away(_entry, CUE_DOTS + 0.06 * i);
       if (aw > 0.9) continue;
-      const Rect d{std::floor(size().x / 2 - total / 2) + i * 10.0, _dots_y + round_px(aw * 10), 6, 6};
+      const Rect d{row.x + i * 10.0, row.y + round_px(aw * 10), 6, 6};
       MissionDraw::octo(c, {d.x - 1, d.y - 1, d.w + 2, d.h + 2}, 2, DARK.alpha(a));
       MissionDraw::octo(c, d, 1, (i == cur ? GOLD : STONE_EDGE).alpha(a));
       c.fill_rect({d.x + 1, d.y + 1, 2, 1}, (i == cur ? GOLD_LIGHT : STONE_L).alpha(a));

@@ -18,8 +18,9 @@ namespace {
 
 constexpr std::array<std::string_view, 9> CAT = {"#.....#", "##...##", "#######", "#######", "#.###.#",
                                                  "#######", "###.###", ".#####.", "..###.."};
-constexpr std::array<std::string_view, 9> GEAR = {"...#...", ".#.#.#.", "..###..", "###.###", "##...##",
-                                                  "###.###", "..###..", ".#.#.#.", "...#..."};
+// A cog: a thick ring round its hole, four broad teeth and four small ones.
+constexpr std::array<std::string_view, 9> GEAR = {"...###...", ".#.###.#.", ".#######.", "###...###", "###...###",
+                                                  "###...###", ".#######.", ".#.###.#.", "...###..."};
 constexpr std::array<std::string_view, 5> X5 = {"#...#", ".#.#.", "..#..", ".#.#.", "#...#"};
 
 const SlabLook STONE_SLAB{STONE_L, STONE_PALE, STONE_D, DARK};
@@ -276,9 +277,13 @@ void MenuTop::button(Canvas& c, Rect r, std::string_view id, double a) {
       c.fill_rect({d.x, d.y, 1, 1}, GOLD_LIGHT.alpha(a));
     }
   } else {
-    glyph(c, GEAR, {g.x, g.y + 1}, DARK.alpha(a));
-    glyph(c, GEAR, g, BONE.alpha(a));
-    c.fill_rect({g.x + 3, g.y + 4, 1, 1}, STONE_L.alpha(a));
+    const Vec2 at{g.x - 1, g.y};  // 9 wide where the cat is 7
+    glyph(c, GEAR, {at.x, at.y + 1}, DARK.alpha(a));
+    glyph(c, GEAR, at, BONE.alpha(a));
+    // The lit top-left of the ring, the hole's shaded far side.
+    c.fill_rect({at.x + 1, at.y + 2, 2, 1}, CREAM.alpha(a));
+    c.fill_rect({at.x + 3, at.y + 6, 3, 1}, DIM.alpha(a));
+    c.fill_rect({at.x + 6, at.y + 3, 1, 3}, DIM.alpha(a));
   }
 }
 

@@ -274,7 +274,7 @@ TEST_F(WorldViewTest, SortItemsOfTheRoomsJoinTheDepthOrderByTheirPosition) {
   EXPECT_EQ(drawn, 1);
 }
 
-TEST_F(WorldViewTest, CryptFoesFlashWhiteAndOthersKeepTheirSprite) {
+TEST_F(WorldViewTest, CryptFoesFlashInBoneAndOthersKeepTheirSprite) {
   Game& g = start(64, 64);
   g.art->spr["mouse"] = solid(6, 6, RED);
   g.art->white["mouse"] = g.art->spr["mouse"].white_texture();
@@ -285,7 +285,8 @@ TEST_F(WorldViewTest, CryptFoesFlashWhiteAndOthersKeepTheirSprite) {
   foe("fish", g.p.pos + Vec2{20, 20})->flash = 0.05;
   foe("mouse", g.p.pos + Vec2{-20, -20});
   const Image img = draw_world();
-  EXPECT_EQ(at(img, g.p.pos + Vec2{-20, 20}), (Color{255, 255, 255}));
+  // The white copy drawn in bone, below the hero's cream (#f4e8d4).
+  EXPECT_EQ(at(img, g.p.pos + Vec2{-20, 20}), (Color{0xe6, 0xda, 0xc0}));
   EXPECT_EQ(at(img, g.p.pos + Vec2{20, 20}), BLUE);
   EXPECT_EQ(at(img, g.p.pos + Vec2{-20, -20}), RED);
 }
