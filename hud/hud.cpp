@@ -721,7 +721,7 @@ void Hud::update_hud() {
   const std::string time = cformat("%d:%02d", static_cast<int>(game.elapsed) / 60, static_cast<int>(game.elapsed) % 60);
   const std::string cache = cformat("%s|%d|%d", time, game.lv, game.kills);
   _plaque->skulls = static_cast<int>(game.legs().size());
-  const int rn = game.rooms() && game.cat ? run_reads::shown_room(*game.cat) : 0;
+  const int rn = game.rooms() && game.cat ? game.cat->shown(game.cat->room) : 0;
   if (rn != _plaque->room) {
     _plaque->room = rn;
     _plaque->set_text(_plaque->text());

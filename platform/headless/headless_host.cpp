@@ -13,6 +13,7 @@
 #include "engine/net/curl_http.h"
 #include "engine/net/http.h"
 #include "engine/os/secret_store.h"
+#include "screen/ota_boot.h"
 #include "screen/pixel_screen.h"
 
 namespace zint::headless {
@@ -226,6 +227,8 @@ int run_command(const Options& o, std::ostream& out, std::ostream& err) {
     return 0;
   }
   const OnlineServices online;
+  // The boot's patch check runs to its end before the game's first frame.
+  OtaBoot::run();
   RunOutcome result;
   if (o.replay) {
     const io::ReadResult file = io::read_file(*o.replay);

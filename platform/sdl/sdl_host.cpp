@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/os/text_input.h"
 #include "engine/os/window.h"
+#include "screen/ota_boot.h"
 #include "screen/pixel_screen.h"
 
 namespace zint {
@@ -94,7 +95,36 @@ bool SdlHost::open(std::uint64_t seed) {
   };
   os::install_text_input(&_text);
 
+  if (!boot()) return false;
   _screen = _tree.root().add_child(std::make_unique<PixelScreen>(output_size(), seed));
+  return true;
+}
+
+bool SdlHost::boot() {
+  // The patch check and download run before the game's first frame, with
+  // their progress bar drawn straight into the window.
+  OtaBoot ota;
+  ota.start(nullptr);
+  while (!ota.done()) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev))
+      if (ev.type == SDL_QUIT) return false;
+    _http.pump();
+    const Vec2 size = output_size();
+    SDL_SetRenderDrawColor(_renderer, 18, 14, 24, 255);
+    SDL_RenderClear(_renderer);
+    if (const auto bar = ota.bar_rects(size)) {
+      auto fill = [this](Rect r, Uint8 cr, Uint8 cg, Uint8 cb) {
+        const SDL_Rect sr{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+        SDL_SetRenderDrawColor(_renderer, cr, cg, cb, 255);
+        SDL_RenderFillRect(_renderer, &sr);
+      };
+      fill(bar->frame, 214, 170, 92);
+      fill(bar->track, 18, 14, 24);
+      fill(bar->fill, 143, 211, 199);
+    }
+    SDL_RenderPresent(_renderer);
+  }
   return true;
 }
 

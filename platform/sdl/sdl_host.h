@@ -42,6 +42,7 @@ class SdlHost {
   int run();
 
  private:
+  bool boot();  // false when the window closed during it
   void gather_events();
   void refit();  // when the pixel size differs from the one fitted
   void present();

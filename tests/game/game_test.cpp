@@ -994,7 +994,7 @@ TEST_F(GameNodeTest, EverySingleFieldNudgeChangesTheChecksum) {
       {"foe freeze timer", [](Game& g) { g.enemies[1]->freeze = 0.5; }},
       {"foe identity", [](Game& g) { g.enemies[1] = std::make_shared<Enemy>(); }},
       {"foe definition", [](Game& g) { g.enemies[0]->def["speed"] = 41; }},
-      {"foe custom state", [](Game& g) { g.enemies[0]->cs["step"] = 1; }},
+      {"foe custom state", [](Game& g) { g.enemies[0]->cs.hops = 1; }},
       {"foe order", [](Game& g) { std::swap(g.enemies[0], g.enemies[1]); }},
       {"gem position", [](Game& g) { g.coins[0]->pos.x = 3; }},
       {"gem pulled", [](Game& g) { g.coins[0]->pull = true; }},

@@ -368,10 +368,20 @@ struct Service::Impl {
       tuning["by"] = a->name;
       json(res, 200, tuning);
     });
+    // The patch routes: the manifest, its signature and the packs, as files
+    // of the ota folder; only those three kinds of name are ever served.
     s.Get("/ota/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
       std::unique_lock<std::mutex> lock(m);
       if (enter(req, res)) return;
-      error(res, 404, "No such pack");
+      const std::string name = req.matches[1];
+      static const std::regex SERVED("android\\.json|android\\.json\\.sig|[0-9a-f]{64}\\.pck");
+      if (options.ota_dir.empty() || !std::regex_match(name, SERVED)) return error(res, 404, "No such pack");
+      std::ifstream f(options.ota_dir / name, std::ios::binary);
+      if (!f) return error(res, 404, "No such pack");
+      std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      res.status = 200;
+      res.set_content(bytes, name.size() > 4 && name.substr(name.size() - 4) == ".pck" ? "application/octet-stream"
+                                                                                      : "application/json");
     });
     s.Get("/rules", [this](const httplib::Request& req, httplib::Response& res) {
       std::unique_lock<std::mutex> lock(m);
