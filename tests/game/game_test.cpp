@@ -307,7 +307,7 @@ const Transition TRANSITIONS[] = {
      State::PLAY},
     {"right click in chest skips", State::CHEST,
      [](GameNodeTest& t, Game&) {
-       t.send(InputEvent::mouse(EventType::MouseDown, {5, 5}, MOUSE_RIGHT));
+       t.send(InputEvent::mouse(EventType::MouseDown, {5, 5}, MouseButton::Right));
      },
      State::PLAY},
     {"focus loss in chest", State::CHEST, [](GameNodeTest& t, Game&) { lose_focus(t); }, State::CHEST},
@@ -501,7 +501,7 @@ TEST_F(GameNodeTest, OnlyTheFingerThatStartedTheStickMovesOrReleasesIt) {
 TEST_F(GameNodeTest, MouseStickIsTheLeftButton) {
   Game& g = start();
   play();
-  send(InputEvent::mouse(EventType::MouseDown, {50, 50}, MOUSE_RIGHT));
+  send(InputEvent::mouse(EventType::MouseDown, {50, 50}, MouseButton::Right));
   EXPECT_FALSE(g.joy);
   send(InputEvent::mouse(EventType::MouseDown, {50, 50}));
   ASSERT_TRUE(g.joy);
@@ -509,7 +509,7 @@ TEST_F(GameNodeTest, MouseStickIsTheLeftButton) {
   send(InputEvent::mouse(EventType::MouseMotion, {70, 50}));
   EXPECT_EQ(g.joy->cur, Vec2(70, 50));
   send(InputEvent::touch(EventType::TouchUp, 0, {70, 50}));
-  send(InputEvent::mouse(EventType::MouseUp, {70, 50}, MOUSE_RIGHT));
+  send(InputEvent::mouse(EventType::MouseUp, {70, 50}, MouseButton::Right));
   ASSERT_TRUE(g.joy);
   send(InputEvent::mouse(EventType::MouseUp, {70, 50}));
   EXPECT_FALSE(g.joy);
