@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     g->stage.has_xp_curve = true;
     g->stage.xp_base = 9999;
     tree.frame(FRAME, {});
-    g->hud->_briefing_start();
+    g->hud->briefing_start();
     for (int i = 0; i < 90; ++i) tree.frame(FRAME, {});
     // A crowd close around the hero, kept up as the weapons thin it, then the
     // boss in the arena, on the leg that has it (so the HUD names it).
