@@ -71,11 +71,13 @@ class Checker {
     const std::vector<std::string_view> segs = split(rule.path);
     _pointer.clear();
     walk(table, nullptr, segs, 0, "");
+    for (auto& [parent, key] : _drops) parent->erase(key);
+    _drops.clear();
   }
   TableCheck result;
 
  private:
-  void walk(Json& node, const Json* parent, const std::vector<std::string_view>& segs, std::size_t i,
+  void walk(Json& node, Json* parent, const std::vector<std::string_view>& segs, std::size_t i,
             const std::string& at) {
     if (i == segs.size()) {
       mend(node, parent, at);
@@ -100,9 +102,12 @@ class Checker {
     } else if (node.is_array() && seg == "*") {
       for (std::size_t k = 0; k < node.size(); ++k)
         descend(node[k], node, segs, i, fmt::format("{}[{}]", at, k), std::to_string(k));
+    } else if (node.is_array() && !seg.empty() && seg.find_first_not_of("0123456789") == std::string_view::npos) {
+      const std::size_t k = std::stoul(std::string(seg));
+      if (k < node.size()) descend(node[k], node, segs, i, fmt::format("{}[{}]", at, k), std::string(seg));
     }
   }
-  void descend(Json& child, const Json& parent, const std::vector<std::string_view>& segs, std::size_t i,
+  void descend(Json& child, Json& parent, const std::vector<std::string_view>& segs, std::size_t i,
                const std::string& at, const std::string& key) {
     _pointer.push_back(key);
     walk(child, &parent, segs, i + 1, at);
@@ -115,13 +120,13 @@ class Checker {
     log::warn("{}: {} is {}{}; using {}", _source, at, shown(was), why, used);
   }
 
-  void mend(Json& v, const Json* parent, const std::string& at) {
+  void mend(Json& v, Json* parent, const std::string& at) {
     const Rule& r = *_rule;
     if (r.unless_kind && parent && jr::str(*parent, "kind", "") == r.unless_kind) return;
     switch (r.want) {
       case Want::Num:
       case Want::Int:
-        return mend_number(v, at);
+        return mend_number(v, parent, at);
       case Want::Bool:
         if (v.is_null() || v.is_boolean()) return;
         log_fix(at, v, ", not true or false", r.def != 0 ? "true" : "false");
@@ -146,7 +151,7 @@ class Checker {
     }
   }
 
-  void mend_number(Json& v, const std::string& at) {
+  void mend_number(Json& v, Json* parent, const std::string& at) {
     const Rule& r = *_rule;
     if (v.is_null()) return;  // absent: the reader's own default
     const auto put = [&](double d) {
@@ -156,6 +161,14 @@ class Checker {
         v = d;
     };
     if (!v.is_number()) {
+      if (r.drop_wrong && (v.is_object() || v.is_array())) return;  // a group of its own keys
+      if (r.drop_wrong && parent && parent->is_object()) {
+        // Removed once the walk is over: its loops still stand on the object.
+        log_fix(at, v, ", not a number", "the game's default");
+        _drops.emplace_back(parent, _pointer.back());
+        ++result.replaced;
+        return;
+      }
       if (r.numbers_only) return;  // a colour or a name beside the numbers
       log_fix(at, v, ", not a number", number_text(r.def));
       put(r.def);
@@ -244,6 +257,7 @@ class Checker {
   std::string_view _name, _source;
   const Rule* _rule = nullptr;
   std::vector<std::string> _pointer;
+  std::vector<std::pair<Json*, std::string>> _drops;
 };
 
 }  // namespace

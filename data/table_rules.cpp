@@ -27,6 +27,13 @@ Rule rows(const char* t, const char* path, double lo, double hi, bool need = fal
 Rule list(const char* t, const char* path, double lo, double hi, bool need = false) {
   return {t, path, Want::List, lo, hi, 0, "", need};
 }
+// Numbers whose readers keep their own defaults (the rooms foe tuning): held
+// to the range, and one of the wrong type removed so the reader's default applies.
+Rule own_default(const char* t, const char* path, double lo, double hi) {
+  Rule r = num(t, path, lo, hi, 0);
+  r.drop_wrong = true;
+  return r;
+}
 // Numbers among texts (colours, names): only the numbers are held.
 Rule tuning(const char* t, const char* path, double lo, double hi, double def) {
   Rule r = num(t, path, lo, hi, def);
@@ -197,7 +204,7 @@ std::vector<Rule> build() {
       num("chests", "items/*/effect/speed", 0, BIG, 320),
 
       // skills
-      whole("skills", "max_level", 0, 1000, 5),
+      whole("skills", "max_level", 1, 1000, 5),
       num("skills", "damage_reduction_cap", 0, 0.95, 0.75),
       list("skills", "cheers", 0, 64),
       text("skills", "cheers/*"),
@@ -225,8 +232,16 @@ std::vector<Rule> build() {
       text("stages", "stages/*/stars/*/short"),
       object("stages", "stages/*/xp_curve"),
       object("stages", "stages/*/foes"),
+      object("stages", "stages/*/foes/xp"),
+      own_default("stages", "stages/*/foes/xp/*", 0, 1000),
+      list("stages", "stages/*/foes/boss_coins", 0, 2),
+      whole("stages", "stages/*/foes/boss_coins/*", 0, 500, 24),
+      own_default("stages", "stages/*/foes/*", 0, BIG),
       object("stages", "catch_up"),
       rows("stages", "stages/*/bosses", 0, 64),
+      text("stages", "stages/*/bosses/*/sprite"),
+      list("stages", "stages/*/bosses/*/crop", 0, 2),
+      num("stages", "stages/*/bosses/*/crop/*", 0, 4096, 0),
       whole("stages", "stages/*/bosses/*/room", 0, 1000, 0),
       flag("stages", "stages/*/bosses/*/secret", false),
       whole("stages", "stages/*/legs/*/kills", 1, 1e6, 1),
@@ -266,6 +281,22 @@ std::vector<Rule> build() {
       num("bosses", "bosses/*/*_damage", 0, 10000, 10),
       num("bosses", "bosses/*/*_speed", 0, 5000, 60),
       num("bosses", "bosses/*/trail_turn", 0, 100, 2),
+      num("bosses", "bosses/*/*_radius", 0, 2000, 60),
+      num("bosses", "bosses/*/*_reach", 0, 2000, 100),
+      num("bosses", "bosses/*/*_length", 0, 2000, 180),
+      num("bosses", "bosses/*/*_spread", 0, 2000, 70),
+      num("bosses", "bosses/*/*_width", 0, 2000, 40),
+      num("bosses", "bosses/*/keep_away", 0, 2000, 90),
+      num("bosses", "bosses/*/gap_min", 0, 2000, 40),
+      num("bosses", "bosses/*/gap_step", 0, 2000, 30),
+      num("bosses", "bosses/*/gap_slant", -2000, 2000, 0),
+      num("bosses", "bosses/*/gap_shrink", 0, 2000, 8),
+      num("bosses", "bosses/*/sweep_shorter", 0, 2000, 12),
+      list("bosses", "bosses/*/portrait", 0, 4),
+      text("bosses", "bosses/*/portrait/0"),
+      num("bosses", "bosses/*/portrait/1", -4096, 4096, 0),
+      num("bosses", "bosses/*/portrait/2", -4096, 4096, 0),
+      num("bosses", "bosses/*/portrait/3", -4096, 4096, 0),
       num("bosses", "bosses/*/*_warn", 0, 60, 0.7),
       num("bosses", "bosses/*/*_time", 0.05, 600, 1),
       num("bosses", "bosses/*/*_time_min", 0.05, 600, 0.6),

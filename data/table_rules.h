@@ -10,7 +10,7 @@ enum class Want { Num, Int, Bool, Text, Object, Rows, List };
 struct Rule {
   const char* table;
   // Key path: names joined by '/'; "*" is any member or list entry, "*_warn"
-  // any member whose name ends in "_warn".
+  // any member whose name ends in "_warn", a number one entry of a list.
   const char* path;
   Want want;
   // Numbers: the range. Rows (a list of objects) and List (a list of
@@ -26,6 +26,9 @@ struct Rule {
   bool numbers_only = false;
   // Not checked in a row whose "kind" is this (a rooms stage has no legs).
   const char* unless_kind = nullptr;
+  // Numbers whose reader keeps its own default: a value of the wrong type is
+  // removed (the reader then uses that default) instead of replaced.
+  bool drop_wrong = false;
 };
 
 // In the order they apply: a table's row lists before the keys inside them.

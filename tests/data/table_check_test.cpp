@@ -123,6 +123,24 @@ TEST(TableCheck, WhatIsNotDescribedOrMayBeAbsentIsLeftAlone) {
   }
 }
 
+// The rooms foe tuning keeps its readers' own defaults: a value of the wrong
+// type is taken out (and logged) so that default applies.
+TEST(TableCheck, ANumberWhoseReaderKeepsItsDefaultIsTakenOut) {
+  Json t = jr::parse(R"({"stages": [{"id": "r", "kind": "rooms",
+      "foes": {"mean_health": "NaN", "health": 1e308, "xp": {"imp": "two", "rat": 1}, "boss_coins": [24, 34]}}]})");
+  log::Capture cap;
+  check_table("stages", t, "data/stages.json");
+  const Json& foes = t["stages"][0]["foes"];
+  EXPECT_FALSE(foes.contains("mean_health"));
+  EXPECT_EQ(foes["health"], 100000.0);
+  EXPECT_EQ(foes["xp"], Json({{"rat", 1}}));
+  EXPECT_EQ(foes["boss_coins"], Json({24, 34}));
+  EXPECT_TRUE(cap.contains(
+      "data/stages.json: stages[0].foes.mean_health is \"NaN\", not a number; using the game's default"))
+      << cap.text();
+  EXPECT_TRUE(cap.contains("data/stages.json: stages[0].foes.xp.imp is \"two\"")) << cap.text();
+}
+
 TEST(TableCheck, ATableThatIsNotAnObjectIsThePackagedOne) {
   for (const char* text : {"[1, 2]", "12", "null"}) {
     Json t = jr::parse(text);

@@ -40,6 +40,8 @@
 #include <thread>
 #include <vector>
 
+#include "tools/headless_runs.h"
+
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
@@ -72,17 +74,8 @@ struct Mutant {
   std::string note;       // the line that decided a finding, failure or silence
 };
 
-std::string self_dir() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : exe.parent_path().string();
-}
-
-std::string shell_quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using zint::tools::self_dir;
+using zint::tools::shell_quoted;
 
 std::string read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -111,6 +104,21 @@ void each_value(Json& v, F f) {
   else if (v.is_array())
     for (auto& child : v) each_value(child, f);
   f(v);
+}
+
+// Every outermost list of rows becomes 100,000 copies of its first row (the
+// lists inside those rows stay as they were: grown too, a table would not fit
+// in memory).
+void grow_rows(Json& v) {
+  if (v.is_array() && !v.empty() && v[0].is_object()) {
+    const Json row = v[0];
+    v = Json::array();
+    for (int i = 0; i < 100000; ++i) v.push_back(row);
+  } else if (v.is_object()) {
+    for (auto& [k, child] : v.items()) grow_rows(child);
+  } else if (v.is_array()) {
+    for (auto& child : v) grow_rows(child);
+  }
 }
 
 Json wrong_type(const Json& v) {
@@ -145,13 +153,7 @@ std::vector<Mutant> mutants_of(const std::string& table, const std::string& text
   }
   whole("every list of rows 100,000 long", [base] {
     Json t = base;
-    each_value(t, [](Json& v) {
-      if (v.is_array() && !v.empty() && v[0].is_object()) {
-        const Json row = v[0];
-        v = Json::array();
-        for (int i = 0; i < 100000; ++i) v.push_back(row);
-      }
-    });
+    grow_rows(t);
     return t.dump();
   });
   {
@@ -227,14 +229,8 @@ void play(const Args& a, Mutant& m) {
       "ASAN_OPTIONS=detect_leaks=0 timeout 600 {} --seed 1 --autopilot careful --max-frames {} --summary 2>{}",
       shell_quoted((dir / "user").string()), shell_quoted((dir / "package").string()),
       shell_quoted(a.headless.string()), a.frames, shell_quoted((dir / "stderr").string()));
-  std::string out;
   int rc = -1;
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    std::array<char, 4096> buf{};
-    std::size_t n = 0;
-    while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) out.append(buf.data(), n);
-    rc = pclose(f);
-  }
+  const std::string out = zint::tools::run_output(cmd, rc);
   const std::string log = read(dir / "stderr");
   fs::remove_all(dir, ec);
 
