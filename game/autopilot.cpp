@@ -148,8 +148,28 @@ std::string run_summary(const Game& g) {
   return fmt::format(
       "{} stage {} leg {}/{} {} time {} level {} kills {} health {}/{} stars {}/{} (banked {}) paw coins {} (save {})",
       how, g.stage.id, g.leg + 1, g.legs().size(), g.phase, Game::fmt_time(g.elapsed), g.lv, g.kills,
-      static_cast<int>(std::ceil(g.p.hp)), static_cast<int>(std::ceil(g.max_hp())), earned, g.star_count(), kept,
+      jr::saturate_int(std::ceil(g.p.hp), 0), jr::saturate_int(std::ceil(g.max_hp()), 0), earned, g.star_count(), kept,
       g.run_paws, jr::integer(g.save, "paw_coins", 0));
+}
+
+std::string run_tally(const Game& g) {
+  const bool down = g.p.hp <= 0 && (g.state == Game::State::DYING || g.state == Game::State::OVER);
+  Json out = {{"result", down ? "lost" : g.state == Game::State::OVER ? "won" : "playing"},
+              {"stage", g.stage.id},
+              {"leg", g.leg + 1},
+              {"legs", g.legs().size()},
+              {"phase", g.phase},
+              {"time", g.elapsed},
+              {"boss_for", g.phase == "boss" && g.tally.boss_in >= 0 ? g.elapsed - g.tally.boss_in : -1.0},
+              {"level", g.lv},
+              {"kills", g.kills},
+              {"max_health", g.max_hp()},
+              {"run_paws", g.run_paws},
+              {"banked", jr::integer(g.save, "paw_coins", 0)},
+              {"weapons", g.equip},
+              {"passives", g.passives}};
+  out.update(g.tally.report());
+  return out.dump();
 }
 
 }  // namespace zint

@@ -50,5 +50,9 @@ class Autopilot {
 // How the run stands or ended: won or lost, leg, time, level, kills, stars,
 // coins banked. One line.
 std::string run_summary(const Game& g);
+// The run's tally for the balance tool, one line of JSON: how it ended (won,
+// leg, phase, time, seconds since the boss came in), the coins, and the
+// counts of `Game::tally`.
+std::string run_tally(const Game& g);
 
 }  // namespace zint

@@ -4,6 +4,7 @@
 
 #include "catacombs/catacombs.h"
 #include "engine/core/banned.h"
+#include "engine/core/saturate.h"
 #include "game/bosses.h"
 #include "game/game.h"
 #include "game/sound.h"
@@ -27,6 +28,7 @@ void Game::hurt_pip(double damage) {
   const double reduction =
       std::min(bonus("damage_reduction"), jr::num(*skills_cfg, "damage_reduction_cap", 0.75));
   const double taken = std::max(1.0, std::round(damage * (1.0 - reduction)));
+  tally.taken(std::min(taken, std::max(0.0, p.hp)), max_hp(), phase == "hunt");
   p.hp -= taken;
   p.inv = jr::num(*progression, "player_invulnerability_seconds", 0.6);
   Sound::play("pip_hurt");
@@ -36,11 +38,12 @@ void Game::hurt_pip(double damage) {
 
 void Game::hurt(Enemy& e, double damage, Vec2 knock) {
   if (e.dead) return;
-  if (e.custom && jr::boolean(e.cs, "boss", false) && !cat->boss.can_hurt(e)) {
+  if (e.custom && e.cs.boss && !cat->boss.can_hurt(e)) {
     cat->boss.poke(e);
     return;
   }
   damage *= 1.0 + bonus("damage_bonus");
+  tally.dealt_by(std::min(damage, std::max(0.0, e.hp)));
   e.hp -= damage;
   // A boss under steady fire blinks: its flash comes back only once it has
   // been unlit as long as it shone.
@@ -49,20 +52,20 @@ void Game::hurt(Enemy& e, double damage, Vec2 knock) {
   if (e.custom) cat->foes.hit(e);
   add_num(e.pos + Vec2{rng.range(-3.0, 3.0), -e.r - 4}, damage, 0.6, WHITE);
   if (e.boss)
-    Sound::play("boss_hit", -2, 0.12, 0.04);
+    Sound::play("boss_hit", {.db = -2, .gap = 0.12, .jitter = 0.04});
   else if (e.hp > 0)
     Sound::hit();
   if (e.hp > 0) return;
 
   e.dead = true;
-  kills += 1;
+  kills = add_sat(kills, 1);
   if (e.boss) {
     boss_defeat(e);
     return;
   }
   Sound::death();
   if (e.chest) drop_chest(e.pos);
-  if (phase == "hunt") leg_kills += 1;
+  if (phase == "hunt") leg_kills = add_sat(leg_kills, 1);
   auto c = pools.coins.make();
   c->pos = e.pos;
   c->value = e.xp;

@@ -208,6 +208,8 @@ void Game::reset() {
   p = Player{};
   equip = Json::object();
   equip[jr::str(*hero, "starting_weapon_id", "bell")] = 1;
+  tally = RunTally{};
+  tally.took_weapon(jr::str(*hero, "starting_weapon_id", "bell"));
   passives = Json::object();
   timers = Json::object();
 
@@ -532,7 +534,7 @@ bool Game::unhandled_input(const InputEvent& e) {
         return true;
       }
       const bool touch = e.type == EventType::TouchDown;
-      if (!touch && e.button != MOUSE_LEFT) return false;
+      if (!touch && e.button != MouseButton::Left) return false;
       if (touch && e.index < 0) return false;  // -1 is the mouse's stick id
       if (state == State::PLAY && !joy) {
         joy = Joy{touch ? e.index : -1, e.pos, e.pos};
@@ -543,7 +545,7 @@ bool Game::unhandled_input(const InputEvent& e) {
     case EventType::MouseUp:
     case EventType::TouchUp: {
       const bool touch = e.type == EventType::TouchUp;
-      if (!touch && e.button != MOUSE_LEFT) return false;
+      if (!touch && e.button != MouseButton::Left) return false;
       if (joy && joy->id == (touch ? e.index : -1)) {
         joy.reset();
         return true;
@@ -588,7 +590,7 @@ static void hash_fields(Hasher& h, const Wick& rec) { ZINT_HASH_FIELDS(h, rec, k
 // Game's size beyond its Node, checked on the reference build: when it fails,
 // a field was added to Game. Hash it below (or add it to the list of what is
 // left out, saying why), then write the new size here.
-static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 4904,
+static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 5104,
               "Game changed: list its new fields in Game::checksum, then update this size");
 
 std::uint64_t Game::checksum() const {
@@ -617,7 +619,7 @@ std::uint64_t Game::checksum() const {
   // (no field of a pooled record is read before it is set again) and the
   // foe cell index `_cells` (scratch, rebuilt before any foe moves), and the
   // darkness's `shade`, remade every frame from the stage and the rooms'
-  // garden light.
+  // garden light, and the balance tool's `tally` (counts that no step reads).
   return h.value();
 }
 

@@ -22,6 +22,7 @@
 #include "engine/scene/node.h"
 #include "game/record_pool.h"
 #include "game/run_records.h"
+#include "game/run_tally.h"
 
 namespace zint {
 
@@ -169,6 +170,8 @@ class Game : public Node {
   // Paw coins of this run already paid into the save (a lost run banks its
   // coins, and a checkpoint restart plays on with them): zeroed by start_run.
   int run_banked = 0;
+  // Counts for the balance tool, outside the checksum and the save.
+  RunTally tally;
 
   // ---- open-crypt mission
   int leg = 0;

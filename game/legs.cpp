@@ -29,7 +29,7 @@ void Game::clear_floor() {
   arena = Rect{p.pos.x - side / 2, p.pos.y - side / 2, side, side};
   arena_t = 0;
   Sound::music("");
-  Sound::play("boss_appear", -3);
+  Sound::play("boss_appear", {.db = -3});
   Sound::stinger("stinger_boss_warning");
 }
 
@@ -59,6 +59,7 @@ void Game::update_legs(double dt) {
     Sound::music("bgm_boss", 0.3);
     phase = "boss";
     phase_t = 0;
+    tally.boss_in = elapsed;
   } else if (phase == "boss") {
     // The boss's death moves on (boss_defeat).
   } else if (phase == "down") {

@@ -7,6 +7,7 @@
 
 #include "engine/core/banned.h"
 #include "engine/core/log.h"
+#include "game/card_look.h"
 #include "game/game.h"
 #include "game/sound.h"
 #include "hud/hud.h"
@@ -54,53 +55,39 @@ double level_value(const Json& levels, std::string_view id, std::string_view key
   return jr::as_num(arr[i], 0.0);
 }
 
-struct StatLook {
-  const char* stat;
-  const char* icon;
-  const char* label;  // "" takes the stat in capitals
-  const char* format;
-  double factor;
-};
-constexpr StatLook STAT_LOOKS[] = {
-    {"max_health", "hp", "MAX HP", "+{}", 1},
-    {"move_speed_bonus", "speed", "SPEED", "+{}%", 100},
-    {"regen_per_second", "heal", "HEAL", "{}/S", 1},
-    {"damage_reduction", "hp", "HURT LESS", "{}%", 100},
-    {"pickup_bonus", "reach", "PICKUP REACH", "+{}%", 100},
-    {"cooldown_reduction", "rate", "FIRE RATE", "+{}%", 100},
-};
-constexpr StatLook OTHER_STAT{"", "spark", "", "+{}", 1};
-
+// The look of a passive's stat; one the cards do not know is logged once.
 const StatLook& stat_look(std::string_view stat) {
-  for (const StatLook& s : STAT_LOOKS)
-    if (stat == s.stat) return s;
-  return OTHER_STAT;
+  if (const StatLook* look = find_stat_look(stat)) return *look;
+  log::warn_once(fmt::format("stat-look:{}", stat), "data: no card look for the stat \"{}\"", stat);
+  return unknown_stat_look();
 }
 
 Json stat_row(std::string_view icon, std::string_view label, std::string from, std::string to) {
   return Json::array({std::string(icon), std::string(label), std::move(from), std::move(to)});
 }
 
+// A weapon level key's look; a key no card knows is logged once and shows
+// no label rather than the table's spelling.
+const LevelKeyLook* key_look(std::string_view key) {
+  const LevelKeyLook* look = find_level_key_look(key);
+  if (!look) log::warn_once(fmt::format("key-look:{}", key), "data: no card look for the weapon key \"{}\"", key);
+  return look;
+}
+
 // The label of a count-like level key in the change texts.
 std::string key_label(std::string_view key, const Json& row) {
-  if (key == "damage") return "damage";
-  if (key == "hits") return "enemies hit";
-  if (key == "bounces") return "bounces";
-  if (key == "count") return jr::str(row, "count_noun", "count");
-  return std::string(key);
+  const LevelKeyLook* look = key_look(key);
+  if (look && !look->phrase.empty()) return std::string(look->phrase);
+  return look ? jr::str(row, "count_noun", "count") : std::string();
 }
 std::string key_short(std::string_view key) {
-  if (key == "damage") return "DMG";
-  if (key == "count") return "COUNT";
-  if (key == "hits") return "PIERCE";
-  if (key == "bounces") return "BOUNCE";
-  return upper(std::string(key));
+  const LevelKeyLook* look = key_look(key);
+  return look ? std::string(look->short_label) : std::string();
 }
 std::string key_noun(std::string_view key, const Json& row) {
-  if (key == "count") return upper(jr::str(row, "count_noun", "count"));
-  if (key == "hits") return "PIERCE";
-  if (key == "bounces") return "BOUNCES";
-  return upper(std::string(key));
+  const LevelKeyLook* look = key_look(key);
+  if (look && !look->label.empty()) return std::string(look->label);
+  return look ? upper(jr::str(row, "count_noun", "count")) : std::string();
 }
 
 int reach_percent(double a, double b) { return static_cast<int>(std::lround((b / a - 1.0) * 100.0)); }
@@ -133,7 +120,9 @@ double Game::bonus(std::string_view stat) const {
 double Game::cd_mul() const { return 1.0 - bonus("cooldown_reduction"); }
 
 double Game::max_hp() const {
-  return jr::num(jr::object(*hero, "base_stats"), "max_health", 100.0) + bonus("max_health");
+  // Upgrades stack without end; health stays a number the hero can lose.
+  constexpr double MOST = 1e6;
+  return std::min(MOST, jr::num(jr::object(*hero, "base_stats"), "max_health", 100.0) + bonus("max_health"));
 }
 
 int Game::need_for(int level) const {
@@ -194,6 +183,7 @@ void Game::level_ups() {
     xp -= need();
     lv += 1;
     pending += 1;
+    tally.reached(lv, elapsed);
     const double top = max_hp();
     const double heal = std::min(top - p.hp, top * heal_share);
     if (heal >= 1) {
@@ -262,6 +252,7 @@ void Game::open_level() {
     pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
   }
   while (offered.size() < choices) offered.push_back({{"kind", "snack"}, {"id", jr::str(*snack_def, "id", "snack")}});
+  if (tally.first_snack < 0 && jr::str(offered.back(), "kind", "") == "snack") tally.first_snack = elapsed;
 
   Json cards = Json::array();
   for (const Json& o : offered) cards.push_back(level_card(o));
@@ -317,10 +308,12 @@ Json Game::level_card(const Json& offer) const {
     for (const Json& e : jr::array(r, "effects")) {
       const std::string stat = jr::str(e, "stat", "");
       const StatLook& look = stat_look(stat);
-      const std::string label = *look.label ? std::string(look.label) : upper(stat);
       const double per = jr::num(e, "per_level", 0.0) * look.factor;
       auto shown = [&](double v) { return fmt::format(fmt::runtime(look.format), num_text(snap_tenth(v))); };
-      add_stat(stat_row(look.icon, label, l > 0 ? shown(per * l) : "", shown(per * (l + 1))));
+      // The level held reads without its plus: only the gain carries one.
+      std::string from = l > 0 ? shown(per * l) : "";
+      if (!from.empty() && from[0] == '+') from.erase(0, 1);
+      add_stat(stat_row(look.icon, look.label, std::move(from), shown(per * (l + 1))));
     }
     const double heal = jr::num(r, "heal_on_pick", 0.0);
     if (heal > 0) add_stat(stat_row("heal", "HEALS NOW", "", num_text(heal)));
@@ -436,6 +429,7 @@ void Game::apply_offer(const Json& offer) {
   };
   if (kind == "equip") {
     equip[id] = eq_lv(id) + 1;
+    tally.took_weapon(id);
   } else if (kind == "evolve") {
     equip[id] = max_weapon_level + 1;
     Sound::play("level_up");

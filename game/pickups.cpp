@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/banned.h"
+#include "engine/core/saturate.h"
 #include "game/bosses.h"
 #include "game/game.h"
 #include "game/sound.h"
@@ -22,8 +23,8 @@ constexpr double TAU = 2 * PI;
 void Game::pick_up_gem(Coin& c) {
   c.got = true;
   Sound::gem();
-  xp += c.value;
-  coin_total += c.value;
+  xp = add_sat(xp, c.value);
+  coin_total = add_sat(coin_total, c.value);
   for (int i = 0; i < 3; ++i) {
     const Vec2 v{rng.range(-10.0, 10.0), rng.range(-30.0, -15.0)};
     add_part(c.pos, v, 0.25, GOLD_LIGHT);
@@ -64,8 +65,8 @@ void Game::update_paws(double dt) {
     if (w.pull) w.pos += off / d * std::min(d, std::min(280.0, 100.0 + magnet / d * 60.0) * dt);
     if (d < PICKUP) {
       w.got = true;
-      Sound::play("paw_coin", 0, 0.05);
-      run_paws += w.value;
+      Sound::play("paw_coin", {.gap = 0.05});
+      run_paws = add_sat(run_paws, w.value);
       add_num(p.pos + Vec2{0, -32}, w.value, 0.8, GOLD);
       for (int k = 0; k < 6; ++k) {
         const Vec2 dir = Vec2::from_angle(rng.range(0.0, TAU));
@@ -112,9 +113,9 @@ void Game::update_drops(double dt) {
     if (d.t < d.pull + 0.32) continue;
     d.got = true;
     if (d.kind == "paw") {
-      run_paws += 1;
-      drop_paws += 1;
-      Sound::play("paw_coin", -4, 0.06, 0.06);
+      run_paws = add_sat(run_paws, 1);
+      drop_paws = add_sat(drop_paws, 1);
+      Sound::play("paw_coin", {.db = -4, .gap = 0.06, .jitter = 0.06});
     } else if (d.kind == "heart") {
       const double heal = jr::num(row(boss_defs, bosses->id), "heal", 20.0);
       const double gained = std::max(0.0, std::min(max_hp(), p.hp + heal) - p.hp);

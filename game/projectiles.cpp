@@ -16,7 +16,10 @@ void Game::update_projectiles(double dt) {
       if (e.dead || pr.hit.contains(e)) continue;
       if (e.pos.distance_to(pr.pos) >= e.r + 3) continue;
       pr.hit.insert(e);
-      hurt(e, pr.dmg, pr.vel * 0.35);
+      {
+        const TallySource as(tally, pr.kind);
+        hurt(e, pr.dmg, pr.vel * 0.35);
+      }
       pr.hits -= 1;
       if (!hair) {
         if (pr.hits <= 0) {
@@ -36,7 +39,7 @@ void Game::update_projectiles(double dt) {
       }
       const Vec2 to = next->pos - pr.pos;
       pr.vel = to / len1(to) * pr.vel.length();
-      Sound::play("yarn_bounce", -6, 0.08, 0.1, "hair");
+      Sound::play("yarn_bounce", {.db = -6, .gap = 0.08, .jitter = 0.1, .group = "hair"});
       break;
     }
   }

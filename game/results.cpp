@@ -14,11 +14,6 @@
 
 namespace zint {
 
-namespace {
-// Paw coins beyond this in one save would overflow the counter.
-constexpr long long MAX_PAWS = 2'000'000'000;
-}  // namespace
-
 std::size_t Game::star_count() const { return std::min(stage.stars.size(), StageDef::MAX_STARS); }
 
 std::array<bool, StageDef::MAX_STARS> Game::banked_stars() const {
@@ -38,7 +33,7 @@ int Game::star_value(int i) const {
   if (kind == "candles") return static_cast<int>(candles_lit.size());
   if (kind == "chests") return chests_opened;
   if (!rooms() || !cat) return 0;
-  if (kind == "room") return cat->shown(cat->room) ? 1 : 0;
+  if (kind == "room") return cat->shown(cat->room);
   if (kind == "unhurt") return cat->unhurt;
   if (kind == "bless") return cat->blessed_all() ? 1 : 0;
   return 0;
@@ -123,7 +118,7 @@ Json Game::finish_run(bool won) {
   const int fresh = std::max(0, run_paws - run_banked);
   run_banked = std::max(run_banked, run_paws);
   const long long total = std::clamp<long long>(
-      static_cast<long long>(jr::integer(save, "paw_coins", 0)) + fresh + bonus_paid, 0, MAX_PAWS);
+      static_cast<long long>(jr::integer(save, "paw_coins", 0)) + fresh + bonus_paid, 0, SaveData::MAX_PAW_COINS);
   save["paw_coins"] = static_cast<int>(total);
   SaveData::store(save);
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <limits>
 #include <string_view>
 
 #include "engine/core/json_read.h"
@@ -18,6 +19,11 @@ struct SaveData {
   static constexpr std::string_view FILE = "save.json";
   static constexpr std::string_view BACKUP = "save.json.bak";
   static constexpr std::string_view BAD = "save.json.bad";
+
+  // The most paw coins there are: the save's reader holds a stored total
+  // to it, a run's coins add up to it at the results, and the store's prices
+  // stop at it. One number, so no step between them loses coins.
+  static constexpr int MAX_PAW_COINS = std::numeric_limits<int>::max();
 
   // {paw_coins 0, draws 0, upgrades {}, updated 0, owner ""}.
   static Json fresh();
@@ -42,6 +48,10 @@ struct SaveData {
   // Writes the record whole; false (and a log line) when it could not be
   // written, the old file then being untouched.
   static bool write(const Json& record);
+
+  // Writes that failed since the program started (the game plays on; a
+  // host that reports a run compares the count before and after it).
+  static inline int write_failures = 0;
 
   // Set by the account client to push each stored save to the cloud.
   static std::function<void(const Json&)> on_store;

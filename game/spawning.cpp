@@ -123,13 +123,16 @@ void Game::run_events() {
         spawn_enemy(type, a);
       }
       hud->show_event(jr::str(ev, "title", ""));
-      Sound::play("boss_appear", -10);
+      Sound::play("boss_appear", {.db = -10});
     }
   }
 
   const Json& elite = jr::object(*waves, "elite");
   if (elite.empty() || elite_leg == leg || leg < 0 || static_cast<std::size_t>(leg) >= legs().size()) return;
-  const int due = static_cast<int>(legs()[static_cast<std::size_t>(leg)].kills * jr::num(elite, "at_share", 0.5));
+  // A share outside 0..1 (or not a number) would call the elite before the
+  // leg or never; the product is a whole number within the leg's kills.
+  const double share = std::clamp(jr::num(elite, "at_share", 0.5), 0.0, 1.0);
+  const int due = jr::saturate_int(legs()[static_cast<std::size_t>(leg)].kills * share, 0);
   if (leg_kills < due) return;
   elite_leg = leg;
   auto e = spawn_enemy(jr::str(elite, "enemy_id", "brute"));

@@ -114,6 +114,11 @@ std::vector<std::string> wrap(const BitmapFont* f, std::string_view s, int size,
   return lines;
 }
 
+// Text k of a stats row [icon, label, from, to]; "" where it is not a text.
+std::string field(const Json& row, std::size_t k) {
+  return row.is_array() && k < row.size() && row[k].is_string() ? row[k].get<std::string>() : std::string();
+}
+
 }  // namespace
 
 LevelScreen::LevelScreen(const PixelArt* art) : Control("LevelScreen"), _art(art) {
@@ -209,6 +214,23 @@ int LevelScreen::card_at(Vec2 local) const {
   return -1;
 }
 
+double LevelScreen::stat_row_width(const Json& row) const {
+  const std::string label = field(row, 1), from = field(row, 2), to = field(row, 3);
+  if (label.empty() && from.empty()) {
+    double widest = 0;
+    for (const std::string& l : wrap(small, to, 5, NOTE_W)) widest = std::max(widest, tw(small, l, 5));
+    return LABEL_X + widest;
+  }
+  double values = VALUE_X + tw(font, to, 9);
+  if (!from.empty()) values += tw(font, from, 9) + ARROW_GAP + ARROW_STEP;
+  return std::max(values, label.empty() ? 0.0 : LABEL_X + tw(small, label, 5));
+}
+
+double LevelScreen::stat_row_height(const Json& row) const {
+  if (!field(row, 1).empty() || !field(row, 2).empty()) return 24;
+  return 8.0 * wrap(small, field(row, 3), 5, NOTE_W).size() + 9;
+}
+
 std::vector<std::string> LevelScreen::name_lines(std::string_view name) const {
   auto lines = wrap(font, upper(name), 9, 64);
   if (lines.size() > 2) lines.resize(2);
@@ -263,7 +285,8 @@ void LevelScreen::step(double dt) {
 // ------------------------------------------------------------------- input
 
 bool LevelScreen::gui_input(const InputEvent& e, Vec2 local) {
-  const bool left = e.type == EventType::MouseDown || e.type == EventType::MouseUp ? e.button == MOUSE_LEFT : true;
+  const bool left =
+      e.type == EventType::MouseDown || e.type == EventType::MouseUp ? e.button == MouseButton::Left : true;
   if (e.type == EventType::MouseMotion || e.type == EventType::TouchDrag) {
     if (held >= 0) over = card_at(local) == held;
     return true;
@@ -331,7 +354,8 @@ void LevelScreen::draw_title(Canvas& c, Vec2 o, double a) {
     const double ty = o.y + 80 + dy;
     MD::glyph(c, CROWN, {cx - 5, ty - 8}, MD::GOLD_LIGHT.alpha(a));
     if (!_title.empty())
-      c.texture(_title, {std::floor(cx - _title.width() / 2.0), ty}, false, Color{255, 255, 255}.alpha(a));
+      c.texture(_title, {std::floor(cx - _title.width() / 2.0), ty},
+                {.modulate = Color{255, 255, 255}.alpha(a)});
     else
       centred(c, font, "LEVEL UP!", cx, ty + 14, 18, MD::GOLD_LIGHT.alpha(a));
     const double rk = ease_out3(phase_k(t, 0.08, 0.15));
@@ -399,7 +423,7 @@ void LevelScreen::draw_strip(Canvas& c, Vec2 o, double a) {
         MD::frame(c, r, edge.alpha(ak), BOX_FILL.alpha(ak));
         const Texture* icon = list[static_cast<std::size_t>(i)].first;
         if (icon && !icon->empty())
-          c.texture_rect(*icon, {r.x + 2, r.y + 2, 12, 12}, false, Color{255, 255, 255}.alpha(ak));
+          c.texture_rect(*icon, {r.x + 2, r.y + 2, 12, 12}, {.modulate = Color{255, 255, 255}.alpha(ak)});
         const std::string b = Hud::Slot::badge(list[static_cast<std::size_t>(i)].second, side == 0, max_level);
         const double bw = Px::digits_width(b);
         c.fill_rect({r.x + r.w - bw - 2, r.y + r.h - 7, bw + 2, 7}, MD::DARK.alpha(ak));
@@ -467,12 +491,31 @@ void LevelScreen::draw_card(Canvas& c, Vec2 o, int i, double a) {
   if (const Texture* pic = art_of(i)) {
     c.push_clip({round_px(c.transform().tx + box.x + 1), round_px(c.transform().ty + box.y + 1),
                  round_px(box.w - 2), round_px(box.h - 2)});
-    c.texture(*pic, {std::round(acx - pic->width() / 2.0), std::round(acy - pic->height() / 2.0)}, false,
-              Color{255, 255, 255}.alpha(ca));
+    c.texture(*pic, {std::round(acx - pic->width() / 2.0), std::round(acy - pic->height() / 2.0)},
+              {.modulate = Color{255, 255, 255}.alpha(ca)});
     c.pop_clip();
   } else if (_art) {
     if (const Texture* icon = _art->find_icon(jr::str(card, "icon", "")))
-      c.texture_rect(*icon, {acx - 9, acy - 9, 18, 18}, false, Color{255, 255, 255}.alpha(ca));
+      c.texture_rect(*icon, {acx - 9, acy - 9, 18, 18}, {.modulate = Color{255, 255, 255}.alpha(ca)});
+  }
+
+  // The recommended card's three sparkles: four-point stars twinkling on its
+  // frame in turn, a shape of their own beside the selection's bright border.
+  if (rec && picked < 0) {
+    static constexpr double SPOT_X[3] = {0, CARD_W - 1, 20}, SPOT_Y[3] = {24, 72, CARD_H - 1}, PHASE[3] = {0, 0.33, 0.66};
+    for (int s = 0; s < 3; ++s) {
+      const double in = std::sin((0.9 * t + PHASE[s]) * TAU) / 2 + 0.5;
+      const Vec2 p{x + SPOT_X[s], y + SPOT_Y[s]};
+      const int arm = in > 0.66 ? 2 : in > 0.25 ? 1 : 0;
+      c.fill_rect({p.x, p.y, 1, 1}, PALE.alpha((0.4 + 0.6 * in) * ca));
+      for (int d = 1; d <= arm; ++d) {
+        const Color col = (d == 1 ? MD::GOLD_LIGHT : MD::GOLD).alpha(ca);
+        c.fill_rect({p.x - d, p.y, 1, 1}, col);
+        c.fill_rect({p.x + d, p.y, 1, 1}, col);
+        c.fill_rect({p.x, p.y - d, 1, 1}, col);
+        c.fill_rect({p.x, p.y + d, 1, 1}, col);
+      }
+    }
   }
 
   // The tag on the top edge.
@@ -509,7 +552,7 @@ void LevelScreen::draw_card(Canvas& c, Vec2 o, int i, double a) {
   if (small) MD::text(c, *small, pill, {pr.x + 11, pr.y + 7}, 5, MD::BONE.alpha(ca), Color{0, 0, 0, 0});
 
   // Stats, clipped to their box.
-  const Rect sb{x + 5, y + 98, CARD_W - 10, CARD_H - 103};
+  const Rect sb{x + 5, y + 98, STATS_W, CARD_H - 103};
   MD::frame(c, sb, MD::STONE_EDGE.alpha(ca), BOX_FILL.alpha(ca));
   c.push_clip({round_px(c.transform().tx + sb.x + 1), round_px(c.transform().ty + sb.y + 1), round_px(sb.w - 2),
                round_px(sb.h - 2)});
@@ -517,33 +560,31 @@ void LevelScreen::draw_card(Canvas& c, Vec2 o, int i, double a) {
   bool first = true;
   for (const Json& row : jr::array(card, "stats")) {
     if (!row.is_array()) continue;
-    auto field = [&](std::size_t k) {
-      return k < row.size() && row[k].is_string() ? row[k].get<std::string>() : std::string();
-    };
-    const std::string key = field(0), label = field(1), from = field(2), to = field(3);
+    const std::string key = field(row, 0), label = field(row, 1), from = field(row, 2), to = field(row, 3);
     if (!first) c.fill_rect({sb.x + 3, ry - 2, sb.w - 6, 1}, MD::STONE_EDGE.alpha(0.6 * ca));
     first = false;
     MD::glyph(c, stat_glyph(key), {sb.x + 3, ry + 1}, MD::DIM.alpha(ca));
     if (label.empty() && from.empty()) {
-      const auto lines = wrap(small, to, 5, 42);
+      const auto lines = wrap(small, to, 5, NOTE_W);
       double ly = ry + 6;
       for (const std::string& l : lines) {
-        if (small) MD::text(c, *small, l, {sb.x + 13, ly}, 5, GREEN.alpha(ca), SHADE.alpha(ca));
+        if (small) MD::text(c, *small, l, {sb.x + LABEL_X, ly}, 5, GREEN.alpha(ca), SHADE.alpha(ca));
         ly += 8;
       }
-      ry += 8.0 * lines.size() + 9;
     } else {
-      if (!label.empty() && small) MD::text(c, *small, label, {sb.x + 13, ry + 6}, 5, MD::DIM.alpha(ca), SHADE.alpha(ca));
-      double vx = sb.x + 13;
+      if (!label.empty() && small)
+        MD::text(c, *small, label, {sb.x + LABEL_X, ry + 6}, 5, MD::DIM.alpha(ca), SHADE.alpha(ca));
+      // The values start under the glyph: two-digit percentages need the width.
+      double vx = sb.x + VALUE_X;
       if (!from.empty()) {
         text(c, font, from, {vx, ry + 18}, 9, MD::BONE.alpha(ca));
-        vx += tw(font, from, 9) + 3;
+        vx += tw(font, from, 9) + ARROW_GAP;
         MD::glyph(c, ARROW, {vx, ry + 11}, GREEN.alpha(ca));
-        vx += 8;
+        vx += ARROW_STEP;
       }
       text(c, font, to, {vx, ry + 18}, 9, GREEN.alpha(ca));
-      ry += 24;
     }
+    ry += stat_row_height(row);
   }
   c.pop_clip();
 

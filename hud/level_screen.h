@@ -26,6 +26,11 @@ class LevelScreen : public Control {
   static constexpr double FRAME_W = 240, FRAME_H = 520;
   static constexpr double CARD_W = 72, CARD_H = 166, CARD_STEP = 78, CARD_TOP = 214;
   static constexpr double ROW_END = 61;
+  // The stats box and its rows, from the box's left edge: the glyph at 3, a
+  // label or a note at LABEL_X (a note wraps at NOTE_W), the values at
+  // VALUE_X; the box clips 1 px inside its frame.
+  static constexpr double STATS_W = CARD_W - 10;
+  static constexpr double LABEL_X = 13, NOTE_W = 42, VALUE_X = 3, ARROW_GAP = 2, ARROW_STEP = 8;
 
   explicit LevelScreen(const PixelArt* art);
   ~LevelScreen() override;
@@ -61,6 +66,11 @@ class LevelScreen : public Control {
   int lift(int i) const;
   bool lit(int i) const;
   std::size_t spark_count() const { return _sparks.size(); }
+  // How far a stats row ([icon, label, from, to]) reaches right of its box's
+  // left edge as drawn in the chooser's fonts.
+  double stat_row_width(const Json& row) const;
+  // The height a stats row takes: 24 px, a note 8 px a line and 9 more.
+  double stat_row_height(const Json& row) const;
   // Name lines of a card as drawn: capitals, wrapped to 64 px, at most two.
   std::vector<std::string> name_lines(std::string_view name) const;
   // The tab a card carries ("NEW" for new items and snacks).

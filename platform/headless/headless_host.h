@@ -76,11 +76,13 @@ struct RunOutcome {
   std::string drift_note;  // a stage mismatch and the like
   std::string state;       // the game's state at the end
   std::string run_summary;  // how the run stood or ended, one line
+  std::string run_tally;    // the balance tool's counts, one line of JSON
   double elapsed = 0.0;
   std::vector<std::filesystem::path> written;
   std::string write_error;  // empty when every PNG was written
   Replay recorded;          // the run as a replay
   bool signed_in = false;   // the account client held a sign-in at the end
+  int save_failures = 0;    // writes of the save that failed during the run
 };
 
 // How long a run's end waits for requests still in flight, seconds.

@@ -58,6 +58,8 @@ OptionsParse parse_options(const std::vector<std::string>& args) {
       o.help = true;
     } else if (a == "--summary") {
       o.summary = true;
+    } else if (a == "--tally") {
+      o.tally = true;
     } else if (a == "--autopilot") {
       if (!value(v)) return out;
       if (v != "careful" && v != "careless") {
@@ -154,7 +156,7 @@ std::string usage() {
   return "usage: zint_headless [--seed N] [--frames a,b,c] [--out DIR] [--script FILE]\n"
          "                     [--window WxH] [--max-frames N] [--step SECONDS]\n"
          "                     [--record FILE | --replay FILE] [--summary]\n"
-         "                     [--autopilot careful|careless]\n"
+         "                     [--autopilot careful|careless [--tally]]\n"
          "  --frames      1-based frames to write as DIR/frame_NNNN.png (view size)\n"
          "  --script      input events, one a line: '<frame> <event> <args>' (window pixels)\n"
          "  --window      window size in pixels (default 360x780: a 240x520 view)\n"
@@ -171,6 +173,8 @@ std::string usage() {
          "                steers from foes toward pickups and takes the recommended\n"
          "                card, careless walks straight and takes the first card;\n"
          "                a boss that cannot fight yet falls after a stand-in fight\n"
+         "  --tally       with --autopilot: a last line 'tally <JSON>', the counts\n"
+         "                the balance tool reads (damage taken and dealt, level times)\n"
          "exit codes: 0 done, 1 replay drift or a failed write, 2 bad command line or input file\n";
 }
 

@@ -19,6 +19,7 @@ struct Options {
   std::optional<int> max_frames;
   double step = 1.0 / 60.0;
   bool summary = false;
+  bool tally = false;  // with --autopilot: the balance tool's counts at the end
   bool help = false;
   // A test tool: "careful" or "careless" plays the run by itself until it
   // ends (or --max-frames); empty when off.

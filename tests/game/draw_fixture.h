@@ -18,17 +18,13 @@
 #include "game/game.h"
 #include "game/pixel_art.h"
 #include "hud/hud.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint::test {
 
 class DrawGameTest : public ::testing::Test {
  public:
   void SetUp() override {
-    static std::atomic<int> n{0};
-    _root = std::filesystem::temp_directory_path() /
-            ("zint-draw-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    std::filesystem::remove_all(_root);
-    std::filesystem::create_directories(_root);
     env::set_override("ZINT_USER_DIR", _root.string());
     env::set_override("ZINT_STAGE", std::nullopt);
     env::set_override("ZINT_ROOM", std::nullopt);
@@ -37,8 +33,6 @@ class DrawGameTest : public ::testing::Test {
   void TearDown() override {
     tree.reset();
     env::clear_overrides();
-    std::error_code ec;
-    std::filesystem::remove_all(_root, ec);
   }
 
   // A game in PLAY (or at the title), its view `w` x `h`.
@@ -82,7 +76,8 @@ class DrawGameTest : public ::testing::Test {
   Game* game = nullptr;
 
  private:
-  std::filesystem::path _root;
+  TempFolder _folder{"zint-draw"};
+  std::filesystem::path _root = _folder.path();
 };
 
 }  // namespace zint::test

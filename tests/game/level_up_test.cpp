@@ -245,9 +245,9 @@ TEST_F(LevelUp, OwnedWeaponCardsDescribeWhatTheNextLevelChanges) {
       {"a reach from nothing reads as a count",
        {{"radius", {0, 10}}},
        1,
-       "Radius 0 to 10",
-       {"RADIUS 0>10"},
-       {{"count", "RADIUS", "0", "10"}}},
+       "Reach 0 to 10",
+       {"REACH 0>10"},
+       {{"count", "REACH", "0", "10"}}},
       {"the fixed phrases",
        {{"lure", {0, 1}}, {"sides", {1, 2}}, {"spacing", {20, 16}}, {"hits", {1, 2}}, {"bounces", {1, 2}}},
        1,
@@ -288,7 +288,7 @@ TEST_F(LevelUp, NewWeaponPassiveEvolutionAndSnackCards) {
   EXPECT_EQ(pass["tag"], "LV 3");
   EXPECT_EQ(pass["slot"], 1);
   EXPECT_EQ(pass["type"], "passive");
-  EXPECT_EQ(pass["stats"], Json({{"speed", "SPEED", "+12%", "+18%"}}));
+  EXPECT_EQ(pass["stats"], Json({{"speed", "SPEED", "12%", "+18%"}}));
   (*g->upgrade_defs.at("life"))["heal_on_pick"] = 15;
   const Json life = g->level_card({{"kind", "pass"}, {"id", "life"}});
   EXPECT_EQ(life["stats"][1], Json({"heal", "HEALS NOW", "", "15"}));

@@ -15,6 +15,7 @@
 #include "engine/gfx/png.h"
 #include "engine/io/files.h"
 #include "tests/engine/gfx/gfx_test_util.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint {
 namespace {
@@ -27,17 +28,12 @@ Color hex(const char* h) { return Color::hex(h); }
 class PixelArtPackage : public ::testing::Test {
  public:
   void SetUp() override {
-    static std::atomic<int> n{0};
-    _dir = fs::temp_directory_path() / ("zint-art-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::remove_all(_dir);
     fs::create_directories(_dir / "assets/sprites/zintwold");
     fs::create_directories(_dir / "assets/icons");
     io::set_package_dir(_dir);
   }
   void TearDown() override {
     io::set_package_dir(ZINT_TEST_PACKAGE_DIR);
-    std::error_code ec;
-    fs::remove_all(_dir, ec);
   }
   void sprite(const std::string& name, const Image& img) {
     ASSERT_TRUE(save_png(img, _dir / "assets/sprites/zintwold" / (name + ".png")));
@@ -47,7 +43,8 @@ class PixelArtPackage : public ::testing::Test {
   }
 
  private:
-  fs::path _dir;
+  test::TempFolder _folder{"zint-art"};
+  fs::path _dir = _folder.path();
 };
 
 TEST_F(PixelArtPackage, FlashCopiesTurnEveryVisiblePixelOpaqueWhite) {

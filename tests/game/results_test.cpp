@@ -95,6 +95,30 @@ TEST_F(Results, BankingTable) {
   EXPECT_EQ(disk["unlocked"], g->save["unlocked"]);
 }
 
+// One coin cap from the save's reader to the results: a large total loses
+// nothing below it, and a run never carries it past.
+TEST_F(Results, PawCoinsAddUpToTheOneCapFromDiskToDisk) {
+  struct Case {
+    long long stored;
+    int paws;
+    long long after;
+  };
+  const long long TOP = SaveData::MAX_PAW_COINS;
+  for (const Case& c : {Case{2'100'000'000, 55, 2'100'000'055}, Case{TOP - 10, 55, TOP}, Case{TOP, 1, TOP},
+                        Case{TOP + 5, 0, TOP}}) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_TRUE(io::write_user("save.json", "{\"paw_coins\": " + std::to_string(c.stored) + "}"));
+    g->save = SaveData::load_save();
+    g->select_stage(1);
+    g->start_run();
+    end(false, {false, false, false}, c.paws);
+    Json disk;
+    ASSERT_TRUE(jr::parse_object(io::read_user("save.json").bytes, disk));
+    EXPECT_EQ(jr::int64(disk, "paw_coins", -1), c.after);
+    EXPECT_EQ(coins(), c.after);
+  }
+}
+
 TEST_F(Results, TheStarsOfTheResult) {
   g->save["stars"] = {{"first", {true, false, false}}};
   Json r = end(false, {false, true, false}, 0);

@@ -14,17 +14,13 @@
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
 #include "hud/hud.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint::testing {
 
 class RunTest : public ::testing::Test {
  public:
   void SetUp() override {
-    static std::atomic<int> n{0};
-    _root = std::filesystem::temp_directory_path() /
-            ("zint-run-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    std::filesystem::remove_all(_root);
-    std::filesystem::create_directories(_root);
     env::set_override("ZINT_USER_DIR", _root.string());
     env::set_override("ZINT_STAGE", std::nullopt);
     env::set_override("ZINT_ROOM", std::nullopt);
@@ -44,8 +40,6 @@ class RunTest : public ::testing::Test {
   void TearDown() override {
     tree.reset();
     env::clear_overrides();
-    std::error_code ec;
-    std::filesystem::remove_all(_root, ec);
   }
 
   // A still foe (speed 0) of the packaged mouse row.
@@ -70,7 +64,8 @@ class RunTest : public ::testing::Test {
   Game* g = nullptr;
 
  private:
-  std::filesystem::path _root;
+  zint::test::TempFolder _folder{"zint-run"};
+  std::filesystem::path _root = _folder.path();
 };
 
 }  // namespace zint::testing

@@ -15,6 +15,7 @@
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
 #include "hud/hud.h"
+#include "tests/support/temp_folder.h"
 
 namespace zint {
 
@@ -26,10 +27,8 @@ constexpr double FRAME = 1.0 / 60;
 class HudTest : public ::testing::Test {
  public:
   void SetUp() override {
-    static std::atomic<int> n{0};
-    _root = fs::temp_directory_path() / ("zint-hud-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    fs::remove_all(_root);
-    fs::create_directories(_root / "user");
+    std::error_code ec;
+    fs::create_directories(_root / "user", ec);
     env::set_override("ZINT_USER_DIR", (_root / "user").string());
     env::set_override("ZINT_STAGE", std::nullopt);
     env::set_override("ZINT_ROOM", std::nullopt);
@@ -42,8 +41,6 @@ class HudTest : public ::testing::Test {
   void TearDown() override {
     tree.reset();
     env::clear_overrides();
-    std::error_code ec;
-    fs::remove_all(_root, ec);
   }
   void frame(double dt = FRAME, std::vector<InputEvent> events = {}) { tree->frame(dt, events); }
   void frames(int n, double dt = FRAME) {
@@ -63,7 +60,7 @@ class HudTest : public ::testing::Test {
   void play() {
     game->start_run();
     frames(2);
-    hud->_briefing_start();
+    hud->briefing_start();
     ASSERT_EQ(game->state, State::PLAY);
     frames(70);  // past the run opening
   }
@@ -74,7 +71,8 @@ class HudTest : public ::testing::Test {
   Image img;
 
  private:
-  fs::path _root;
+  test::TempFolder _folder{"zint-hud"};
+  fs::path _root = _folder.path();
 };
 
 

@@ -1,6 +1,7 @@
 // The level-up flow, the card chooser and the chest reveal.
 #include <gtest/gtest.h>
 
+#include "game/card_look.h"
 #include "hud/chest_reveal.h"
 #include "hud/hud_widgets.h"
 #include "hud/level_screen.h"
@@ -316,7 +317,7 @@ TEST(ChooserNames, AThreeWordNameShowsTwoLines) {
 
 TEST_F(Chooser, ALowerRowMovesTheContentAndTheArt) {
   const Rect before = ls.art_rect(1);
-  EXPECT_EQ(before.w, 18);  // no picture: the icon's size
+  EXPECT_EQ(before.w, 54);  // the card's picture
   EXPECT_EQ(ls.card_at({42 + 78, 210}), 1);
   ls.row_end = LevelScreen::ROW_END + 9;
   const Rect after = ls.art_rect(1);
@@ -324,6 +325,11 @@ TEST_F(Chooser, ALowerRowMovesTheContentAndTheArt) {
   EXPECT_EQ(after.x, before.x);
   EXPECT_EQ(ls.card_at({42 + 78, 210}), -1);
   EXPECT_EQ(ls.card_at({42 + 78, 216}), 1);
+  Json bare = three_cards();
+  bare[1]["art"] = "no_such_picture";
+  ls.open(bare);
+  EXPECT_EQ(ls.art_rect(1).w, 18);  // no picture: the icon's size
+  EXPECT_EQ(ls.art_rect(1).y, after.y + 11);  // on the same centre as the 40-px picture
 }
 
 // ---------------------------------------------------------------- the chest
@@ -372,6 +378,120 @@ TEST_F(Chest, TheRevealEndsOnceAndAShortOneNeverPlaysTheCue) {
   frames(60);
   EXPECT_EQ(game->state, State::PLAY);
   EXPECT_FALSE(hud->chest_reveal()->visible());
+}
+
+}  // namespace
+}  // namespace zint
+
+// ---------------------------------------------------------- the card texts
+
+namespace zint {
+namespace {
+
+class CardTexts : public HudTest {
+ public:
+  // Every card the tables can make: each weapon new and at each level, its
+  // evolution, each passive new and at each level, and the snack.
+  std::vector<Json> every_card() {
+    std::vector<Json> out;
+    for (const auto& [id, row] : game->weapon_defs) {
+      for (int l = 0; l < game->max_weapon_level; ++l) {
+        game->equip = Json::object();
+        if (l > 0) game->equip[id] = l;
+        out.push_back(game->level_card({{"kind", "equip"}, {"id", id}}));
+      }
+      if (jr::has(*row, "evolve")) {
+        game->equip = {{id, game->max_weapon_level}};
+        out.push_back(game->level_card({{"kind", "evolve"}, {"id", id}}));
+      }
+    }
+    game->equip = Json::object();
+    for (const auto& [id, row] : game->upgrade_defs) {
+      for (int l = 0; l < game->max_upgrade_level; ++l) {
+        game->passives = Json::object();
+        if (l > 0) game->passives[id] = l;
+        out.push_back(game->level_card({{"kind", "pass"}, {"id", id}}));
+      }
+    }
+    game->passives = Json::object();
+    out.push_back(game->level_card({{"kind", "snack"}, {"id", "snack"}}));
+    return out;
+  }
+};
+
+TEST_F(CardTexts, EveryStatAndLevelKeyOfTheTablesHasALook) {
+  ASSERT_FALSE(game->upgrade_defs.empty());
+  for (const auto& [id, row] : game->upgrade_defs)
+    for (const Json& e : jr::array(*row, "effects"))
+      EXPECT_NE(find_stat_look(jr::str(e, "stat", "")), nullptr) << id << " " << e.dump();
+  ASSERT_FALSE(game->weapon_defs.empty());
+  for (const auto& [id, row] : game->weapon_defs) {
+    for (const auto& [key, v] : jr::object(*row, "levels").items())
+      EXPECT_NE(find_level_key_look(key), nullptr) << id << " " << key;
+    for (const auto& [key, v] : jr::object(jr::object(*row, "evolve"), "levels").items())
+      EXPECT_NE(find_level_key_look(key), nullptr) << id << " evolved " << key;
+  }
+}
+
+TEST_F(CardTexts, EveryStatsRowAtEveryLevelFitsItsBoxAndNamesNoTableKey) {
+  const LevelScreen& ls = *hud->chooser();
+  ASSERT_NE(ls.font, nullptr);
+  ASSERT_NE(ls.small, nullptr);
+  // The box clips 1 px inside its frame; rows start 3 px down.
+  const double width = LevelScreen::STATS_W - 1, height = LevelScreen::CARD_H - 103 - 2 - 3;
+  const std::vector<Json> cards = every_card();
+  ASSERT_GT(cards.size(), 50u);
+  for (const Json& card : cards) {
+    const std::string who = jr::str(card, "name", "") + " " + jr::str(card, "tag", "");
+    double used = 0;
+    for (const Json& row : jr::array(card, "stats")) {
+      ASSERT_TRUE(row.is_array() && row.size() == 4) << who;
+      EXPECT_LE(ls.stat_row_width(row), width) << who << ": " << row.dump();
+      const std::string label = row[1].get<std::string>();
+      EXPECT_EQ(label.find('_'), std::string::npos) << who << ": " << label;
+      for (char ch : label) EXPECT_FALSE(ch >= 'a' && ch <= 'z') << who << ": " << label;
+      EXPECT_FALSE(row[3].get<std::string>().empty()) << who << ": " << row.dump();
+      used += ls.stat_row_height(row);
+    }
+    EXPECT_LE(used, height) << who;
+  }
+}
+
+TEST_F(CardTexts, EveryCardHasItsPictureAtTheArtBoxsSize) {
+  LevelScreen& ls = *hud->chooser();
+  for (const Json& card : every_card()) {
+    ls.open(Json::array({card}));
+    const Texture* pic = ls.art_of(0);
+    ASSERT_NE(pic, nullptr) << jr::str(card, "art", "");
+    // The art box is 56 x 42 inside its 1-px frame.
+    EXPECT_EQ(pic->width(), LevelScreen::CARD_W - 18) << jr::str(card, "art", "");
+    EXPECT_EQ(pic->height(), 40) << jr::str(card, "art", "");
+  }
+}
+
+TEST_F(CardTexts, APassiveShowsItsStatsShareAsAPercentAndTheHeldLevelWithoutAPlus) {
+  struct Case {
+    const char* stat;
+    double per_level;
+    int level;
+    Json row;
+  };
+  const Case cases[] = {
+      {"damage_bonus", 0.08, 0, {"damage", "ALL DAMAGE", "", "+8%"}},
+      {"damage_bonus", 0.08, 4, {"damage", "ALL DAMAGE", "32%", "+40%"}},
+      {"cooldown_reduction", 0.06, 1, {"rate", "FIRE RATE", "6%", "+12%"}},
+      {"pickup_bonus", 0.2, 4, {"reach", "PICKUP", "80%", "+100%"}},
+      {"max_health", 20, 2, {"hp", "MAX HP", "40", "+60"}},
+      {"no_such_stat", 3, 1, {"spark", "BONUS", "3", "+6"}},
+  };
+  Json& sardine = *game->upgrade_defs.at("sardine");
+  for (const Case& c : cases) {
+    sardine["effects"] = {{{"stat", c.stat}, {"per_level", c.per_level}}};
+    game->passives = Json::object();
+    if (c.level > 0) game->passives["sardine"] = c.level;
+    const Json card = game->level_card({{"kind", "pass"}, {"id", "sardine"}});
+    EXPECT_EQ(card["stats"], Json::array({c.row})) << c.stat << " " << c.level;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/env.h"
 #include "engine/core/log.h"
@@ -13,6 +14,7 @@
 #include "engine/io/files.h"
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
+#include "tools/shots/package_check.h"
 #include "hud/briefing.h"
 #include "hud/hud.h"
 #include "hud/pixel_wipe.h"
@@ -57,14 +59,15 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(s.out / "user", ec);
   env::set_override("ZINT_USER_DIR", (s.out / "user").string());
-  io::set_package_dir(env::get("ZINT_PACKAGE_DIR").value_or("build/release/package"));
+  // The package beside the executable (or $ZINT_PACKAGE_DIR), wherever the tool runs from.
+  if (!shots::package_ready("hud_shots")) return shots::NO_PACKAGE;
   s.tree.set_view_size({270, 585});
   Game* g = s.g = s.tree.root().add_child(std::make_unique<Game>(7));
   Hud* hud = g->hud;
 
   s.frames(3);
   s.shot("01_title");
-  hud->_home_start();
+  hud->home_start();
   s.frames(static_cast<int>(0.6 / FRAME));
   s.shot("02_wipe_cover");
   s.frames(static_cast<int>(0.45 / FRAME));
@@ -130,18 +133,20 @@ int main(int argc, char** argv) {
   // Back to play for the level-up and the chest.
   g->phase = "hunt";
   s.frames(40);
-  auto card = [](const char* kind, int slot, const char* id, const char* name, const char* type, const char* tag,
-                 bool is_new, Json stats) {
-    return Json{{"kind", kind}, {"id", id},   {"slot", slot},       {"name", name},   {"type", type},
-                {"tag", tag},   {"icon", id}, {"is_new", is_new},   {"stats", stats}, {"art", id}};
+  // The cards as the game builds them from its tables: `level` is the level
+  // each card gives (1 a new one).
+  auto offer = [&](const char* kind, std::vector<const char*> ids, int level) {
+    Json& owned = std::string(kind) == "pass" ? g->passives : g->equip;
+    owned = Json::object();
+    for (const char* id : ids)
+      if (level > 1) owned[id] = level - 1;
+    Json cards = Json::array();
+    for (const char* id : ids) cards.push_back(g->level_card({{"kind", kind}, {"id", id}}));
+    return cards;
   };
-  Json cards = Json::array(
-      {card("equip", 1, "claw", "Claw Swipe", "weapon", "LV 4", false,
-            Json::array({Json::array({"damage", "DAMAGE", "12", "16"}), Json::array({"rate", "COOLDOWN", "1.2s", "1.0s"})})),
-       card("pass", 1, "whisk", "Whisker Sense", "passive", "NEW", true,
-            Json::array({Json::array({"reach", "PICKUP RANGE", "", "+20%"})})),
-       card("snack", -1, "snack", "Tuna snack", "snack", "", false,
-            Json::array({Json::array({"heal", "", "", "Heals 40% of your health"})}))});
+  const Json owned_w = g->equip, owned_p = g->passives;
+  Json cards = offer("equip", {"claw", "bell", "yarn"}, 4);
+  cards[2] = offer("pass", {"whisk"}, 1)[0];
   cards[1]["recommended"] = true;
   g->state = Game::State::LEVEL;
   g->pending = 1;
@@ -168,18 +173,58 @@ int main(int argc, char** argv) {
   hud->pick_card(1);
   s.frames(18);
   s.shot("12_card_flight");
+  s.frames(60);
+  // Three weapons and three passives, new and at level 5, the middle one
+  // recommended and the first selected.
+  struct Deal {
+    const char* name;
+    const char* kind;
+    int level;
+  };
+  for (const Deal& d : {Deal{"11b_weapons_lv1", "equip", 1}, Deal{"11c_weapons_lv5", "equip", 5},
+                        Deal{"11d_passives_lv1", "pass", 1}, Deal{"11e_passives_lv5", "pass", 5}}) {
+    const bool pass = std::string(d.kind) == "pass";
+    Json deal = pass ? offer(d.kind, {"sardine", "reflex", "whisk"}, d.level)
+                     : offer(d.kind, {"hair", "static", "catnip"}, d.level);
+    deal[1]["recommended"] = true;
+    g->state = Game::State::LEVEL;
+    g->pending = 1;
+    g->offered.assign(3, Json::object());
+    hud->play_level_up(g->lv + 1, deal);
+    s.frames(110);
+    hud->input([] {
+      InputEvent e;
+      e.type = EventType::KeyDown;
+      e.key = Key::Right;
+      return e;
+    }());
+    s.frames(30);
+    s.shot(d.name);
+    hud->pick_card(0);
+    s.frames(90);
+  }
+  g->equip = owned_w;
+  g->passives = owned_p;
   s.frames(30);
 
   g->state = Game::State::CHEST;
+  // The chests table's own rare item, shown by its own icon.
   ChestItem item;
-  item.name = "Sardine Tin";
-  item.icon = "sardine";
-  item.description = "Heals 30 health";
+  for (const Json& it : jr::array(*g->chest_cfg, "items"))
+    if (jr::str(it, "rarity", "") == "rare") item = ChestItem::from_json(it);
   hud->play_chest(item, true, 1.8);
   s.frames(20);
   s.shot("13_chest_shake");
   s.frames(40);
   s.shot("14_chest_open");
+  // And a common one: the fish supper.
+  for (const Json& it : jr::array(*g->chest_cfg, "items"))
+    if (jr::str(it, "rarity", "") == "common") {
+      hud->play_chest(ChestItem::from_json(it), false, 1.8);
+      break;
+    }
+  s.frames(60);
+  s.shot("14b_chest_open_common");
   s.frames(40);
 
   g->state = Game::State::PLAY;

@@ -3,6 +3,7 @@
 // and a wide view; each drawn at 1x and 3x as PNG.
 //   menu_shots [OUT_DIR]      (default build/menu-shots)
 #include <filesystem>
+#include <fmt/format.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/io/files.h"
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
+#include "tools/shots/package_check.h"
 #include "hud/hud.h"
 #include "menus/home_screen.h"
 #include "menus/menu_bar.h"
@@ -57,7 +59,7 @@ struct Shots {
   }
   void choose(const std::string& tab) {
     hall->tabs->current = tab;
-    g->hud->_choose_tab(tab);
+    g->hud->choose_tab(tab);
     hall->tabs->tab_chosen.emit(tab);
   }
   void shot(const std::string& name) {
@@ -85,7 +87,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(s.out / "user", ec);
   env::set_override("ZINT_USER_DIR", (s.out / "user").string());
   env::set_override("ZINT_TITLE", "1");
-  io::set_package_dir(env::get("ZINT_PACKAGE_DIR").value_or("build/release/package"));
+  // The package beside the executable (or $ZINT_PACKAGE_DIR), wherever the tool runs from.
+  if (!shots::package_ready("menu_shots")) return shots::NO_PACKAGE;
 
   s.start({270, 585});
   s.g->save["paw_coins"] = 1240;
@@ -146,6 +149,20 @@ int main(int argc, char** argv) {
   s.start({480, 520});
   s.secs(1.8);
   s.shot("17_wide_home");
+
+  // The hall's three rooms at the smallest view and the design view.
+  for (const Vec2 view : {Vec2{240, 520}, Vec2{270, 585}}) {
+    const std::string size = fmt::format("{}x{}", view.x, view.y);
+    s.start(view);
+    s.secs(1.8);
+    s.shot("18_home_" + size);
+    s.choose("store");
+    s.secs(1.2);
+    s.shot("18_store_" + size);
+    s.choose("skills");
+    s.secs(2.0);
+    s.shot("18_skills_" + size);
+  }
 
   log::info("menu_shots: {} frames in {}", s.written, s.out.string());
   return s.written > 0 ? 0 : 1;
