@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/table_check.h"
 #include "engine/core/banned.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
@@ -96,26 +97,72 @@ Json GameDatabase::parse_table(std::string_view bytes, std::string_view path) {
   return Json::object();
 }
 
+Json GameDatabase::read_table(std::string_view rel) {
+  const std::string path = io::package_path(rel).string();
+  const io::ReadResult r = io::read_package(rel);
+  switch (r.status) {
+    case io::ReadStatus::Ok:
+      return parse_table(r.bytes, path);
+    case io::ReadStatus::Missing:
+      log::error("Missing data file: {}", path);
+      break;
+    case io::ReadStatus::Unreadable:
+    case io::ReadStatus::Refused:
+      log::error("Could not open data file: {}", path);
+      break;
+  }
+  return Json::object();
+}
+
 void GameDatabase::load_all() {
   tables = Json::object();
   for (const DataFile& f : DATA_FILES) {
     const std::string path = io::package_path(f.path).string();
     const io::ReadResult r = io::read_package(f.path);
+    Json& t = tables[f.name];
     switch (r.status) {
       case io::ReadStatus::Ok:
-        tables[f.name] = parse_table(r.bytes, path);
+        t = parse_table(r.bytes, path);
+        // Cut short or not an object: the table as packaged, not an empty one.
+        if (t.empty() && !jr::parse(r.bytes).is_object()) t = use_builtin(f);
         break;
       case io::ReadStatus::Missing:
         log::error("Missing data file: {}", path);
-        tables[f.name] = Json::object();
+        t = use_builtin(f);
         break;
       case io::ReadStatus::Unreadable:
       case io::ReadStatus::Refused:
         log::error("Could not open data file: {}", path);
-        tables[f.name] = Json::object();
+        t = use_builtin(f);
         break;
     }
+    check(f.name);
   }
+}
+
+Json* GameDatabase::live_room_foes(Json& stages) {
+  auto list = stages.find("stages");
+  if (list == stages.end() || !list->is_array()) return nullptr;
+  for (Json& row : *list) {
+    if (!row.is_object() || jr::str(row, "kind", "") != "rooms") continue;
+    auto foes = row.find("foes");
+    return foes != row.end() && foes->is_object() ? &*foes : nullptr;
+  }
+  return nullptr;
+}
+
+Json GameDatabase::use_builtin(const DataFile& f) {
+  log::warn("{}: using the table built into the game instead", f.path);
+  return builtin_table(f.name);
+}
+
+TableCheck GameDatabase::check(std::string_view name, std::string_view source) {
+  Json* t = table(name);
+  if (!t) return {};
+  std::string_view file = source;
+  for (const DataFile& f : DATA_FILES)
+    if (file.empty() && name == f.name) file = f.path;
+  return check_table(name, *t, file);
 }
 
 const Json& GameDatabase::get_table(std::string_view name) const {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/table_check.h"
 #include "engine/core/json_read.h"
 #include "engine/core/vec2.h"
 #include "engine/scene/node.h"
@@ -108,11 +109,27 @@ class GameDatabase : public Node {
   // empty dictionary. Every name of DATA_FILES is present after load_all.
   Json tables = Json::object();
 
+  // Loads every table and holds each to its description (check). A file
+  // that is missing or cannot be read as an object gives the table built
+  // into the game, with a log line.
   void load_all();
+  // Holds the table `name` to its description in place (data/table_check.h),
+  // logging each value it mends with `source` (the table's file when empty)
+  // and the key path. Whatever changes a live table from outside (remote
+  // tuning, a boot patch) calls this before the run reads it again.
+  TableCheck check(std::string_view name, std::string_view source = "");
 
   // The file's bytes as a table: the object, or an empty one (and the log
   // line) when the text is not a JSON object. `path` is only for the log.
   static Json parse_table(std::string_view bytes, std::string_view path);
+  // A packaged table file: its object, or an empty one with the shared log
+  // line when it is missing, unreadable or no JSON object.
+  static Json read_table(std::string_view rel);
+  // The live "foes" tuning of the rooms stage in a stages table (the first
+  // stage of kind "rooms"; the tables hold one), or null. Rooms foes and
+  // remote tuning both edit it in place, so no one keeps the pointer across
+  // frames.
+  static Json* live_room_foes(Json& stages);
 
   const Json& get_table(std::string_view name) const;
   // The same, writable; null for a name that is not a table.
@@ -122,6 +139,9 @@ class GameDatabase : public Node {
 
   // find_by_id on a list value itself.
   static const Json& find_in(const Json& list, std::string_view id);
+
+ private:
+  static Json use_builtin(const DataFile& f);
 };
 
 }  // namespace zint

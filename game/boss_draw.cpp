@@ -183,13 +183,18 @@ void boss_flame(const BossPen& p, Vec2 foot, double z, double ph, double a, doub
   }
 }
 
-// A warning band along `dir` from the body (path warnings).
-void path_warning(const BossPen& p, Vec2 from, Vec2 dir, double k, double len, Color col, bool blink, bool flicker,
-                  double t) {
+// A warning band along `dir` from the body (path warnings), filled to `k`:
+// brighter near its end when it blinks, its edges flickering with time `t`.
+struct PathLook {
+  bool blink = false;
+  bool flicker = false;
+  double t = 0;
+};
+void path_warning(const BossPen& p, Vec2 from, Vec2 dir, double k, double len, Color col, PathLook look) {
   if (!(len > 6)) return;
   len = std::min(len, 600.0);
   const Vec2 side{-dir.y, dir.x};
-  const double strong = blink && k > 0.7 ? 1.4 : 1.0;
+  const double strong = look.blink && k > 0.7 ? 1.4 : 1.0;
   const double filled_to = 6 + (len - 6) * k;
   for (double s = 6; s <= len; s += 1) {
     const bool filled = s < filled_to;
@@ -198,7 +203,8 @@ void path_warning(const BossPen& p, Vec2 from, Vec2 dir, double k, double len, C
       const bool edge = q == -8 || q == 8;
       if (!edge && !filled && (static_cast<int>(s) % 2 != 0 || q % 2 != 0)) continue;
       const Vec2 at = mid + side * q;
-      if (edge && flicker && hash3(std::floor(at.x), std::floor(at.y), std::floor(10 * t)) < 0.3) continue;
+      if (edge && look.flicker && hash3(std::floor(at.x), std::floor(at.y), std::floor(10 * look.t)) < 0.3)
+        continue;
       double a = edge ? (filled ? 0.75 : 0.4) : (filled ? 0.22 : 0.08);
       a = std::min(1.0, a * strong);
       p.px(ri(at.x), ri(at.y), col.alpha(a));
@@ -296,11 +302,11 @@ void Bosses::draw_ground(Canvas& target, Vec2 cam) {
   if (state == "chargeWarn" && (id == "rat_king" || id == "gravekeeper")) {
     const double k = prog(st, num("charge_warn"));
     path_warning(p, body + Vec2{0, 6}, dir, k, num("dash_length") + 14, id == "rat_king" ? RED : VIOLET,
-                 blink12(st), false, t);
+                 {.blink = blink12(st), .t = t});
   } else if (state == "trailWarn" && id == "candle_imp_lord") {
     const double k = prog(st, num("trail_warn"));
     const double len = std::min(170.0, num("trail_speed") * num("trail_time") * 0.7);
-    path_warning(p, body + Vec2{0, 6}, dir, k, len, ORANGE, blink12(st), true, t);
+    path_warning(p, body + Vec2{0, 6}, dir, k, len, ORANGE, {.blink = blink12(st), .flicker = true, .t = t});
   }
 
   if (state == "packWarn") {
@@ -367,13 +373,17 @@ void Bosses::body_region(const BossPen& p, std::string_view name, const SheetLay
   const Texture& t = sheet(name, false);
   if (t.empty()) return;
   const IRect src = frame_rect(lay, frame);
-  p.c.texture_region(t, src, top_left, mirror, Color{255, 255, 255, static_cast<std::uint8_t>(ri(255 * std::clamp(a, 0.0, 1.0)))});
+  p.c.texture_region(
+      t, src, top_left,
+      {.mirror = mirror,
+       .modulate = Color{255, 255, 255, static_cast<std::uint8_t>(ri(255 * std::clamp(a, 0.0, 1.0)))}});
   const BodyLayer over = body_layer(e ? e->flash : 0, tint.has_value());
   const Texture& w = sheet(name, true);
   if (over == BodyLayer::FLASH)
-    p.c.texture_region(w, src, top_left, mirror, Color{255, 255, 255, 255}.alpha(0.85 * a));
+    p.c.texture_region(w, src, top_left,
+                       {.mirror = mirror, .modulate = Color{255, 255, 255, 255}.alpha(0.85 * a)});
   else if (over == BodyLayer::TINT)
-    p.c.texture_region(w, src, top_left, mirror, tint->alpha(a * tint->a / 255.0));
+    p.c.texture_region(w, src, top_left, {.mirror = mirror, .modulate = tint->alpha(a * tint->a / 255.0)});
 }
 
 void Bosses::draw_boss(Canvas& target, Vec2 cam) {
@@ -476,8 +486,10 @@ void Bosses::draw_wisp(const BossPen& p, Vec2 s, double a, std::optional<Color> 
       const Texture& body = sheet("wisp_mother_float_body", false);
       if (!body.empty()) {
         const IRect src = frame_rect(l, f);
-        p.c.texture_region(body, src, top_left, false, Color{255, 255, 255}.alpha(a));
-        if (tint) p.c.texture_region(sheet("wisp_mother_float_body", true), src, top_left, false, tint->alpha(a * tint->a / 255.0));
+        p.c.texture_region(body, src, top_left, {.modulate = Color{255, 255, 255}.alpha(a)});
+        if (tint)
+          p.c.texture_region(sheet("wisp_mother_float_body", true), src, top_left,
+                             {.modulate = tint->alpha(a * tint->a / 255.0)});
       }
     }
     for (int i = 0; i < 3; ++i) {
@@ -591,8 +603,9 @@ void Bosses::draw_bell(const BossPen& p, Vec2 s) const {
   else if ((state == "tollWarn" || state == "lashWarn") && blink10(st))
     tint = (state == "tollWarn" ? GOLD_LIGHT : RED).alpha(0.55);
   if (tint) {
-    if (!body.empty()) p.c.texture_region(sheet("mourning_bell_body", true), bsrc, tl, false, *tint);
-    if (!ghost.empty()) p.c.texture_region(sheet("mourning_bell_ghost", true), gsrc, gat, false, *tint);
+    if (!body.empty()) p.c.texture_region(sheet("mourning_bell_body", true), bsrc, tl, {.modulate = *tint});
+    if (!ghost.empty())
+      p.c.texture_region(sheet("mourning_bell_ghost", true), gsrc, gat, {.modulate = *tint});
   }
 }
 

@@ -437,7 +437,7 @@ void Bosses::rat_king(double dt) {
       state = "chargeWarn";
       dir = dv / d;
       face = dv.x < 0 ? -1 : 1;
-      Sound::play("cry_rat_king", -8.0, 0.3);
+      Sound::play("cry_rat_king", {.db = -8.0, .gap = 0.3});
     } else {
       state = "packWarn";
       pack.clear();
@@ -446,14 +446,14 @@ void Bosses::rat_king(double dt) {
       const double radius = num("pack_radius");
       for (int i = 0; i < n; ++i)
         pack.push_back(feet() + Vec2::from_angle(a0 + static_cast<double>(i) / n * TAU) * radius);
-      Sound::play("cry_rat_king", -6.0, 0.3);
+      Sound::play("cry_rat_king", {.db = -6.0, .gap = 0.3});
     }
   } else if (state == "chargeWarn") {
     if (touching) hurt(num("touch_damage"));
     if (st >= num("charge_warn")) {
       set_state("dash");
       travelled = 0;
-      Sound::play("claw", -4.0);
+      Sound::play("claw", {.db = -4.0});
     }
   } else if (state == "dash") {
     dash(dt, RAT_DUST, 7);
@@ -497,7 +497,7 @@ void Bosses::wisp_mother(double dt) {
     next = kind == "ring" ? "fade" : "ring";
     set_state(kind == "ring" ? "ringWarn" : "fadeOut");
     waves = 0;
-    Sound::play("cry_wisp_mother", -8.0, 0.3);
+    Sound::play("cry_wisp_mother", {.db = -8.0, .gap = 0.3});
   } else if (state == "ringWarn") {
     if (st >= num("ring_warn")) {
       set_state("ringFire");
@@ -564,11 +564,11 @@ void Bosses::candle_imp_lord(double dt) {
         const double r = i == 0 ? 0.0 : 18 + game.rng.uniform() * spread;
         rain.push_back({f + Vec2::from_angle(a) * r, 0.08 * i, false});
       }
-      Sound::play("cry_candle_imp_lord", -8.0, 0.3);
+      Sound::play("cry_candle_imp_lord", {.db = -8.0, .gap = 0.3});
     } else if (kind == "trail") {
       state = "trailWarn";
       dir = dv / d;
-      Sound::play("cry_candle_imp_lord", -6.0, 0.3);
+      Sound::play("cry_candle_imp_lord", {.db = -6.0, .gap = 0.3});
     }
   } else if (state == "rainWarn") {
     if (st >= num("rain_warn") + 0.08 * count_of(num("rain_drops"))) {
@@ -580,7 +580,7 @@ void Bosses::candle_imp_lord(double dt) {
     if (st >= num("trail_warn")) {
       set_state("trail");
       drop_at = 0;
-      Sound::play("candle_lit", -2.0);
+      Sound::play("candle_lit", {.db = -2.0});
     }
   } else if (state == "trail") {
     double turn = std::fmod(dv.angle() - dir.angle() + PI, TAU);
@@ -622,7 +622,7 @@ void Bosses::mourning_bell(double dt) {
       tolled = 0;
       gap_at = std::atan2(dv.y / 0.75, dv.x) + (game.rng.uniform() - 0.5) * 80 * DEG;
       zig = game.rng.chance(0.5) ? 1 : -1;
-      Sound::play("cry_mourning_bell", -8.0, 0.3);
+      Sound::play("cry_mourning_bell", {.db = -8.0, .gap = 0.3});
     } else if (kind == "lash") {
       state = "lashWarn";
       lash = Lash{dv.angle(), false};
@@ -645,7 +645,7 @@ void Bosses::mourning_bell(double dt) {
       game.add_ring(at, 16, 0.25, GOLD_LIGHT);
       tolled += 1;
       e->flash = 0.06;
-      Sound::play("bell_ring", -3.0, 0.08);
+      Sound::play("bell_ring", {.db = -3.0, .gap = 0.08});
     }
     if (st >= n * gap + 0.3) {
       set_state("float");
@@ -655,7 +655,7 @@ void Bosses::mourning_bell(double dt) {
     if (st >= num("lash_warn")) {
       set_state("lash");
       if (lash) lash->hit = false;
-      Sound::play("claw", -2.0);
+      Sound::play("claw", {.db = -2.0});
     }
   } else if (state == "lash") {
     if (lash) {
@@ -687,7 +687,7 @@ void Bosses::gravekeeper(double dt) {
     const Vec2 at = e->pos - Vec2{0, 24};
     game.add_ring(at, 46, 0.5, RAGE);
     puff(at, 24, RAGE, 90);
-    Sound::play("cry_gravekeeper", 0.0, 0.3);
+    Sound::play("cry_gravekeeper", {.gap = 0.3});
   }
   const double sp = speed_factor();
   const Vec2 dv = feet() - e->pos;
@@ -711,7 +711,7 @@ void Bosses::gravekeeper(double dt) {
       const double a0 = dv.angle();
       sweep = Sweep{a0 - spin * half, a0 + spin * half, a0 - spin * half, sweep_seconds()};
       state = "sweepWarn";
-      Sound::play("cry_gravekeeper", -8.0, 0.3);
+      Sound::play("cry_gravekeeper", {.db = -8.0, .gap = 0.3});
     } else if (kind == "graves") {
       state = "graveCall";
       const int n = grave_calls();
@@ -722,12 +722,12 @@ void Bosses::gravekeeper(double dt) {
         const double r = i == 0 ? 0.0 : 16 + game.rng.uniform() * spread;
         graves.push_back({f + Vec2::from_angle(a) * r, -0.06 * i, false});
       }
-      Sound::play("bell_ring", -10.0, 0.3);
+      Sound::play("bell_ring", {.db = -10.0, .gap = 0.3});
     } else if (kind == "charge") {
       state = "chargeWarn";
       dir = dv / d;
       face = dv.x < 0 ? -1 : 1;
-      Sound::play("cry_gravekeeper", -6.0, 0.3);
+      Sound::play("cry_gravekeeper", {.db = -6.0, .gap = 0.3});
     } else {
       state = "soulWarn";
     }
@@ -754,7 +754,7 @@ void Bosses::gravekeeper(double dt) {
     if (st >= num("charge_warn")) {
       set_state("dash");
       travelled = 0;
-      Sound::play("claw", -4.0);
+      Sound::play("claw", {.db = -4.0});
     }
   } else if (state == "dash") {
     dash(dt, KEEPER_DUST, 9);

@@ -38,7 +38,7 @@ void Game::hurt_pip(double damage) {
 
 void Game::hurt(Enemy& e, double damage, Vec2 knock) {
   if (e.dead) return;
-  if (e.custom && jr::boolean(e.cs, "boss", false) && !cat->boss.can_hurt(e)) {
+  if (e.custom && e.cs.boss && !cat->boss.can_hurt(e)) {
     cat->boss.poke(e);
     return;
   }
@@ -52,7 +52,7 @@ void Game::hurt(Enemy& e, double damage, Vec2 knock) {
   if (e.custom) cat->foes.hit(e);
   add_num(e.pos + Vec2{rng.range(-3.0, 3.0), -e.r - 4}, damage, 0.6, WHITE);
   if (e.boss)
-    Sound::play("boss_hit", -2, 0.12, 0.04);
+    Sound::play("boss_hit", {.db = -2, .gap = 0.12, .jitter = 0.04});
   else if (e.hp > 0)
     Sound::hit();
   if (e.hp > 0) return;

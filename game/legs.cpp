@@ -29,7 +29,7 @@ void Game::clear_floor() {
   arena = Rect{p.pos.x - side / 2, p.pos.y - side / 2, side, side};
   arena_t = 0;
   Sound::music("");
-  Sound::play("boss_appear", -3);
+  Sound::play("boss_appear", {.db = -3});
   Sound::stinger("stinger_boss_warning");
 }
 

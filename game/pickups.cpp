@@ -65,7 +65,7 @@ void Game::update_paws(double dt) {
     if (w.pull) w.pos += off / d * std::min(d, std::min(280.0, 100.0 + magnet / d * 60.0) * dt);
     if (d < PICKUP) {
       w.got = true;
-      Sound::play("paw_coin", 0, 0.05);
+      Sound::play("paw_coin", {.gap = 0.05});
       run_paws = add_sat(run_paws, w.value);
       add_num(p.pos + Vec2{0, -32}, w.value, 0.8, GOLD);
       for (int k = 0; k < 6; ++k) {
@@ -115,7 +115,7 @@ void Game::update_drops(double dt) {
     if (d.kind == "paw") {
       run_paws = add_sat(run_paws, 1);
       drop_paws = add_sat(drop_paws, 1);
-      Sound::play("paw_coin", -4, 0.06, 0.06);
+      Sound::play("paw_coin", {.db = -4, .gap = 0.06, .jitter = 0.06});
     } else if (d.kind == "heart") {
       const double heal = jr::num(row(boss_defs, bosses->id), "heal", 20.0);
       const double gained = std::max(0.0, std::min(max_hp(), p.hp + heal) - p.hp);

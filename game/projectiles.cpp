@@ -39,7 +39,7 @@ void Game::update_projectiles(double dt) {
       }
       const Vec2 to = next->pos - pr.pos;
       pr.vel = to / len1(to) * pr.vel.length();
-      Sound::play("yarn_bounce", -6, 0.08, 0.1, "hair");
+      Sound::play("yarn_bounce", {.db = -6, .gap = 0.08, .jitter = 0.1, .group = "hair"});
       break;
     }
   }

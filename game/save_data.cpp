@@ -169,6 +169,7 @@ void SaveData::store(Json& record) {
 bool SaveData::write(const Json& record) {
   if (!record.is_object()) {
     log::error("save: refusing to write a record that is {}, not an object", record.type_name());
+    ++write_failures;
     return false;
   }
   const io::ReadResult current = io::read_user(FILE);
@@ -181,12 +182,14 @@ bool SaveData::write(const Json& record) {
     // either way it is kept, never replaced unseen.
     if (!keep_aside(current)) {
       log::error("save: {} is unreadable and could not be kept aside; not overwriting it", FILE);
+      ++write_failures;
       return false;
     }
     log::error("save: {} was not a readable save record; kept it as {}", FILE, BAD);
   }
   if (!io::write_user(FILE, jr::dump(record))) {
     log::error("save: could not write {}", FILE);
+    ++write_failures;
     return false;
   }
   return true;

@@ -49,6 +49,10 @@ struct SaveData {
   // written, the old file then being untouched.
   static bool write(const Json& record);
 
+  // Writes that failed since the program started (the game plays on; a
+  // host that reports a run compares the count before and after it).
+  static inline int write_failures = 0;
+
   // Set by the account client to push each stored save to the cloud.
   static std::function<void(const Json&)> on_store;
 };

@@ -140,16 +140,20 @@ Sound::ClipPtr Sound::stream(const std::string& rel, bool optional) {
 
 // ---- the facade
 
-void Sound::play(std::string_view name, double db, double gap, double jitter, std::string_view group) {
-  if (_i) _i->do_play(name, db, gap, jitter, group);
+void Sound::play(std::string_view name) { play(name, PlayOptions{}); }
+
+void Sound::play(std::string_view name, const PlayOptions& opts) {
+  if (_i) _i->do_play(name, opts);
 }
 
 void Sound::hit() {
-  if (_i) _i->do_play(HIT[_i->_rng.range_int(0, 2)], -2.0, 0.05, 0.05, "hit");
+  if (_i)
+    _i->do_play(HIT[_i->_rng.range_int(0, 2)], {.db = -2.0, .gap = 0.05, .jitter = 0.05, .group = "hit"});
 }
 
 void Sound::death() {
-  if (_i) _i->do_play(DEATH[_i->_rng.range_int(0, 2)], -2.0, 0.06, 0.05, "death");
+  if (_i)
+    _i->do_play(DEATH[_i->_rng.range_int(0, 2)], {.db = -2.0, .gap = 0.06, .jitter = 0.05, .group = "death"});
 }
 
 void Sound::gem() {
@@ -198,12 +202,12 @@ void Sound::set_muted(std::string_view kind, bool on) {
 
 // ---- effects
 
-void Sound::do_play(std::string_view name, double db, double gap, double jitter, std::string_view group) {
+void Sound::do_play(std::string_view name, PlayOptions opts) {
   if (_mute.sfx || _away) return;
   if (refuse("effect", name)) return;
-  if (group.empty()) group = name;
+  const std::string_view group = opts.group.empty() ? name : opts.group;
   auto last = _last.find(group);
-  if (gap > 0.0 && _clock - (last == _last.end() ? NEVER : last->second) < gap) return;
+  if (opts.gap > 0.0 && _clock - (last == _last.end() ? NEVER : last->second) < opts.gap) return;
 
   auto fx = _voices.find(name);
   if (fx == _voices.end()) {
@@ -235,10 +239,10 @@ void Sound::do_play(std::string_view name, double db, double gap, double jitter,
     fx->second.voices.push_back(std::move(p));
   }
 
-  voice->set_volume_db(SFX_DB + db);
+  voice->set_volume_db(SFX_DB + opts.db);
   for (const Important& imp : IMPORTANT)
     if (imp.name == name) _duck_until = std::max(_duck_until, _clock + imp.seconds);
-  voice->set_pitch(jitter > 0.0 ? 1.0 + _rng.range(-jitter, jitter) : 1.0);
+  voice->set_pitch(opts.jitter > 0.0 ? 1.0 + _rng.range(-opts.jitter, opts.jitter) : 1.0);
   voice->play();
 }
 
@@ -248,7 +252,7 @@ void Sound::do_gem() {
   if (since < GEM_MIN) return;
   _gem_t = _clock;
   _gem_step = std::min(_gem_step + 1, GEM_STEPS);
-  do_play(GEM[_gem_step - 1], -3.0, 0.0, 0.0, "gem");
+  do_play(GEM[_gem_step - 1], {.db = -3.0, .group = "gem"});
 }
 
 // ---- music

@@ -61,8 +61,18 @@ class Sound : public Node {
   explicit Sound(audio::Mixer& mixer);
   ~Sound() override;
 
-  static void play(std::string_view name, double db = 0.0, double gap = 0.0, double jitter = 0.0,
-                   std::string_view group = "");
+  // How one effect plays: its level against SFX_DB, the least time since the
+  // last play of its group (a louder stream of the same cue is one sound),
+  // a random pitch spread of +-jitter, and the group (default: the cue).
+  struct PlayOptions {
+    double db = 0.0;
+    double gap = 0.0;
+    double jitter = 0.0;
+    std::string_view group = {};
+  };
+
+  static void play(std::string_view name);
+  static void play(std::string_view name, const PlayOptions& opts);
   static void hit();
   static void death();
   static void gem();
@@ -114,7 +124,7 @@ class Sound : public Node {
     double b = 0.0;  // its bed mix
   };
 
-  void do_play(std::string_view name, double db, double gap, double jitter, std::string_view group);
+  void do_play(std::string_view name, PlayOptions opts);
   void do_gem();
   void do_music(std::string_view name, double delay);
   void do_stinger(std::string_view name);

@@ -123,7 +123,7 @@ void Game::run_events() {
         spawn_enemy(type, a);
       }
       hud->show_event(jr::str(ev, "title", ""));
-      Sound::play("boss_appear", -10);
+      Sound::play("boss_appear", {.db = -10});
     }
   }
 

@@ -46,17 +46,16 @@ bool Weapons::quiet_rule() const {
   const Game& g = game;
   if (!g.rooms()) return false;
   const Catacombs& c = *g.cat;
-  if (c.hall || c.t < jr::num(c.foes.tune, "settle_seconds", 0.0)) return true;
+  if (c.hall || c.t < jr::num(c.foes.tune(), "settle_seconds", 0.0)) return true;
   const double x0 = g.cam.x - VIEW_MARGIN, y0 = g.cam.y - VIEW_MARGIN;
   const double x1 = g.cam.x + g.view_size.x + VIEW_MARGIN, y1 = g.cam.y + g.view_size.y + VIEW_MARGIN;
   for (const auto& ep : g.enemies) {
     const Enemy& e = *ep;
-    if (e.custom && jr::integer(e.cs, "room", -1) != c.room) continue;
+    if (e.custom && e.cs.room != c.room) continue;
     if (e.pos.x >= x0 && e.pos.x <= x1 && e.pos.y >= y0 && e.pos.y <= y1) return false;
     if (!e.custom) continue;
-    if (jr::boolean(e.cs, "boss", false) || jr::boolean(e.cs, "minion", false)) return false;
-    const std::string kind = jr::str(e.cs, "kind", "");
-    if (jr::num(e.cs, "awake", -1) >= 0 && kind != "rat" && kind != "ghost") return false;
+    if (e.cs.boss || e.cs.minion) return false;
+    if (e.cs.awake >= 0 && e.cs.kind != RoomKind::Rat && e.cs.kind != RoomKind::Ghost) return false;
   }
   return true;
 }
@@ -138,7 +137,7 @@ void Weapons::yarn(double dt) {
     targets[static_cast<std::size_t>(m)] = best;
   }
   if (m == 0) return;
-  Sound::play("yarn_bounce", -4, 0.08, 0.05);
+  Sound::play("yarn_bounce", {.db = -4, .gap = 0.08, .jitter = 0.05});
   const double speed = tn("yarn", "speed"), life = tn("yarn", "lifetime"), dmg = lv("yarn", "damage");
   // Fewer than 0 hits plays as 0 (gone at the first foe); each hit counts one down.
   const int hits = std::max(0, jr::saturate_int(lv("yarn", "hits"), 0));
@@ -186,7 +185,7 @@ void Weapons::claw(double dt) {
   if (!tick("claw", dt)) return;
   Game& g = game;
   const double base = g.p.dir.angle();
-  Sound::play("claw", -2, 0, 0.06);
+  Sound::play("claw", {.db = -2, .jitter = 0.06});
   const int sides = count("claw", "sides");
   const double reach = lv("claw", "radius"), dmg = lv("claw", "damage");
   const double half = tn("claw", "half_angle"), knock = tn("claw", "knockback");
@@ -339,7 +338,7 @@ void Weapons::laser(double dt) {
       Enemy& e = *g.enemies[k];
       if (e.dead || e.pos.distance_to(d.pos) >= r + e.r) continue;
       g.hurt(e, dmg);
-      Sound::play("laser", -6, 0.25, 0.05);
+      Sound::play("laser", {.db = -6, .gap = 0.25, .jitter = 0.05});
     }
   }
 }
@@ -430,7 +429,7 @@ void Weapons::toy(double dt) {
     }
     if (!touch) continue;
     t.done = true;
-    Sound::play("boom", -3, 0.08, 0.06);
+    Sound::play("boom", {.db = -3, .gap = 0.08, .jitter = 0.06});
     g.blast(t.pos, t.r, t.dmg, TOY_BLAST, knock);
   }
   g.pools.toys.drop_if(g.toys, [](const Toy& t) { return t.done; });
@@ -477,7 +476,7 @@ void Weapons::needle(double dt) {
   Game& g = game;
   const Vec2 dir = g.p.dir;
   const int n = count("needle", "count");
-  Sound::play("yarn_bounce", -8, 0.08, 0.15);
+  Sound::play("yarn_bounce", {.db = -8, .gap = 0.08, .jitter = 0.15});
   const double spacing = tn("needle", "spacing"), speed = tn("needle", "speed"), life = tn("needle", "lifetime");
   const double dmg = lv("needle", "damage");
   const int hits = std::max(0, jr::saturate_int(lv("needle", "hits"), 0));
@@ -508,7 +507,7 @@ void Weapons::zap(double dt) {
                                                             static_cast<std::int64_t>(_pick.size()) - 1));
     std::swap(_pick[i], _pick[j]);
   }
-  Sound::play("laser", -4, 0.1, 0.1);
+  Sound::play("laser", {.db = -4, .gap = 0.1, .jitter = 0.1});
   const double life = tn("static", "zap_life"), dmg = lv("static", "damage");
   for (std::size_t i = 0; i < k; ++i) {
     Enemy& e = *_pick[i];
@@ -529,13 +528,13 @@ void Weapons::hiss() {
   const double r = lv("hiss", "radius");
   g.add_ring(g.p.pos, r, tn("hiss", "ring_life"),
              jr::color(jr::object(Game::row(g.weapon_defs, "hiss"), "tuning"), "ring_color", WHITE));
-  Sound::play("ui_back", -2);
+  Sound::play("ui_back", {.db = -2});
   const double dmg = lv("hiss", "damage"), dur = lv("hiss", "duration");
   for (std::size_t k = 0; k < g.enemies.size(); ++k) {
     Enemy& e = *g.enemies[k];
     if (e.dead || e.pos.distance_to(g.p.pos) > r + e.r) continue;
     const bool boss_like =
-        e.boss || (e.custom && (jr::boolean(e.cs, "boss", false) || jr::boolean(e.cs, "minion", false)));
+        e.boss || (e.custom && (e.cs.boss || e.cs.minion));
     if (!boss_like) e.freeze = dur;
     g.hurt(e, dmg);
   }

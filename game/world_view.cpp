@@ -23,6 +23,9 @@ constexpr std::uint32_t HERO = 0, FOE = 1, ITEM = 2;
 constexpr double FOE_MARGIN = 64;    // past the view a big foe may still show
 constexpr double SMALL_MARGIN = 24;  // pickups and effects
 
+// A hit flash: the white copy drawn in bone (#e6dac0, the foes' death colour).
+constexpr Color FLASH_TINT{0xe6, 0xda, 0xc0};
+
 // Floats in code, bytes on the canvas.
 Color rgbf(double r, double g, double b, double a = 1.0) {
   auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
@@ -451,15 +454,18 @@ void WorldView::draw_foe(std::size_t i) {
   const PixelArt& art = *game.art;
   const std::string_view name = foe_sprite(e);
   const Texture* t = &art.sprite(name);
+  // The white copy is drawn in bone, a step below the hero's cream: a hit
+  // reads at once, yet a flashing brute never outshines the cat.
+  Color tint{255, 255, 255};
   if (e.flash > 0)
-    if (auto it = art.white.find(name); it != art.white.end()) t = &it->second;
+    if (auto it = art.white.find(name); it != art.white.end()) t = &it->second, tint = FLASH_TINT;
   const bool mirror = game.p.pos.x < e.pos.x;
   if (jr::boolean(e.def, "floats", false)) {
     sprite(*t, e.pos + Vec2{0, trig::sin(game.clock * 4 + e.phase) * 1.5},
-           {.mirror = mirror, .modulate = Color{255, 255, 255, 224}});
+           {.mirror = mirror, .modulate = tint.alpha(224 / 255.0)});
   } else {
     shadow(e.pos + Vec2{0, e.r - 1}, round_int(2 * e.r));
-    sprite(*t, e.pos, {.mirror = mirror, .scale = e.scale});
+    sprite(*t, e.pos, {.mirror = mirror, .modulate = tint, .scale = e.scale});
   }
 }
 

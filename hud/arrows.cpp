@@ -197,8 +197,8 @@ void Arrows::draw_pointer(Canvas& c, Vec2 at, Vec2 dir, const std::string& kind,
         // Chest sprites are larger than the disc: drawn at the size that fits.
         const double k = std::max(1.0, std::ceil(std::max(tx.width(), tx.height()) / 10.0));
         const double w = tx.width() / k, h = tx.height() / k;
-        c.texture_rect(tx, {std::round(at.x - w / 2), std::round(at.y - h / 2), std::round(w), std::round(h)}, false,
-                       Color{255, 255, 255}.alpha(al));
+        c.texture_rect(tx, {std::round(at.x - w / 2), std::round(at.y - h / 2), std::round(w), std::round(h)},
+                       {.modulate = Color{255, 255, 255}.alpha(al)});
       }
     }
   } else if (kind == "coins") {
@@ -206,8 +206,8 @@ void Arrows::draw_pointer(Canvas& c, Vec2 at, Vec2 dir, const std::string& kind,
     if (paw && !paw->empty()) {
       const double k = std::max(1.0, std::ceil(std::max(paw->width(), paw->height()) / 10.0));
       const double w = paw->width() / k, h = paw->height() / k;
-      c.texture_rect(*paw, {std::round(at.x - w / 2), std::round(at.y - h / 2), std::round(w), std::round(h)}, false,
-                     Color{255, 255, 255}.alpha(al));
+      c.texture_rect(*paw, {std::round(at.x - w / 2), std::round(at.y - h / 2), std::round(w), std::round(h)},
+                     {.modulate = Color{255, 255, 255}.alpha(al)});
     } else {
       MD::glyph(c, glyphs::PAW, {at.x - 2, at.y - 2}, MD::CANDLE.alpha(al), false);
     }

@@ -442,7 +442,7 @@ void Briefing::paint_candle(Canvas& c, Vec2 base, double phase, double spark_at,
   c.fill_rect({base.x, base.y - 10, 1, 2}, MD::GOLD_LIGHT.alpha(a));
 }
 
-void Briefing::paint_stone(Canvas& c, Rect r, double a, bool open, bool lit, bool crests) const {
+void Briefing::paint_stone(Canvas& c, Rect r, double a, Stone st) const {
   MD::octo(c, {r.x - 1, r.y - 1, r.w + 2, r.h + 2}, 2, MD::DARK.alpha(a));
   c.fill_rect(r, MORTAR.alpha(a));
   // Two courses of 3 px along the top and bottom, 5-px blocks down the sides.
@@ -472,7 +472,7 @@ void Briefing::paint_stone(Canvas& c, Rect r, double a, bool open, bool lit, boo
     }
     const Rect in{r.x + B, r.y + B, r.w - 2 * B, r.h - 2 * B};
     c.fill_rect(in, PANEL.alpha(a));
-    if (open && in.h > 8) {
+    if (st.open && in.h > 8) {
       const Rect f{in.x + 2, in.y + 2, in.w - 4, in.h - 4};
       c.fill_rect({f.x + 1, f.y, f.w - 2, 1}, MD::GOLD.alpha(a));
       c.fill_rect({f.x + 1, f.y + f.h - 1, f.w - 2, 1}, MD::GOLD_DEEP.alpha(a));
@@ -481,9 +481,9 @@ void Briefing::paint_stone(Canvas& c, Rect r, double a, bool open, bool lit, boo
     }
   }
   const double cx = std::floor(r.x + r.w / 2);
-  paint_candle(c, {r.x + 22, r.y}, 0.0, 0.72, 0.78, lit || (!closing() && t >= 0.78), a);
-  paint_candle(c, {r.x + r.w - 23, r.y}, 0.37, 0.80, 0.86, lit || (!closing() && t >= 0.86), a);
-  if (!crests) return;
+  paint_candle(c, {r.x + 22, r.y}, 0.0, 0.72, 0.78, st.lit || (!closing() && t >= 0.78), a);
+  paint_candle(c, {r.x + r.w - 23, r.y}, 0.37, 0.80, 0.86, st.lit || (!closing() && t >= 0.86), a);
+  if (!st.crests) return;
   for (double edge : {r.y + 3, r.y + r.h - 4}) {
     const Rect plate{cx - 7, edge - 6, 15, 13};
     MD::octo(c, {plate.x - 1, plate.y - 1, plate.w + 2, plate.h + 2}, 3, MD::DARK.alpha(a));
@@ -499,10 +499,10 @@ void Briefing::paint(Canvas& c, double a) {
   const Rect r = scroll_rect();
   const double o = opening();
   if (o > 0) {
-    paint_stone(c, r, a, true, closing() || t >= 0.86, true);
+    paint_stone(c, r, a, {.open = true, .lit = closing() || t >= 0.86, .crests = true});
   } else if (r.w > 4) {
     const bool crests = closing() ? t - _close_at < 0.40 : t >= 0.21;
-    paint_stone(c, r, a, false, closing(), crests);
+    paint_stone(c, r, a, {.lit = closing(), .crests = crests});
   }
   const Rect full{frame_x() + (FRAME_W - FW) / 2.0, r.y, static_cast<double>(FW), r.h};
   if (!closing() && t >= LAND && t < LAND + 0.33) paint_dust(c, full, t - LAND, a, 3);
@@ -620,7 +620,7 @@ void Briefing::paint_inner(Canvas& c, double a) const {
       const bool bank = run_reads::banked(game, static_cast<int>(i));
       const double ry = in.y + 3 + 14.0 * static_cast<double>(i);
       const double glow = bank && !closing() ? 1 - clamp01(since / 0.3) : 0;
-      MD::star(c, {in.x + 6, ry + 2}, 1, bank ? "gold" : "empty", glow, false, a);
+      MD::star(c, {in.x + 6, ry + 2}, 1, bank ? "gold" : "empty", {.glow = glow, .alpha = a});
       std::string s = d.name;
       if (d.kind != "level") s += cformat(" 0/%d", std::max(1, d.goal));
       const Color col = bank ? MD::DIM.alpha(0.7 * a) : MD::BONE.alpha(a);

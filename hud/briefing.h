@@ -94,7 +94,14 @@ class Briefing : public Control {
   friend class BriefingInner;
   void load();
   void paint_inner(Canvas& c, double a) const;
-  void paint_stone(Canvas& c, Rect r, double a, bool open, bool lit, bool crests) const;
+  // The stone frame: `open` shows the gold frame inside it, `lit` lights both
+  // candles whatever the time, `crests` puts the skull plates on its edges.
+  struct Stone {
+    bool open = false;
+    bool lit = false;
+    bool crests = false;
+  };
+  void paint_stone(Canvas& c, Rect r, double a, Stone st) const;
   void paint_candle(Canvas& c, Vec2 base, double phase, double spark_at, double flame_at, bool lit,
                     double a) const;
   void paint_dust(Canvas& c, Rect r, double k, double a, int specks) const;

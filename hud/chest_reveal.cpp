@@ -82,13 +82,15 @@ void ChestReveal::paint(Canvas& c, double a) {
     const std::string name = std::string(rare ? "chest_rare" : "chest") + (open ? "_open" : "");
     const Texture& tex = art->sprite(name);
     if (!tex.empty())
-      c.texture(tex, {ctr.x + shake - std::floor(tex.width() * 1.5), ctr.y + 6 - std::floor(tex.height() * 1.5)}, false,
-                Color{255, 255, 255}.alpha(fade), 3);
+      c.texture(tex,
+                {ctr.x + shake - std::floor(tex.width() * 1.5), ctr.y + 6 - std::floor(tex.height() * 1.5)},
+                {.modulate = Color{255, 255, 255}.alpha(fade), .scale = 3});
     if (open && !item.icon.empty())
       if (const Texture* icon = art->find_icon(item.icon)) {
         const double k = clamp01((t - OPEN_AT) / 0.35);
         const double rise = std::round(30 * (1 - (1 - k) * (1 - k)));
-        c.texture_rect(*icon, {ctr.x - 13, ctr.y - 13 - rise, 27, 27}, false, Color{255, 255, 255}.alpha(fade));
+        c.texture_rect(*icon, {ctr.x - 13, ctr.y - 13 - rise, 27, 27},
+                       {.modulate = Color{255, 255, 255}.alpha(fade)});
       }
   }
   const double ta = clamp01((t - 0.75) / 0.2) * fade;

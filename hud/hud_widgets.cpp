@@ -35,7 +35,8 @@ void fit_icon(Canvas& c, const Texture& t, Rect box, Color mod) {
   if (t.empty()) return;
   const int k = std::max(1, static_cast<int>(std::floor(std::min(box.w / t.width(), box.h / t.height()))));
   const double w = t.width() * k, h = t.height() * k;
-  c.texture(t, {std::floor(box.x + (box.w - w) / 2), std::floor(box.y + (box.h - h) / 2)}, false, mod, k);
+  c.texture(t, {std::floor(box.x + (box.w - w) / 2), std::floor(box.y + (box.h - h) / 2)},
+            {.modulate = mod, .scale = static_cast<double>(k)});
 }
 
 }  // namespace

@@ -285,7 +285,8 @@ void LevelScreen::step(double dt) {
 // ------------------------------------------------------------------- input
 
 bool LevelScreen::gui_input(const InputEvent& e, Vec2 local) {
-  const bool left = e.type == EventType::MouseDown || e.type == EventType::MouseUp ? e.button == MOUSE_LEFT : true;
+  const bool left =
+      e.type == EventType::MouseDown || e.type == EventType::MouseUp ? e.button == MouseButton::Left : true;
   if (e.type == EventType::MouseMotion || e.type == EventType::TouchDrag) {
     if (held >= 0) over = card_at(local) == held;
     return true;
@@ -353,7 +354,8 @@ void LevelScreen::draw_title(Canvas& c, Vec2 o, double a) {
     const double ty = o.y + 80 + dy;
     MD::glyph(c, CROWN, {cx - 5, ty - 8}, MD::GOLD_LIGHT.alpha(a));
     if (!_title.empty())
-      c.texture(_title, {std::floor(cx - _title.width() / 2.0), ty}, false, Color{255, 255, 255}.alpha(a));
+      c.texture(_title, {std::floor(cx - _title.width() / 2.0), ty},
+                {.modulate = Color{255, 255, 255}.alpha(a)});
     else
       centred(c, font, "LEVEL UP!", cx, ty + 14, 18, MD::GOLD_LIGHT.alpha(a));
     const double rk = ease_out3(phase_k(t, 0.08, 0.15));
@@ -421,7 +423,7 @@ void LevelScreen::draw_strip(Canvas& c, Vec2 o, double a) {
         MD::frame(c, r, edge.alpha(ak), BOX_FILL.alpha(ak));
         const Texture* icon = list[static_cast<std::size_t>(i)].first;
         if (icon && !icon->empty())
-          c.texture_rect(*icon, {r.x + 2, r.y + 2, 12, 12}, false, Color{255, 255, 255}.alpha(ak));
+          c.texture_rect(*icon, {r.x + 2, r.y + 2, 12, 12}, {.modulate = Color{255, 255, 255}.alpha(ak)});
         const std::string b = Hud::Slot::badge(list[static_cast<std::size_t>(i)].second, side == 0, max_level);
         const double bw = Px::digits_width(b);
         c.fill_rect({r.x + r.w - bw - 2, r.y + r.h - 7, bw + 2, 7}, MD::DARK.alpha(ak));
@@ -489,12 +491,12 @@ void LevelScreen::draw_card(Canvas& c, Vec2 o, int i, double a) {
   if (const Texture* pic = art_of(i)) {
     c.push_clip({round_px(c.transform().tx + box.x + 1), round_px(c.transform().ty + box.y + 1),
                  round_px(box.w - 2), round_px(box.h - 2)});
-    c.texture(*pic, {std::round(acx - pic->width() / 2.0), std::round(acy - pic->height() / 2.0)}, false,
-              Color{255, 255, 255}.alpha(ca));
+    c.texture(*pic, {std::round(acx - pic->width() / 2.0), std::round(acy - pic->height() / 2.0)},
+              {.modulate = Color{255, 255, 255}.alpha(ca)});
     c.pop_clip();
   } else if (_art) {
     if (const Texture* icon = _art->find_icon(jr::str(card, "icon", "")))
-      c.texture_rect(*icon, {acx - 9, acy - 9, 18, 18}, false, Color{255, 255, 255}.alpha(ca));
+      c.texture_rect(*icon, {acx - 9, acy - 9, 18, 18}, {.modulate = Color{255, 255, 255}.alpha(ca)});
   }
 
   // The recommended card's three sparkles: four-point stars twinkling on its

@@ -17,10 +17,23 @@ constexpr Color STAR_PENDING_IN{0x3a, 0x2a, 0x10};
 constexpr Color STAR_EMPTY_IN{0x1a, 0x14, 0x22};
 constexpr Color STAR_GLOW{255, 245, 222};
 
+constexpr Color CRACK_LIP{0x8a, 0x80, 0x9c};
+
 bool lit(GlyphRows rows, int i, int j) {
   if (j < 0 || j >= static_cast<int>(rows.size())) return false;
   if (i < 0 || i >= static_cast<int>(rows[j].size())) return false;
   return rows[j][i] == '#';
+}
+
+bool on_edge(GlyphRows rows, int i, int j) {
+  return !lit(rows, i - 1, j) || !lit(rows, i + 1, j) || !lit(rows, i, j - 1) || !lit(rows, i, j + 1);
+}
+
+// The crack's pixels: the inner pixels of column 4 from row 3 down, and the
+// pixels (3, 5) and (5, 7).
+bool cracked(GlyphRows rows, int i, int j) {
+  if (!lit(rows, i, j)) return false;
+  return (i == 4 && j >= 3 && !on_edge(rows, i, j)) || (i == 3 && j == 5) || (i == 5 && j == 7);
 }
 
 
@@ -29,14 +42,14 @@ constexpr const auto& DIGITS = TopView::DIGITS;
 
 }  // namespace
 
-void MissionDraw::star(Canvas& c, Vec2 at, int s, std::string_view kind, double glow, bool crack, double alpha) {
+void MissionDraw::star(Canvas& c, Vec2 at, int s, std::string_view kind, const StarLook& look) {
   const GlyphRows rows(STAR);
   s = std::max(1, s);
-  alpha = clamp01(alpha);
+  const double alpha = clamp01(look.alpha);
   for (int j = 0; j < static_cast<int>(rows.size()); ++j)
     for (int i = 0; i < static_cast<int>(rows[j].size()); ++i) {
       if (!lit(rows, i, j)) continue;
-      const bool edge = !lit(rows, i - 1, j) || !lit(rows, i + 1, j) || !lit(rows, i, j - 1) || !lit(rows, i, j + 1);
+      const bool edge = on_edge(rows, i, j);
       Color col;
       if (kind == "gold") {
         if (edge && j <= 3)
@@ -48,11 +61,14 @@ void MissionDraw::star(Canvas& c, Vec2 at, int s, std::string_view kind, double 
       } else {
         col = edge ? STONE_EDGE : STAR_EMPTY_IN;
       }
-      if (crack && ((i == 4 && j >= 3 && !edge) || (i == 3 && j == 5) || (i == 5 && j == 7))) col = DARK;
+      if (look.crack && cracked(rows, i, j))
+        col = DARK;
+      else if (look.crack && cracked(rows, i + 1, j))
+        col = CRACK_LIP;  // the lit lip left of the crack, so it reads on an empty star too
       const double x = at.x + i * s, y = at.y + j * s;
       c.fill_rect({x, y + s, 1.0 * s, 1.0 * s}, DARK.alpha(alpha));
       c.fill_rect({x, y, 1.0 * s, 1.0 * s}, col.alpha(alpha));
-      if (glow > 0) c.fill_rect({x, y, 1.0 * s, 1.0 * s}, STAR_GLOW.alpha(clamp01(glow) * alpha));
+      if (look.glow > 0) c.fill_rect({x, y, 1.0 * s, 1.0 * s}, STAR_GLOW.alpha(clamp01(look.glow) * alpha));
     }
 }
 
@@ -163,7 +179,7 @@ void TextCache::draw(Canvas& c, const BitmapFont& font, std::string_view s, Vec2
     MissionDraw::text(cc, font, s, {0, _top}, size, opaque, shadow, dy);
     _tex = Texture(std::move(img));
   }
-  c.texture(_tex, {at.x, at.y - _top}, false, Color{255, 255, 255}.alpha(a));
+  c.texture(_tex, {at.x, at.y - _top}, {.modulate = Color{255, 255, 255}.alpha(a)});
 }
 
 const std::array<std::string_view, 5>* Px::digit(char ch) {

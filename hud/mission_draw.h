@@ -19,6 +19,14 @@ class Canvas;
 
 using GlyphRows = std::span<const std::string_view>;
 
+// How a mission star is drawn: a glow around it (0..1), cracked (a star
+// lost), and its opacity.
+struct StarLook {
+  double glow = 0;
+  bool crack = false;
+  double alpha = 1;
+};
+
 class MissionDraw {
  public:
   static constexpr Color DARK{0x0b, 0x08, 0x10};
@@ -41,8 +49,7 @@ class MissionDraw {
 
   // The 9 x 9 star at top-left `at`, each pixel an s x s square; kind "gold",
   // "pending" or anything else for empty.
-  static void star(Canvas& c, Vec2 at, int s, std::string_view kind, double glow = 0, bool crack = false,
-                   double alpha = 1);
+  static void star(Canvas& c, Vec2 at, int s, std::string_view kind, const StarLook& look = {});
   // Any '#'/'.' glyph at 1 px per pixel, over an optional dark drop shadow.
   static void glyph(Canvas& c, GlyphRows rows, Vec2 at, Color col, bool shadow = true);
   // A filled rectangle with its corners cut in `cut` one-pixel steps.

@@ -86,7 +86,8 @@ void MissionHud::Tracker::paint(Canvas& c, double a) {
     const std::size_t li = static_cast<std::size_t>(std::max(0, g.leg));
     const int goal = std::max(1, li < g.legs().size() ? g.legs()[li].kills : 1);
     const int n = std::min(g.leg_kills, goal);
-    if (kills_icon && !kills_icon->empty()) c.texture(*kills_icon, {x, 0}, false, Color{255, 255, 255}.alpha(a));
+    if (kills_icon && !kills_icon->empty())
+      c.texture(*kills_icon, {x, 0}, {.modulate = Color{255, 255, 255}.alpha(a)});
     _tc[0].draw(c, *font, cformat("Defeat %d/%d", n, goal), {x + 12, 8}, 9,
                 (n >= goal ? MD::GOLD_LIGHT : MD::BONE).alpha(a));
     bar(x + 12, 12, static_cast<double>(n) / goal);
@@ -97,7 +98,8 @@ void MissionHud::Tracker::paint(Canvas& c, double a) {
     _tc[0].draw(c, *font, "Defeat the boss", {14, 8}, 9, col);
   } else if (phase == "down") {
     const double dy = std::round(-3 * (1 - MD::back_out(g.phase_t / 0.3)));
-    if (kills_icon && !kills_icon->empty()) c.texture(*kills_icon, {2, 0}, false, Color{255, 255, 255}.alpha(a));
+    if (kills_icon && !kills_icon->empty())
+      c.texture(*kills_icon, {2, 0}, {.modulate = Color{255, 255, 255}.alpha(a)});
     _tc[0].draw(c, *font, g.final_leg() ? "Stage clear!" : "Boss defeated!", {14, 8 + dy}, 9,
                 MD::GOLD_LIGHT.alpha(a));
     bar(14, 12, 1.0);
@@ -121,7 +123,7 @@ void MissionHud::Tracker::paint(Canvas& c, double a) {
       if (k < 0.5) hop = std::round(3 * std::sin(std::numbers::pi * k / 0.5));
       glow = std::max(0.0, 1 - k / 0.4);
     }
-    MD::star(c, {x, y - hop}, 1, bank ? "gold" : now ? "pending" : "empty", glow, false, a);
+    MD::star(c, {x, y - hop}, 1, bank ? "gold" : now ? "pending" : "empty", {.glow = glow, .alpha = a});
     if (earned_at[i] > -99 && k >= 0 && k < 0.8)
       MD::ring(c, {x + 4, y + 4}, 2 + 20 * k, MD::GOLD_LIGHT.alpha((1 - k / 0.8) * a));
     const Color col = bank ? GREY : now ? MD::GOLD_LIGHT : MD::BONE;
@@ -280,7 +282,7 @@ void MissionHud::StarRow::paint(Canvas& c, double a) {
       if (t >= 0.9) glow = 1 - clamp01((t - 0.9) / 0.5);
     }
     const Vec2 at{cx - 9 + dx, 2 - hop};
-    MD::star(c, at, 2, kind, glow, crack, a);
+    MD::star(c, at, 2, kind, {.glow = glow, .crack = crack, .alpha = a});
     const Vec2 mid{cx, 11};
     if (s.anim == "crack" && t >= 1.3 && t < 2.0) {
       const double k = (t - 1.3) / 0.7;

@@ -34,7 +34,7 @@ void shadowed(Canvas& c, const BitmapFont* f, std::string_view s, Vec2 at, int s
 }
 
 void fit_icon(Canvas& c, const Texture* icon, Rect r, double a) {
-  if (icon && !icon->empty()) c.texture_rect(*icon, r, false, Color{255, 255, 255}.alpha(a));
+  if (icon && !icon->empty()) c.texture_rect(*icon, r, {.modulate = Color{255, 255, 255}.alpha(a)});
 }
 
 int stage_number(const Game& g) {
@@ -130,7 +130,7 @@ void OverArt::paint(Canvas& c, double a) {
     const IRect src = pip_src.w > 0 ? pip_src : IRect{0, 0, pip->width(), pip->height()};
     const double up = hop ? 2 * std::round(std::fabs(std::sin(5 * t)) * 4) : 0;
     const Vec2 at{mid - src.w, H - 8 - 2.0 * src.h - up};
-    c.texture_region(*pip, src, at, false, white, 2);
+    c.texture_region(*pip, src, at, {.modulate = white, .scale = 2});
     return;
   }
   // The night over the sleeping hero: a mound, puffs and five twinkles.
@@ -152,7 +152,7 @@ void OverArt::paint(Canvas& c, double a) {
   double top = H - 8;
   if (sleep && !sleep->empty()) {
     top = H - 8 - 2.0 * sleep->height();
-    c.texture(*sleep, {mid - sleep->width(), top}, false, white, 2);
+    c.texture(*sleep, {mid - sleep->width(), top}, {.modulate = white, .scale = 2});
   }
   if (!font) return;
   for (int i = 0; i < 3; ++i) {
@@ -236,8 +236,8 @@ void OverPanel::paint(Canvas& c, double a) {
     const Texture& bg = hud.game.art->win_bg;
     c.push_clip({round_px(c.transform().tx + inner.x), round_px(c.transform().ty + inner.y), round_px(inner.w),
                  round_px(inner.h)});
-    c.texture(bg, {std::floor(inner.x + (inner.w - 2.0 * bg.width()) / 2), inner.y}, false,
-              Color{255, 255, 255}.alpha(a), 2);
+    c.texture(bg, {std::floor(inner.x + (inner.w - 2.0 * bg.width()) / 2), inner.y},
+              {.modulate = Color{255, 255, 255}.alpha(a), .scale = 2});
     c.pop_clip();
   } else if (!won) {
     // Courses of stone behind the art, fading into the panel.

@@ -86,7 +86,7 @@ void PixelWipe::draw_head(Canvas& c, IRect clip, double a) {
   const IRect box{round_px(position().x + at.x), round_px(position().y + at.y), hw, hh};
   if (box.intersect(clip).empty()) return;
   c.push_clip(clip);
-  c.texture(_head, at, false, SHADE.alpha(a));
+  c.texture(_head, at, {.modulate = SHADE.alpha(a)});
   const double g = std::fmod(t, 0.9) / 0.6;
   if (g < 1) {
     const double front = -14 + g * (hw + 28 + hh / 2.0);
@@ -100,7 +100,8 @@ void PixelWipe::draw_head(Canvas& c, IRect clip, double a) {
         const int x0 = std::max(0, static_cast<int>(std::floor(p + b.from)));
         const int x1 = std::min(hw, static_cast<int>(std::floor(p + b.to)));
         if (x1 <= x0) continue;
-        c.texture_region(_head, {x0, y, x1 - x0, 1}, {at.x + x0, at.y + y}, false, SHINE.alpha(b.alpha * a));
+        c.texture_region(_head, {x0, y, x1 - x0, 1}, {at.x + x0, at.y + y},
+                         {.modulate = SHINE.alpha(b.alpha * a)});
       }
     }
   }

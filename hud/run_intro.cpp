@@ -100,7 +100,7 @@ void RunIntro::paint(Canvas& c, double a) {
     double x = P.x - 4 - bell->width() / 2.0;
     if (t >= 0.1) x += (static_cast<int>(std::floor(t * 40)) % 2 == 0) ? -1 : 1;
     const double fa = 1 - clamp01((t - 0.35) / 0.1);
-    c.texture(*bell, {std::round(x), std::round(y)}, false, Color{255, 255, 255}.alpha(fa * a));
+    c.texture(*bell, {std::round(x), std::round(y)}, {.modulate = Color{255, 255, 255}.alpha(fa * a)});
   }
 
   // 5. "GO" drops in, lands with a squash, leaves upwards.
@@ -117,7 +117,7 @@ void RunIntro::paint(Canvas& c, double a) {
       ga = clamp01(1 - u);
     }
     const double gx = std::round((W - go_tex->width()) / 2), gy = std::round(P.y - 66 + off);
-    c.texture(*go_tex, {gx, gy}, false, Color{255, 255, 255}.alpha(ga * a));
+    c.texture(*go_tex, {gx, gy}, {.modulate = Color{255, 255, 255}.alpha(ga * a)});
     // 6. Landing dust.
     const double land = t - GO_AT - 0.1;
     if (land >= 0 && land < 0.3) {

@@ -35,12 +35,12 @@ class HomeGround : public Control {
     if (!game.art) return;
     const Texture& hall = game.art->hall_panorama;
     if (!hall.empty())
-      c.texture(hall, {std::floor((size().x - hall.width()) / 2), std::floor(size().y - hall.height())}, false,
-                Color{255, 255, 255}.alpha(a));
+      c.texture(hall, {std::floor((size().x - hall.width()) / 2), std::floor(size().y - hall.height())},
+                {.modulate = Color{255, 255, 255}.alpha(a)});
     const Texture& logo = game.art->logotype;
     if (!logo.empty())
-      c.texture(logo, {std::floor((size().x - logo.width()) / 2), std::floor(size().y * 0.22)}, false,
-                Color{255, 255, 255}.alpha(a));
+      c.texture(logo, {std::floor((size().x - logo.width()) / 2), std::floor(size().y * 0.22)},
+                {.modulate = Color{255, 255, 255}.alpha(a)});
   }
 };
 
@@ -75,7 +75,7 @@ void HudStandIns::build_home(Control& root) {
   v->fill_across = false;
   home_stage = v->add_child(_hud._label("Level 1", Hud::TEXT, &_hud.font, MD::BONE));
   home_stage->custom_min_size.x = 200;
-  home_start = v->add_child(_hud._main_button("START", [this] { _hud._home_start(); }));
+  home_start = v->add_child(_hud._main_button("START", [this] { _hud.home_start(); }));
   v->add_child(_hud._label("TAP START OR PRESS ENTER", 5, &_hud._small, MD::DIM))->custom_min_size.x = 200;
 }
 

@@ -131,6 +131,12 @@ void HomeScreen::layout() {
   _right = {_card.x + _card.w + 10, ay, aw, ah};
 }
 
+Rect HomeScreen::dots_rect() const {
+  const int n = game ? StageChoice::count(*game) : 0;
+  const double total = n > 0 ? n * 6.0 + (n - 1) * 4.0 : 0;
+  return {std::floor(size().x / 2 - total / 2), _dots_y, total, 6};
+}
+
 namespace {
 Rect grow(Rect r, double d) { return {r.x - d, r.y - d, r.w + 2 * d, r.h + 2 * d}; }
 }  // namespace
@@ -239,8 +245,8 @@ void HomeScreen::paint_face(Canvas& c, int dy, double a) {
   const double x = _face.x, y = _face.y + dy + lift - LogoAnim::bob_at(_t);
   if (art && !art->pip_logo.empty()) {
     const int fw = art->pip_logo.width() / LogoAnim::FRAMES;
-    c.texture_region(art->pip_logo, {fw * LogoAnim::frame_at(_t), 0, fw, art->pip_logo.height()}, {x, y}, false,
-                     Color{255, 255, 255}.alpha(a));
+    c.texture_region(art->pip_logo, {fw * LogoAnim::frame_at(_t), 0, fw, art->pip_logo.height()}, {x, y},
+                     {.modulate = Color{255, 255, 255}.alpha(a)});
   }
   // Whiskers: two each side, out from the cheeks.
   const double wy = y + _face.h * 0.62;
@@ -267,8 +273,8 @@ void HomeScreen::paint_plaque(Canvas& c, int dy, double a) {
     c.fill_rect({p.x, p.y, 1, 1}, STONE_PALE.alpha(a));
   }
   if (art && !art->logotype.empty())
-    c.texture(art->logotype, {std::round(r.x + (r.w - art->logotype.width()) / 2), r.y + 7}, false,
-              Color{255, 255, 255}.alpha(a));
+    c.texture(art->logotype, {std::round(r.x + (r.w - art->logotype.width()) / 2), r.y + 7},
+              {.modulate = Color{255, 255, 255}.alpha(a)});
   // The skull medallion under the plate.
   const Vec2 m{std::floor(r.x + r.w / 2), r.y + r.h + 2};
   disc(c, m, 6, DARK.alpha(a));
@@ -302,7 +308,7 @@ const Texture* HomeScreen::room_sprite(std::string_view key) {
 void HomeScreen::paint_crypt_preview(Canvas& c, Rect in, double a) {
   const Color white = Color{255, 255, 255}.alpha(a);
   if (art && !art->floor_tile.empty()) {
-    c.tiled(art->floor_tile, in, {37, 11}, false, white);
+    c.tiled(art->floor_tile, in, {37, 11}, {.modulate = white});
   } else {
     // No generated floor: plain flagstones in staggered courses.
     c.fill_rect(in, MORTAR.alpha(a));
@@ -326,60 +332,69 @@ void HomeScreen::paint_crypt_preview(Canvas& c, Rect in, double a) {
       const Texture& t = k % 3 == 0 ? art->soil[static_cast<std::size_t>(k) % 3]
                                     : (k % 3 == 1 ? art->cracks[static_cast<std::size_t>(k) % 4]
                                                   : art->rubble[static_cast<std::size_t>(k) % 3]);
-      c.texture(t, p, k % 2 == 1, white);
+      c.texture(t, p, {.mirror = k % 2 == 1, .modulate = white});
     }
     const auto at = [&](double fx, double fy) { return Vec2{std::round(in.x + in.w * fx), std::round(in.y + in.h * fy)}; };
-    c.texture(art->puddles[2], at(0.5, 0.74), false, white);
-    c.texture(art->puddles[0], at(0.14, 0.44), false, white);
+    c.texture(art->puddles[2], at(0.5, 0.74), {.modulate = white});
+    c.texture(art->puddles[0], at(0.14, 0.44), {.modulate = white});
     const Texture& bones = art->sprite("bones");
     const Texture& skull = art->sprite("skull");
-    c.texture(bones, at(0.1, 0.24), false, white);
-    c.texture(bones, at(0.62, 0.86), true, white);
-    c.texture(bones, at(0.7, 0.4), false, white);
-    c.texture(skull, at(0.72, 0.2), false, white);
-    c.texture(skull, at(0.2, 0.7), true, white);
+    c.texture(bones, at(0.1, 0.24), {.modulate = white});
+    c.texture(bones, at(0.62, 0.86), {.mirror = true, .modulate = white});
+    c.texture(bones, at(0.7, 0.4), {.modulate = white});
+    c.texture(skull, at(0.72, 0.2), {.modulate = white});
+    c.texture(skull, at(0.2, 0.7), {.mirror = true, .modulate = white});
   }
-  // The candle's warm pool, lifting the floor around it.
+  // The candle's warm pool on its flame, fading out smoothly (the store's soft
+  // glow, scaled), a wide amber one and a small gold core.
   const double f = 0.5 + 0.5 * std::sin(9 * _t);
-  c.set_blend(BlendMode::Additive);
-  const Vec2 pool{base.x + 1, base.y - 6};
-  disc(c, pool, 64, Color{0x5a, 0x34, 0x14}.alpha((0.22 + 0.04 * f) * a));
-  disc(c, pool, 42, Color{0x5a, 0x34, 0x14}.alpha((0.28 + 0.05 * f) * a));
-  disc(c, pool, 24, Color{0xa9, 0x72, 0x1b}.alpha((0.22 + 0.06 * f) * a));
-  c.set_blend(BlendMode::Normal);
-  disc(c, {base.x + 1, base.y - 14}, 11, CANDLE.alpha((0.08 + 0.06 * f) * a));
+  const Vec2 flame{base.x + 1, base.y - 14};
+  if (art && !art->glow.empty()) {
+    c.set_blend(BlendMode::Additive);
+    auto pool = [&](double r, Color col) {
+      c.texture_rect(art->glow, {flame.x - r, flame.y - r + 4, 2 * r, 2 * r}, {.modulate = col});
+    };
+    pool(66, Color{0x5a, 0x34, 0x14}.alpha((0.9 + 0.1 * f) * a));
+    pool(30, Color{0xa9, 0x72, 0x1b}.alpha((0.45 + 0.12 * f) * a));
+    c.set_blend(BlendMode::Normal);
+  }
   MenuBackdrop::draw_candle(c, base, 12, 1.0, _t, 3);
 }
 
 void HomeScreen::paint_rooms_preview(Canvas& c, Rect in, double a) {
   const Color white = Color{255, 255, 255}.alpha(a);
   const Texture* floor = room_sprite("catacombs/floor");
-  if (floor) c.tiled(*floor, in, {}, false, white);
+  if (floor)
+    c.tiled(*floor, in, {}, {.modulate = white});
   else c.fill_rect(in, STONE_D.alpha(a));
   if (const Texture* walls = room_sprite("catacombs/walls"))
-    c.tiled(*walls, {in.x, in.y, in.w, static_cast<double>(walls->height())}, {}, false, white);
+    c.tiled(*walls, {in.x, in.y, in.w, static_cast<double>(walls->height())}, {}, {.modulate = white});
   const double cx = std::floor(in.x + in.w / 2);
   const Texture* brazier = room_sprite("catacombs_auto/brazier");
   const Texture* fire = room_sprite("catacombs/brazier_fire");
   const double by = in.y + 22;
   disc(c, {cx, by}, 24, ECTO.alpha((0.08 + 0.03 * std::sin(7 * _t)) * a));
-  if (brazier) c.texture(*brazier, {cx - std::floor(brazier->width() / 2.0), by}, false, white);
+  if (brazier) c.texture(*brazier, {cx - std::floor(brazier->width() / 2.0), by}, {.modulate = white});
   // The fire sheet holds frames as wide as the brazier; a missing or too-wide
   // brazier leaves the fire out.
   if (brazier && fire && brazier->width() > 0 && brazier->width() <= fire->width()) {
     const int fw = brazier->width();
     const int frames = fire->width() / fw;
     const int f = static_cast<int>(std::floor(_t * 8)) % frames;
-    c.texture_region(*fire, {f * fw, 0, fw, fire->height()}, {cx - std::floor(fw / 2.0), by - fire->height() + 2},
-                     false, white);
+    c.texture_region(*fire, {f * fw, 0, fw, fire->height()},
+                     {cx - std::floor(fw / 2.0), by - fire->height() + 2}, {.modulate = white});
   }
   if (const Texture* pillar = room_sprite("catacombs_auto/pillar")) {
-    c.texture(*pillar, {in.x + 14, in.y + in.h * 0.35}, false, white);
-    c.texture(*pillar, {in.x + in.w - 14 - pillar->width(), in.y + in.h * 0.35}, true, white);
+    c.texture(*pillar, {in.x + 14, in.y + in.h * 0.35}, {.modulate = white});
+    c.texture(*pillar, {in.x + in.w - 14 - pillar->width(), in.y + in.h * 0.35},
+              {.mirror = true, .modulate = white});
   }
-  if (const Texture* b = room_sprite("catacombs_auto/bones_1")) c.texture(*b, {in.x + 20, in.y + in.h * 0.78}, false, white);
-  if (const Texture* b = room_sprite("catacombs_auto/bone_2")) c.texture(*b, {in.x + in.w * 0.62, in.y + in.h * 0.7}, false, white);
-  if (const Texture* cd = room_sprite("catacombs_auto/candle")) c.texture(*cd, {cx - 2, in.y + in.h * 0.6}, false, white);
+  if (const Texture* b = room_sprite("catacombs_auto/bones_1"))
+    c.texture(*b, {in.x + 20, in.y + in.h * 0.78}, {.modulate = white});
+  if (const Texture* b = room_sprite("catacombs_auto/bone_2"))
+    c.texture(*b, {in.x + in.w * 0.62, in.y + in.h * 0.7}, {.modulate = white});
+  if (const Texture* cd = room_sprite("catacombs_auto/candle"))
+    c.texture(*cd, {cx - 2, in.y + in.h * 0.6}, {.modulate = white});
 }
 
 void HomeScreen::paint_card(Canvas& c, double a) {
@@ -413,7 +428,7 @@ void HomeScreen::paint_card(Canvas& c, double a) {
     glyph(c, PADLOCK, {0, 0}, DIM.alpha(a));
     c.pop_transform();
     c.fill_rect({cx - 1, cy - 8, 2, 3}, DARK.alpha(a));
-    if (font) text_centered(c, *font, "LOCKED", cx, cy + 10, 9, BONE.alpha(a), true);
+    if (font) text_centered(c, *font, "LOCKED", cx, cy + 10, 9, BONE.alpha(a), {.bold = true});
   }
   if (_swap < SWAP_FLASH) c.fill_rect(in, GOLD_LIGHT.alpha(0.35 * (1 - _swap / SWAP_FLASH) * a));
   c.pop_clip();
@@ -493,11 +508,11 @@ void HomeScreen::paint(Canvas& c, double a) {
   // Dots, one per stage.
   if (game) {
     const int n = StageChoice::count(*game), cur = StageChoice::index(*game);
-    const double total = n * 6.0 + (n - 1) * 4.0;
+    const Rect row = dots_rect();
     for (int i = 0; i < n; ++i) {
       const double aw = away(_entry, CUE_DOTS + 0.06 * i);
       if (aw > 0.9) continue;
-      const Rect d{std::floor(size().x / 2 - total / 2) + i * 10.0, _dots_y + round_px(aw * 10), 6, 6};
+      const Rect d{row.x + i * 10.0, row.y + round_px(aw * 10), 6, 6};
       MissionDraw::octo(c, {d.x - 1, d.y - 1, d.w + 2, d.h + 2}, 2, DARK.alpha(a));
       MissionDraw::octo(c, d, 1, (i == cur ? GOLD : STONE_EDGE).alpha(a));
       c.fill_rect({d.x + 1, d.y + 1, 2, 1}, (i == cur ? GOLD_LIGHT : STONE_L).alpha(a));
@@ -519,7 +534,7 @@ void HomeScreen::paint(Canvas& c, double a) {
     const int tw = bold_width(*font, _toast, 9);
     const Rect bg{std::floor(_toast_at.x - tw / 2.0) - 6, std::round(y) - 10, tw + 12.0, 15};
     MissionDraw::octo(c, bg, 2, DARK.alpha(0.8 * op));
-    text_centered(c, *font, _toast, _toast_at.x, y, 9, GOLD_LIGHT.alpha(op), true);
+    text_centered(c, *font, _toast, _toast_at.x, y, 9, GOLD_LIGHT.alpha(op), {.bold = true});
   }
 }
 

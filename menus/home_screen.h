@@ -88,6 +88,8 @@ class HomeScreen : public Control {
   Rect left_rect() const { return _left; }
   Rect right_rect() const { return _right; }
   Rect card_rect() const { return _card; }
+  // The row of stage dots at rest (one 6-px dot per stage, 4 px apart).
+  Rect dots_rect() const;
   Rect plaque_rect() const { return _plaque; }
   // The hit id under a local point: "button", "left", "right" or "".
   std::string hit_at(Vec2 local) const;

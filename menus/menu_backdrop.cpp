@@ -122,7 +122,7 @@ void MenuBackdrop::lanterns(Canvas& c, Vec2 o, double a) const {
     const double g = (0.16 + 0.05 * f) * a;
     disc(c, {h.x, at.y + l.height() * 0.6}, 16, CANDLE.alpha(g * 0.6));
     disc(c, {h.x, at.y + l.height() * 0.6}, 8, CANDLE.alpha(g));
-    c.texture(l, at, false, Color{255, 255, 255}.alpha(a));
+    c.texture(l, at, {.modulate = Color{255, 255, 255}.alpha(a)});
   }
 }
 
@@ -131,7 +131,7 @@ void MenuBackdrop::paint(Canvas& c, double a) {
   const double W = size().x, H = size().y;
   c.fill_rect({0, 0, W, H}, DARK.alpha(a));
   const Vec2 o{std::round(W / 2 - _camera), static_cast<double>(top())};
-  if (const Texture* p = pano()) c.texture(*p, o, false, Color{255, 255, 255}.alpha(a));
+  if (const Texture* p = pano()) c.texture(*p, o, {.modulate = Color{255, 255, 255}.alpha(a)});
   if (art) {
     struct Layer {
       const Texture* room;
@@ -148,13 +148,16 @@ void MenuBackdrop::paint(Canvas& c, double a) {
       const Vec2 s{o.x + L.slot, o.y};
       if (s.x > W || s.x + ROOM_W < 0) continue;
       const int rw = std::min(L.room->width(), ROOM_W), rh = std::min(L.room->height(), ROOM_H);
-      if (g >= 0) c.texture_region(*L.room, {0, 0, rw - g, rh}, {s.x + g, s.y}, false, Color{255, 255, 255}.alpha(a));
-      else c.texture_region(*L.room, {-g, 0, rw + g, rh}, s, false, Color{255, 255, 255}.alpha(a));
+      if (g >= 0)
+        c.texture_region(*L.room, {0, 0, rw - g, rh}, {s.x + g, s.y},
+                         {.modulate = Color{255, 255, 255}.alpha(a)});
+      else
+        c.texture_region(*L.room, {-g, 0, rw + g, rh}, s, {.modulate = Color{255, 255, 255}.alpha(a)});
       push_local_clip(c, {s.x, s.y, ROOM_W, ROOM_H});
       if (L.store) lanterns(c, {o.x + g, o.y}, a);
       motes(c, {s.x + g, s.y}, {ROOM_W, ROOM_H}, L.slot, a);
       c.pop_clip();
-      c.texture(*L.arch, s, false, Color{255, 255, 255}.alpha(a));
+      c.texture(*L.arch, s, {.modulate = Color{255, 255, 255}.alpha(a)});
     }
   }
   if (_entry < 0.35) c.fill_rect({0, 0, W, H}, Color{0, 0, 0}.alpha((1 - _entry / 0.35) * a));

@@ -18,8 +18,9 @@ namespace {
 
 constexpr std::array<std::string_view, 9> CAT = {"#.....#", "##...##", "#######", "#######", "#.###.#",
                                                  "#######", "###.###", ".#####.", "..###.."};
-constexpr std::array<std::string_view, 9> GEAR = {"...#...", ".#.#.#.", "..###..", "###.###", "##...##",
-                                                  "###.###", "..###..", ".#.#.#.", "...#..."};
+// A cog: a thick ring round its hole, four broad teeth and four small ones.
+constexpr std::array<std::string_view, 9> GEAR = {"...###...", ".#.###.#.", ".#######.", "###...###", "###...###",
+                                                  "###...###", ".#######.", ".#.###.#.", "...###..."};
 constexpr std::array<std::string_view, 5> X5 = {"#...#", ".#.#.", "..#..", ".#.#.", "#...#"};
 
 const SlabLook STONE_SLAB{STONE_L, STONE_PALE, STONE_D, DARK};
@@ -135,12 +136,12 @@ void MenuTabs::paint(Canvas& c, double a) {
     if (icon && !icon->empty()) {
       const double ia = raised ? 1.0 : 0.85;
       const Vec2 at{std::floor(cx - icon->width()), face.y + 6};
-      c.texture(*icon, at, false, Color{255, 255, 255}.alpha(a * ia), 2.0);
+      c.texture(*icon, at, {.modulate = Color{255, 255, 255}.alpha(a * ia), .scale = 2.0});
     }
     if (font) {
       const Color col = raised ? BONE : (held ? DIM : STONE_PALE);
-      text_centered(c, *font, TABS[k3].label, cx, face.y + 34, 9, col.alpha(a), false, 1,
-                    raised ? INK : DARK);
+      text_centered(c, *font, TABS[k3].label, cx, face.y + 34, 9, col.alpha(a),
+                    {.shadow = raised ? INK : DARK});
     }
   }
   c.pop_transform();
@@ -276,9 +277,13 @@ void MenuTop::button(Canvas& c, Rect r, std::string_view id, double a) {
       c.fill_rect({d.x, d.y, 1, 1}, GOLD_LIGHT.alpha(a));
     }
   } else {
-    glyph(c, GEAR, {g.x, g.y + 1}, DARK.alpha(a));
-    glyph(c, GEAR, g, BONE.alpha(a));
-    c.fill_rect({g.x + 3, g.y + 4, 1, 1}, STONE_L.alpha(a));
+    const Vec2 at{g.x - 1, g.y};  // 9 wide where the cat is 7
+    glyph(c, GEAR, {at.x, at.y + 1}, DARK.alpha(a));
+    glyph(c, GEAR, at, BONE.alpha(a));
+    // The lit top-left of the ring, the hole's shaded far side.
+    c.fill_rect({at.x + 1, at.y + 2, 2, 1}, CREAM.alpha(a));
+    c.fill_rect({at.x + 3, at.y + 6, 3, 1}, DIM.alpha(a));
+    c.fill_rect({at.x + 6, at.y + 3, 1, 3}, DIM.alpha(a));
   }
 }
 
@@ -293,8 +298,9 @@ void MenuTop::paint(Canvas& c, double a) {
     c.fill_rect({r.x + 3, r.y, r.w - 6, 1}, STONE_EDGE.alpha(a));
     c.fill_rect({r.x + 3, r.y + r.h - 1, r.w - 6, 1}, MORTAR.alpha(a));
     const Texture* paw = art ? art->find_icon("paw") : nullptr;
-    if (paw && !paw->empty()) c.texture(*paw, {r.x + 5, r.y + std::floor((r.h - paw->height()) / 2)}, false,
-                                        Color{255, 255, 255}.alpha(a));
+    if (paw && !paw->empty())
+      c.texture(*paw, {r.x + 5, r.y + std::floor((r.h - paw->height()) / 2)},
+                {.modulate = Color{255, 255, 255}.alpha(a)});
     if (font) {
       const std::string n = std::to_string(round_px(_shown));
       bold_text(c, *font, n, {r.x + 17, r.y + 13}, 9, DARK.alpha(a));

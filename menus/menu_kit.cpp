@@ -13,7 +13,7 @@ bool primary(const InputEvent& e) {
   switch (e.type) {
     case EventType::MouseDown:
     case EventType::MouseUp:
-      return e.button == MOUSE_LEFT;
+      return e.button == MouseButton::Left;
     case EventType::MouseMotion:
       return true;
     case EventType::TouchDown:
@@ -41,16 +41,19 @@ void bold_text(Canvas& c, const BitmapFont& f, std::string_view s, Vec2 at, int 
   }
 }
 
-void text_centered(Canvas& c, const BitmapFont& f, std::string_view s, double cx, double y, int size, Color col,
-                   bool bold, int dy, Color shadow) {
-  const int w = bold ? bold_width(f, s, size) : f.line_width(s, size);
+void text_centered(Canvas& c, const BitmapFont& f, std::string_view s, double cx, double y, int size,
+                   Color col, const CenteredText& o) {
+  const int w = o.bold ? bold_width(f, s, size) : f.line_width(s, size);
   const Vec2 at{std::floor(cx - w / 2.0), std::round(y)};
-  if (shadow.a > 0 && dy != 0) {
-    const Color sh = shadow.alpha(col.a / 255.0);
-    if (bold) bold_text(c, f, s, {at.x, at.y + dy}, size, sh);
-    else c.text(f, s, {at.x, at.y + dy}, size, sh);
+  if (o.shadow.a > 0 && o.dy != 0) {
+    const Color sh = o.shadow.alpha(col.a / 255.0);
+    if (o.bold)
+      bold_text(c, f, s, {at.x, at.y + o.dy}, size, sh);
+    else
+      c.text(f, s, {at.x, at.y + o.dy}, size, sh);
   }
-  if (bold) bold_text(c, f, s, at, size, col);
+  if (o.bold)
+    bold_text(c, f, s, at, size, col);
   else c.text(f, s, at, size, col);
 }
 

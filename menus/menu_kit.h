@@ -65,9 +65,16 @@ bool primary(const InputEvent& e);
 int bold_width(const BitmapFont& f, std::string_view s, int size);
 void bold_text(Canvas& c, const BitmapFont& f, std::string_view s, Vec2 baseline, int size, Color col);
 int text_width(const BitmapFont& f, std::string_view s, int size);
-// Text centred on column cx at baseline y, over a dark copy `dy` px lower.
-void text_centered(Canvas& c, const BitmapFont& f, std::string_view s, double cx, double y, int size, Color col,
-                   bool bold = false, int dy = 1, Color shadow = DARK);
+// How centred text is set: bold or plain, over a copy in `shadow` `dy` px
+// lower (none when dy is 0 or the shadow clear).
+struct CenteredText {
+  bool bold = false;
+  int dy = 1;
+  Color shadow = DARK;
+};
+// Text centred on column cx at baseline y.
+void text_centered(Canvas& c, const BitmapFont& f, std::string_view s, double cx, double y, int size,
+                   Color col, const CenteredText& o = {});
 
 // A disc of radius r: rows -r..r, each floor(sqrt(r^2 - y^2)) px to either side.
 void disc(Canvas& c, Vec2 centre, int r, Color col);

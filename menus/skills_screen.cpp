@@ -389,7 +389,9 @@ const Texture& SkillsScreen::card_back() {
   disc(c, m, 12, GOLD);
   disc(c, m, 10, PLUM);
   const Texture* paw = art ? art->find_icon("paw") : nullptr;
-  if (paw && !paw->empty()) c.texture(*paw, {m.x - paw->width(), m.y - paw->height()}, false, Color{255, 255, 255}, 2.0);
+  if (paw && !paw->empty())
+    c.texture(*paw, {m.x - paw->width(), m.y - paw->height()},
+              {.modulate = Color{255, 255, 255}, .scale = 2.0});
   _back = Texture(std::move(img));
   return _back;
 }
@@ -411,9 +413,9 @@ const Texture& SkillsScreen::card_face(int skill, int before) {
   disc(c, m, 15, Color{0xe0, 0xc8, 0x98});
   disc(c, m, 13, Color{0xf8, 0xec, 0xd0});
   if (const Texture* ic = art ? art->find_icon(s.icon) : nullptr; ic && !ic->empty())
-    c.texture(*ic, {m.x - ic->width(), m.y - ic->height()}, false, Color{255, 255, 255}, 2.0);
+    c.texture(*ic, {m.x - ic->width(), m.y - ic->height()}, {.modulate = Color{255, 255, 255}, .scale = 2.0});
   if (font) {
-    text_centered(c, *font, s.name, CARD_W / 2.0, 54, 9, INK, true, 0);
+    text_centered(c, *font, s.name, CARD_W / 2.0, 54, 9, INK, {.bold = true, .dy = 0});
     // "LV b", an arrow, "b+1".
     const std::string a = cformat("LV %d", before), b = std::to_string(before + 1);
     const int wa = font->line_width(a, 9), wb = font->line_width(b, 9);
@@ -424,15 +426,17 @@ const Texture& SkillsScreen::card_face(int skill, int before) {
     const std::string v = value_text(s, 1);
     const Color green{0x3f, 0x7d, 0x50};
     if (font->line_width(v, 9) <= 56) {
-      text_centered(c, *font, v, CARD_W / 2.0, 80, 9, green, false, 0);
+      text_centered(c, *font, v, CARD_W / 2.0, 80, 9, green, {.dy = 0});
     } else {
       const auto sp = v.find(' ');
       const std::string l1 = sp == std::string::npos ? v : v.substr(0, sp);
       const std::string l2 = sp == std::string::npos ? "" : v.substr(sp + 1);
-      text_centered(c, *font, l1, CARD_W / 2.0, 78, 9, green, false, 0);
+      text_centered(c, *font, l1, CARD_W / 2.0, 78, 9, green, {.dy = 0});
       // A second line too long for the card at 9 px takes the caption font.
-      if (font->line_width(l2, 9) <= 56 || !small) text_centered(c, *font, l2, CARD_W / 2.0, 88, 9, green, false, 0);
-      else text_centered(c, *small, l2, CARD_W / 2.0, 86, 5, green, false, 0);
+      if (font->line_width(l2, 9) <= 56 || !small)
+        text_centered(c, *font, l2, CARD_W / 2.0, 88, 9, green, {.dy = 0});
+      else
+        text_centered(c, *small, l2, CARD_W / 2.0, 86, 5, green, {.dy = 0});
     }
   }
   return _faces.emplace(key, Texture(std::move(img))).first->second;
@@ -474,8 +478,10 @@ void SkillsScreen::paint_sign(Canvas& c, double a) {
     c.fill_rect({x, r.y + 3, 2, 2}, STONE_PALE.alpha(a));
   }
   if (font) {
-    text_centered(c, *font, "HONE YOUR", r.x + r.w / 2, r.y + 19, 18, GOLD_LIGHT.alpha(a), true, 1, INK);
-    text_centered(c, *font, "SKILLS HERE", r.x + r.w / 2, r.y + 37, 18, GOLD_LIGHT.alpha(a), true, 1, INK);
+    text_centered(c, *font, "HONE YOUR", r.x + r.w / 2, r.y + 19, 18, GOLD_LIGHT.alpha(a),
+                  {.bold = true, .shadow = INK});
+    text_centered(c, *font, "SKILLS HERE", r.x + r.w / 2, r.y + 37, 18, GOLD_LIGHT.alpha(a),
+                  {.bold = true, .shadow = INK});
   }
 }
 
@@ -500,7 +506,8 @@ void SkillsScreen::paint_tile(Canvas& c, int i, double a) {
   const Rect well{r.x + 4, r.y + 5, 22, 22};
   MissionDraw::octo(c, well, 2, MORTAR.alpha(a));
   if (const Texture* ic = art ? art->find_icon(s.tile_icon) : nullptr; ic && !ic->empty())
-    c.texture(*ic, {well.x + 2, well.y + 2}, false, Color{255, 255, 255}.alpha(a * (l == 0 ? 0.45 : 1.0)), 2.0);
+    c.texture(*ic, {well.x + 2, well.y + 2},
+              {.modulate = Color{255, 255, 255}.alpha(a * (l == 0 ? 0.45 : 1.0)), .scale = 2.0});
   if (font) {
     c.text(*font, s.name, {r.x + 30, r.y + 12}, 9, DARK.alpha(a));
     c.text(*font, s.name, {r.x + 30, r.y + 11}, 9, (maxed ? GOLD_LIGHT : BONE).alpha(a));
@@ -535,7 +542,7 @@ void SkillsScreen::paint_deck(Canvas& c, double a) {
     r.y += round_px(away(_entry, 0.6 + 0.05 * i) * 56);
     if (i == 2) r.y -= std::round(std::sin(2.5 * _t) + 1);
     c.fill_rect({r.x - 1, r.y - 1, r.w + 2, r.h + 2}, DARK.alpha(a * 0.8));
-    c.texture_rect(back, r, false, Color{255, 255, 255}.alpha(a));
+    c.texture_rect(back, r, {.modulate = Color{255, 255, 255}.alpha(a)});
   }
   c.pop_clip();
 }
@@ -562,8 +569,8 @@ void SkillsScreen::paint_button(Canvas& c, double a) {
     const std::string label = maxed ? "ALL MAXED" : "DRAW";
     const int size = maxed ? 9 : 18;
     const double y = std::round(fy + (r.h - lip) / 2 + (maxed ? 3 : 7));
-    text_centered(c, *font, label, r.x + r.w / 2, y, size, (can ? INK : DIM).alpha(a), true, 1,
-                  can ? GOLD_DEEP : DARK);
+    text_centered(c, *font, label, r.x + r.w / 2, y, size, (can ? INK : DIM).alpha(a),
+                  {.bold = true, .shadow = can ? GOLD_DEEP : DARK});
   }
   if (maxed || !font) return;
   // The price under it: the roll after a draw, else the live price.
@@ -575,7 +582,8 @@ void SkillsScreen::paint_button(Canvas& c, double a) {
   const double total = w + 12;
   const double x = std::floor(r.x - sx + r.w / 2 - total / 2);
   const double y = r.y + r.h + 13 - (lifted ? 1 : 0);
-  if (paw && !paw->empty()) c.texture(*paw, {x, y - 8}, false, Color{255, 255, 255}.alpha(a * (can ? 1.0 : 0.5)));
+  if (paw && !paw->empty())
+    c.texture(*paw, {x, y - 8}, {.modulate = Color{255, 255, 255}.alpha(a * (can ? 1.0 : 0.5))});
   const Color col = lifted ? WHITE : (can ? GOLD_LIGHT : MUTED_RED);
   bold_text(c, *font, n, {x + 12, y + 1}, 9, DARK.alpha(a));
   bold_text(c, *font, n, {x + 12, y}, 9, col.alpha(a));
@@ -592,7 +600,8 @@ void SkillsScreen::paint_button(Canvas& c, double a) {
 void SkillsScreen::paint_gain(Canvas& c, const Skill& s, int b, double r, Vec2 at, double a) {
   if (!font || r < 0) return;
   const double m = clamp01((r - (GAIN_MERGE + 0.15)) / 0.35);
-  text_centered(c, *font, cformat("%s LV %d", s.name, m > 0.5 ? b + 1 : b), at.x, at.y, 9, GOLD_LIGHT.alpha(a), true);
+  text_centered(c, *font, cformat("%s LV %d", s.name, m > 0.5 ? b + 1 : b), at.x, at.y, 9,
+                GOLD_LIGHT.alpha(a), {.bold = true});
   const std::string old_t = value_text(s, b), new_t = value_text(s, b + 1);
   const std::string old_w = first_word(old_t), new_w = first_word(new_t), rest = rest_words(old_t);
   const int col = std::max(font->line_width(old_w, 9), font->line_width(new_w, 9));
@@ -648,7 +657,8 @@ void SkillsScreen::paint_draw(Canvas& c, double a) {
     MissionDraw::octo(c, {rb.x - 1, rb.y - 1, rb.w + 2, rb.h + 2}, 2, DARK.alpha(A));
     MissionDraw::octo(c, rb, 1, BLOOD.alpha(A));
     c.fill_rect({rb.x + 1, rb.y, rb.w - 2, 1}, CORAL.alpha(A));
-    text_centered(c, *font, text, size().x / 2, rb.y + 11, 9, GOLD_LIGHT.alpha(A), true, 1, WINE);
+    text_centered(c, *font, text, size().x / 2, rb.y + 11, 9, GOLD_LIGHT.alpha(A),
+                  {.bold = true, .shadow = WINE});
     for (int i = 0; i < 2; ++i)
       if (std::sin(6 * _t + i * 2.1) > 0.2)
         glyph(c, STAR5, {i == 0 ? rb.x - 9 : rb.x + rb.w + 4, rb.y - 4.0 + i * 6}, GOLD_LIGHT.alpha(A));
@@ -703,7 +713,7 @@ void SkillsScreen::paint_draw(Canvas& c, double a) {
     const Skill& sk = _skills[static_cast<std::size_t>(_d.cards[static_cast<std::size_t>(i)])];
     const Texture& tex = face ? card_face(_d.cards[static_cast<std::size_t>(i)], level_in(_d.before, sk.id)) : back;
     c.fill_rect({dst.x + 1, dst.y + 2, dst.w, dst.h}, Color{0, 0, 0}.alpha(0.4 * A));
-    c.texture_rect(tex, dst, false, Color{255, 255, 255}.alpha(A));
+    c.texture_rect(tex, dst, {.modulate = Color{255, 255, 255}.alpha(A)});
     if (veil > 0) MissionDraw::octo(c, dst, 3, DARK.alpha(veil * A));
     if (i == _d.picked && s >= 0 && s < 0.5) {
       const double op = std::sin(10 * s);
@@ -713,13 +723,14 @@ void SkillsScreen::paint_draw(Canvas& c, double a) {
   const Rect last = slot_rect(std::min(n, 4) - 1 < 3 ? 0 : 3);
   const double below = last.y + CARD_H + 16;
   if (font) {
-    if (!picked && t > PICK_OPEN) text_centered(c, *font, "TAP A CARD", size().x / 2, below + 8, 9, BONE.alpha(A), true);
+    if (!picked && t > PICK_OPEN)
+      text_centered(c, *font, "TAP A CARD", size().x / 2, below + 8, 9, BONE.alpha(A), {.bold = true});
     if (picked && s >= 0.5) {
       const Skill& sk = _skills[static_cast<std::size_t>(_d.cards[static_cast<std::size_t>(_d.picked)])];
       paint_gain(c, sk, level_in(_d.before, sk.id), s - 0.5, {size().x / 2, below + 4}, A);
     }
     if (picked && s >= TAP_AFTER && static_cast<int>(std::floor(2.5 * _t)) % 2 == 0)
-      text_centered(c, *font, "TAP TO CONTINUE", size().x / 2, below + 34, 9, DIM.alpha(A), false);
+      text_centered(c, *font, "TAP TO CONTINUE", size().x / 2, below + 34, 9, DIM.alpha(A));
   }
 }
 
@@ -738,7 +749,7 @@ void SkillsScreen::paint(Canvas& c, double a) {
     const int tw = bold_width(*font, _toast, 9);
     MissionDraw::octo(c, {std::floor(size().x / 2 - tw / 2.0) - 6, std::round(y) - 10, tw + 12.0, 15}, 2,
                       DARK.alpha(0.8 * op));
-    text_centered(c, *font, _toast, size().x / 2, y, 9, GOLD_LIGHT.alpha(op), true);
+    text_centered(c, *font, _toast, size().x / 2, y, 9, GOLD_LIGHT.alpha(op), {.bold = true});
   }
 }
 

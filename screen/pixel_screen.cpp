@@ -12,6 +12,7 @@
 #include "engine/scene/scene_tree.h"
 #include "game/autopilot.h"
 #include "game/game.h"
+#include "game/save_data.h"
 #include "hud/hud.h"
 #include "online/account.h"
 
@@ -25,7 +26,7 @@ double clamp_side(double v) { return std::clamp(v, 1.0, static_cast<double>(Pixe
 }  // namespace
 
 PixelScreen::PixelScreen(Vec2 window, std::uint64_t seed)
-    : Node("pixel_screen"), _seed(seed), _window(window) {}
+    : Node("pixel_screen"), _seed(seed), _window(window), _save_failures_before(SaveData::write_failures) {}
 
 PixelScreen::~PixelScreen() = default;
 
@@ -173,8 +174,12 @@ std::string PixelScreen::run_summary() const {
   if (!game) return "";
   std::string s = zint::run_summary(*game);
   if (_pilot) s += fmt::format(" bosses stood in {}", _pilot->stood_in());
+  // The save total above is then the one in memory, not the one on disk.
+  if (save_failures() > 0) s += " save failed";
   return s;
 }
+
+int PixelScreen::save_failures() const { return SaveData::write_failures - _save_failures_before; }
 
 std::string PixelScreen::run_tally() const { return game ? zint::run_tally(*game) : ""; }
 

@@ -93,6 +93,7 @@ class PixelScreen : public Node {
   bool run_over() const;            // the run has ended (won or lost)
   std::string run_summary() const;  // how the run stands or ended, one line
   std::string run_tally() const;    // the balance tool's counts, one line of JSON
+  int save_failures() const;        // writes of the save that failed since this screen began
 
   Vec2 min_view() const { return _min_view; }
   Vec2 view_size() const { return _base; }
@@ -121,6 +122,7 @@ class PixelScreen : public Node {
   Image _no_view;                   // what view_image() shows before start-up
   std::vector<InputEvent> _events;  // this frame's, in view pixels
   std::unique_ptr<Autopilot> _pilot;
+  int _save_failures_before = 0;
 };
 
 }  // namespace zint

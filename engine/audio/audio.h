@@ -75,17 +75,30 @@ class Player {
   double _pos_frames = 0.0;
 };
 
+// What the master limiter did since it was last asked (frames rendered, frames
+// it cut, its deepest cut as a gain, and the loudest sample of the bus before it).
+struct LimiterStats {
+  std::uint64_t frames = 0, active = 0;
+  float deepest = 1.0f;
+  float peak = 0.0f;
+};
+
 // Mixes every live player into interleaved stereo float frames. Players hold a
 // voice only while they play; there are VOICES of them, and decoded samples
 // (effects) may take all but STREAM_RESERVE, so a burst of effects can never
 // keep music or a stinger from starting. A mixer outlives the players it made.
+// The sum passes the master bus: a fixed trim (master_db) for headroom, then
+// a limiter that holds the peak at full scale.
 class Mixer {
  public:
   static constexpr int VOICES = 64;
   static constexpr int STREAM_RESERVE = 8;
   static constexpr int BLOCK = 512;  // frames a gain ramp spans
+  // The game's bus trim: a crowd of effects, each mastered near full scale,
+  // sums under full scale, so the limiter only takes the rare pile-up.
+  static constexpr double MASTER_DB = -2.0;
 
-  explicit Mixer(int rate = 48000);
+  explicit Mixer(int rate = 48000, double master_db = 0.0);
   ~Mixer();
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
@@ -104,6 +117,8 @@ class Mixer {
   // Commands made before the call apply from its first frame; gain changes
   // ramp across each BLOCK.
   void render(float* out, int frames);
+  // Any thread: the limiter's figures since the last call, and a fresh count.
+  LimiterStats take_limiter_stats();
 
   // Implementation detail shared with Player.
   struct Impl;
@@ -114,7 +129,7 @@ class Mixer {
 };
 
 // The process-wide mixer that hosts attach their audio device to and the
-// game's Sound node plays through.
+// game's Sound node plays through (with the MASTER_DB trim).
 Mixer& main_mixer();
 
 // An output for a mixer: the SDL device on the desktop, nothing headless.

@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "engine/audio/audio.h"
 #include "engine/audio/clip.h"
@@ -175,7 +176,7 @@ struct Mixer::Impl {
     std::lock_guard<std::mutex> _lock;
   };
 
-  explicit Impl(int r) : rate(r) {}
+  Impl(int r, double master_db) : rate(r), master(linear_gain(master_db)) {}
   ~Impl() {
     for (Rec& r : recs) {
       if (r.owner) {
@@ -186,8 +187,10 @@ struct Mixer::Impl {
   }
 
   const int rate;
+  const float master;  // the bus trim
   std::mutex mutex;
   // Shared, under the mutex.
+  LimiterStats limiter;
   std::array<Command, VOICES> commands;
   std::array<Report, VOICES> reports;
   std::uint64_t takes = 0;
@@ -516,28 +519,38 @@ struct Mixer::Impl {
     }
   }
 
-  // The master limiter: a crowd of effects, each near full scale, may sum past
-  // it. The gain drops at once to hold the peak at the ceiling and recovers
-  // within half a second; at rest it is exactly 1, so a mix that
-  // stays under the ceiling passes untouched.
+  // The master bus: the trim, then the limiter. A pile-up of effects may still
+  // sum past full scale: the gain drops at once to hold the peak at the
+  // ceiling and recovers within half a second; at rest it is exactly 1, so a
+  // mix that stays under the ceiling passes untouched.
   static constexpr float LIMIT_CEILING = 1.0f;  // full scale
   float limit_gain = 1.0f;
-  void limit(float* out, int frames) {
+  LimiterStats limit(float* out, int frames) {
     const float recover = 1.0f - std::exp(-1.0f / (0.1f * static_cast<float>(rate)));
+    LimiterStats s;
+    s.frames = static_cast<std::uint64_t>(frames);
     float g = limit_gain;
     for (int i = 0; i < frames; ++i) {
       float& l = out[2 * i];
       float& r = out[2 * i + 1];
+      if (master != 1.0f) {
+        l *= master;
+        r *= master;
+      }
       const float peak = std::max(std::fabs(l), std::fabs(r));
+      s.peak = std::max(s.peak, peak);
       if (peak * g > LIMIT_CEILING) g = LIMIT_CEILING / peak;
       if (g != 1.0f) {
         l *= g;
         r *= g;
+        ++s.active;
+        s.deepest = std::min(s.deepest, g);
         // Aiming a little past 1 makes the gain arrive at exactly 1.
         g = std::min(1.0f, g + (1.01f - g) * recover);
       }
     }
     limit_gain = g;
+    return s;
   }
 
   void render(float* out, int frames) {
@@ -559,8 +572,12 @@ struct Mixer::Impl {
     std::fill(out, out + 2 * static_cast<std::size_t>(frames), 0.0f);
     for (int at = 0; at < frames; at += Mixer::BLOCK)
       mix_block(out + 2 * at, std::min(Mixer::BLOCK, frames - at));
-    limit(out, frames);
+    const LimiterStats bus = limit(out, frames);
     std::lock_guard lock(mutex);
+    limiter.frames += bus.frames;
+    limiter.active += bus.active;
+    limiter.deepest = std::min(limiter.deepest, bus.deepest);
+    limiter.peak = std::max(limiter.peak, bus.peak);
     for (int v = 0; v < VOICES; ++v) {
       Voice& voice = voices[v];
       if (!voice.report) continue;
@@ -574,13 +591,18 @@ struct Mixer::Impl {
 
 // ---- Mixer
 
-Mixer::Mixer(int rate) : _impl(std::make_unique<Impl>(std::clamp(rate, 8000, 192000))) {
+Mixer::Mixer(int rate, double master_db) : _impl(std::make_unique<Impl>(std::clamp(rate, 8000, 192000), master_db)) {
   if (rate < 8000 || rate > 192000) log::warn("audio: mixer rate {} Hz clamped to {} Hz", rate, _impl->rate);
 }
 
 Mixer::~Mixer() = default;
 
 int Mixer::rate() const { return _impl->rate; }
+
+LimiterStats Mixer::take_limiter_stats() {
+  std::lock_guard lock(_impl->mutex);
+  return std::exchange(_impl->limiter, LimiterStats{});
+}
 
 std::unique_ptr<Player> Mixer::create_player(ClipPtr clip) {
   if (!clip) return nullptr;
@@ -623,7 +645,7 @@ void Mixer::render(float* out, int frames) {
 }
 
 Mixer& main_mixer() {
-  static Mixer mixer;
+  static Mixer mixer(48000, Mixer::MASTER_DB);
   return mixer;
 }
 

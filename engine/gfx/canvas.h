@@ -124,25 +124,6 @@ class Canvas {
   // dst's top-left (any value: it wraps). `mirror` flips every tile.
   void tiled(const Texture& t, Rect dst, Vec2 offset = Vec2{}, const StretchOptions& o = {});
 
-  // The positional forms the game and HUD drawing still call; they go once
-  // those calls name their options.
-  void texture(const Texture& t, Vec2 pos, bool mirror, Color modulate = Color{}, double scale = 1.0) {
-    texture(t, pos, TextureOptions{mirror, modulate, scale});
-  }
-  void texture_region(const Texture& t, IRect src, Vec2 pos, bool mirror, Color modulate = Color{},
-                      double scale = 1.0) {
-    texture_region(t, src, pos, TextureOptions{mirror, modulate, scale});
-  }
-  void texture_rect(const Texture& t, Rect dst, bool mirror, Color modulate = Color{}) {
-    texture_rect(t, dst, StretchOptions{mirror, modulate});
-  }
-  void texture_rect_region(const Texture& t, IRect src, Rect dst, bool mirror, Color modulate = Color{}) {
-    texture_rect_region(t, src, dst, StretchOptions{mirror, modulate});
-  }
-  void tiled(const Texture& t, Rect dst, Vec2 offset, bool mirror, Color modulate = Color{}) {
-    tiled(t, dst, offset, StretchOptions{mirror, modulate});
-  }
-
   // ---- Text
   // `pos` is the left end of the first line's baseline. '\n' starts a new line.
   // Drawn at font.scale_for(size): whole factors only.

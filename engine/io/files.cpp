@@ -1,4 +1,5 @@
 #include "engine/io/files.h"
+#include "engine/io/pack.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -128,11 +129,15 @@ ReadResult read_package(std::string_view rel) {
     log::warn_once(std::string("pkg-refused:") + std::string(rel), "refused package path \"{}\"", rel);
     return ReadResult{ReadStatus::Refused, {}};
   }
+  bool served = false;
+  ReadResult from_pack = read_pack_first(rel, &served);
+  if (served) return from_pack;
   return read_file(package_path(rel));
 }
 
 bool package_exists(std::string_view rel) {
   std::error_code ec;
+  if (pack_has(rel)) return true;
   return safe_relative(rel) && fs::is_regular_file(package_path(rel), ec);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "engine/io/files.h"
+
 namespace zint::net {
 
 std::string FakeHttp::Sent::header(std::string_view name) const {
@@ -23,16 +25,32 @@ StartError FakeHttp::start(Request request, Done done) {
     _refuse = StartError::Started;
     return e;
   }
-  _sent.push_back({std::move(request), std::move(done), false});
+  Sent sent;
+  sent.request = std::move(request);
+  sent.done = std::move(done);
+  _sent.push_back(std::move(sent));
   return StartError::Started;
 }
 
-StartError FakeHttp::download(DownloadRequest request, OnProgress, Done done) {
+StartError FakeHttp::download(DownloadRequest request, OnProgress progress, Done done) {
   Request r;
   r.url = std::move(request.url);
   r.headers = std::move(request.headers);
   r.timeout = 0;
-  return start(std::move(r), std::move(done));
+  const StartError e = start(std::move(r), std::move(done));
+  if (e == StartError::Started) {
+    Sent& s = _sent.back();
+    s.download = true;
+    s.to = std::move(request.to);
+    s.max_bytes = request.max_bytes;
+    s.progress = std::move(progress);
+  }
+  return e;
+}
+
+void FakeHttp::progress(int i, std::int64_t received, std::int64_t total) {
+  if (i < 0 || i >= static_cast<int>(_sent.size()) || _sent[i].answered || !_sent[i].progress) return;
+  _sent[i].progress(Progress{received, total});
 }
 
 int FakeHttp::in_flight() const {
@@ -64,7 +82,17 @@ void FakeHttp::answer(int i, int status, std::string body) {
   _sent[i].answered = true;
   Response r;
   r.status = status;
-  r.body = std::move(body);
+  if (_sent[i].download) {
+    if (status / 100 == 2 && static_cast<std::int64_t>(body.size()) > _sent[i].max_bytes) {
+      r.status = 0;
+      r.result = Result::TooLarge;
+    } else if (status / 100 == 2 && !io::write_atomic(_sent[i].to, body)) {
+      r.status = 0;
+      r.result = Result::FileError;
+    }
+  } else {
+    r.body = std::move(body);
+  }
   Done done = std::move(_sent[i].done);  // _sent may grow inside the callback
   if (done) done(r);
 }

@@ -15,6 +15,12 @@ class FakeHttp final : public Http {
     Request request;
     Done done;
     bool answered = false;
+    // Downloads: answering 2xx writes the body to `to` (over `max_bytes`
+    // fails as TooLarge and leaves no file), as the real transports do.
+    bool download = false;
+    std::filesystem::path to;
+    std::int64_t max_bytes = 0;
+    OnProgress progress;
     std::string header(std::string_view name) const;  // "" when absent
   };
 
@@ -32,6 +38,8 @@ class FakeHttp final : public Http {
   // Answers request `i` now (its callback runs inside this call).
   void answer(int i, int status, std::string body = "");
   void fail(int i, Result result = Result::Failed);
+  // Reports a download's progress (its callback runs inside this call).
+  void progress(int i, std::int64_t received, std::int64_t total);
   // Makes the next start() fail with this error.
   void refuse_next(StartError error) { _refuse = error; }
 

@@ -4,7 +4,8 @@
 namespace zint::os {
 
 // Build feature tags, fixed when the program is built: "web" in the browser
-// build, "desktop" in native builds (the desktop and headless hosts).
+// build, "desktop" and "ota" (boot patches) in native builds (the desktop
+// and headless hosts).
 bool has_feature(std::string_view tag);
 
 }  // namespace zint::os

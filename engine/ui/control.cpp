@@ -27,7 +27,7 @@ bool is_motion(const InputEvent& e) {
 // Only the primary pointer works the UI: the left button, or a touch (which
 // the touch screen reports as one finger per index; any finger taps).
 bool primary(const InputEvent& e) {
-  if (e.type == EventType::MouseDown || e.type == EventType::MouseUp) return e.button == MOUSE_LEFT;
+  if (e.type == EventType::MouseDown || e.type == EventType::MouseUp) return e.button == MouseButton::Left;
   return true;
 }
 
@@ -257,7 +257,7 @@ void TextureRect::paint(Canvas& c, double a) {
   Vec2 at;
   if (centered)
     at = {std::floor((size().x - texture->width() * k) / 2), std::floor((size().y - texture->height() * k) / 2)};
-  c.texture(*texture, at, false, Color{255, 255, 255}.alpha(a), k);
+  c.texture(*texture, at, {.modulate = Color{255, 255, 255}.alpha(a), .scale = static_cast<double>(k)});
 }
 
 Vec2 TextureRect::content_min_size() const {
@@ -389,7 +389,7 @@ void Button::paint(Canvas& c, double a) {
   if (icon && !icon->empty()) {
     const double x = std::floor((size().x - icon->width()) / 2);
     const double y = s.margin_top + std::floor((inner_h - icon->height()) / 2);
-    c.texture(*icon, {x, y}, false, Color{255, 255, 255}.alpha(a));
+    c.texture(*icon, {x, y}, {.modulate = Color{255, 255, 255}.alpha(a)});
   }
   if (has_focus())
     stroke_cut_rect(c, {-1.0 * focus_expand, -1.0 * focus_expand, size().x + 2.0 * focus_expand,

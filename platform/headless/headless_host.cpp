@@ -13,6 +13,7 @@
 #include "engine/net/curl_http.h"
 #include "engine/net/http.h"
 #include "engine/os/secret_store.h"
+#include "screen/ota_boot.h"
 #include "screen/pixel_screen.h"
 
 namespace zint::headless {
@@ -191,6 +192,7 @@ RunOutcome run_session(const RunSpec& spec) {
     log::warn("headless: {} requests still in flight after {:.0f} s; leaving them", net::http().in_flight(),
               IN_FLIGHT_WAIT);
   out.signed_in = s.screen().account_signed_in();
+  out.save_failures = s.screen().save_failures();
   return out;
 }
 
@@ -225,6 +227,8 @@ int run_command(const Options& o, std::ostream& out, std::ostream& err) {
     return 0;
   }
   const OnlineServices online;
+  // The boot's patch check runs to its end before the game's first frame.
+  OtaBoot::run();
   RunOutcome result;
   if (o.replay) {
     const io::ReadResult file = io::read_file(*o.replay);
@@ -295,6 +299,11 @@ int run_command(const Options& o, std::ostream& out, std::ostream& err) {
     err << "zint_headless: " << result.write_error << "\n";
     code = 1;
   }
+  if (result.save_failures > 0) {
+    err << fmt::format("zint_headless: the save could not be written ({} tries); this run's progress is not on disk\n",
+                       result.save_failures);
+    code = 1;
+  }
   if (result.drift) {
     if (!result.drift_note.empty())
       err << fmt::format("zint_headless: replay drift before frame 1: {}\n", result.drift_note);
@@ -307,9 +316,9 @@ int run_command(const Options& o, std::ostream& out, std::ostream& err) {
   if (o.summary) {
     std::string files;
     for (const auto& p : result.written) files += (files.empty() ? "" : " ") + p.string();
-    out << fmt::format("frames {} state {} elapsed {:.2f} pngs {} account {}\n", result.frames_run,
+    out << fmt::format("frames {} state {} elapsed {:.2f} pngs {} account {}{}\n", result.frames_run,
                        result.state, result.elapsed, files.empty() ? "none" : files,
-                       result.signed_in ? "signed-in" : "guest");
+                       result.signed_in ? "signed-in" : "guest", result.save_failures > 0 ? " save failed" : "");
     if (!o.autopilot.empty()) out << result.run_summary << "\n";
   }
   if (o.tally && !o.autopilot.empty()) out << "tally " << result.run_tally << "\n";

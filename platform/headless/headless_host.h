@@ -82,6 +82,7 @@ struct RunOutcome {
   std::string write_error;  // empty when every PNG was written
   Replay recorded;          // the run as a replay
   bool signed_in = false;   // the account client held a sign-in at the end
+  int save_failures = 0;    // writes of the save that failed during the run
 };
 
 // How long a run's end waits for requests still in flight, seconds.

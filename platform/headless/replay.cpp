@@ -89,6 +89,7 @@ ReplayRead read_replay(std::string_view text) {
         text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     pos = nl == std::string_view::npos ? text.size() : nl + 1;
     ++line_no;
+    if (std::string error = past_caps(line_no, pos); !error.empty()) return fail(error);
     if (trim(line).empty()) continue;
     const auto [word, rest] = head(line);
 
@@ -157,6 +158,8 @@ ReplayRead read_replay(std::string_view text) {
     } else if (word == "end") {
       if (!parse_whole(rest, r.end_frame) || r.end_frame < 1)
         return fail(fmt::format("bad end frame '{}'", rest));
+      if (r.end_frame > MAX_SCRIPT_FRAME)
+        return fail(fmt::format("end frame {} is past the longest replay ({} frames)", r.end_frame, MAX_SCRIPT_FRAME));
       have_end = true;
     } else {
       return fail(fmt::format("unknown record '{}'", word));

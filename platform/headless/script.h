@@ -33,7 +33,16 @@ struct ScriptParse {
 };
 
 constexpr int MAX_FINGER = 9;
-constexpr int MAX_SCRIPT_FRAME = 10'000'000;
+// What a script or a replay may hold: a run of over four hours at 60 frames a
+// second, a quarter of a million lines, 16 MiB. Past any of them the file is
+// refused at the line that crosses it, before it takes the memory.
+constexpr int MAX_SCRIPT_FRAME = 1'000'000;
+constexpr int MAX_SCRIPT_LINES = 250'000;
+constexpr std::size_t MAX_SCRIPT_BYTES = std::size_t{16} << 20;
+
+// The error for line `line_no`, which ends at byte `end` of its file, when
+// the file is past a cap there; "" when it is within them.
+std::string past_caps(int line_no, std::size_t end);
 
 ScriptParse parse_script(std::string_view text);
 

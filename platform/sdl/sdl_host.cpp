@@ -6,7 +6,9 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/os/text_input.h"
 #include "engine/os/window.h"
+#include "screen/ota_boot.h"
 #include "screen/pixel_screen.h"
 
 namespace zint {
@@ -19,6 +21,7 @@ SdlHost::SdlHost() = default;
 
 SdlHost::~SdlHost() {
   os::install_window(nullptr);
+  os::install_text_input(nullptr);
   // The game goes before the window it draws for, and before the network
   // and secrets it was given.
   if (_screen) _tree.root().remove_child(_screen);
@@ -42,6 +45,7 @@ bool SdlHost::open(std::uint64_t seed) {
     return false;
   }
   _sdl_up = true;
+  SDL_StopTextInput();  // SDL starts with text input on; it is on only while a field has the focus
 
   // Twice the smallest view, shrunk to fit the screen when it is smaller.
   const Vec2 min = PixelScreen::read_min_view();
@@ -81,8 +85,46 @@ bool SdlHost::open(std::uint64_t seed) {
   net::install_http(&_http);
   _secrets = os::make_desktop_secret_store();
   os::install_secret_store(_secrets.get());
+  _text.to_window = [this](Rect view) {
+    const double s = _screen ? _screen->scale() : 1.0;
+    const Vec2 o = _screen ? _screen->origin() : Vec2{};
+    const Vec2 k{output_size().x > 0 ? window_size().x / output_size().x : 1.0,
+                 output_size().y > 0 ? window_size().y / output_size().y : 1.0};
+    return SDL_Rect{static_cast<int>((o.x + view.x * s) * k.x), static_cast<int>((o.y + view.y * s) * k.y),
+                    static_cast<int>(view.w * s * k.x), static_cast<int>(view.h * s * k.y)};
+  };
+  os::install_text_input(&_text);
 
+  if (!boot()) return false;
   _screen = _tree.root().add_child(std::make_unique<PixelScreen>(output_size(), seed));
+  return true;
+}
+
+bool SdlHost::boot() {
+  // The patch check and download run before the game's first frame, with
+  // their progress bar drawn straight into the window.
+  OtaBoot ota;
+  ota.start(nullptr);
+  while (!ota.done()) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev))
+      if (ev.type == SDL_QUIT) return false;
+    _http.pump();
+    const Vec2 size = output_size();
+    SDL_SetRenderDrawColor(_renderer, 18, 14, 24, 255);
+    SDL_RenderClear(_renderer);
+    if (const auto bar = ota.bar_rects(size)) {
+      auto fill = [this](Rect r, Uint8 cr, Uint8 cg, Uint8 cb) {
+        const SDL_Rect sr{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+        SDL_SetRenderDrawColor(_renderer, cr, cg, cb, 255);
+        SDL_RenderFillRect(_renderer, &sr);
+      };
+      fill(bar->frame, 214, 170, 92);
+      fill(bar->track, 18, 14, 24);
+      fill(bar->fill, 143, 211, 199);
+    }
+    SDL_RenderPresent(_renderer);
+  }
   return true;
 }
 
@@ -121,6 +163,7 @@ void SdlHost::gather_events() {
       default:
         break;
     }
+    if (_text.handle(ev)) continue;
     // Mapped now, with the fit the event was made under.
     if (const auto e = _input.translate(ev, output_size(), window_size())) _screen->push_event(*e);
   }

@@ -12,6 +12,7 @@
 #include "engine/scene/scene_tree.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_text_input.h"
 
 namespace zint {
 
@@ -41,6 +42,7 @@ class SdlHost {
   int run();
 
  private:
+  bool boot();  // false when the window closed during it
   void gather_events();
   void refit();  // when the pixel size differs from the one fitted
   void present();
@@ -64,6 +66,7 @@ class SdlHost {
   SceneTree _tree;
   PixelScreen* _screen = nullptr;
   SdlInput _input;
+  SdlTextInput _text;
   bool _quit = false;
   bool _sdl_up = false;
 };

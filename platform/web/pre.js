@@ -114,6 +114,7 @@ zint.present = function (ptr, w, h, k, ox, oy, dw, dh) {
   cc.fillRect(0, 0, c.width, c.height);
   cc.imageSmoothingEnabled = true;
   cc.drawImage(s, ox, oy, dw, dh);
+  zint.fit = {w: w, h: h, ox: ox, oy: oy, dw: dw, dh: dh};
   zint.frames++;
   if (!zint.firstFrameAt) {
     zint.firstFrameAt = performance.now();
@@ -202,4 +203,78 @@ zint.openAccount = function (id, state) {
   } catch (e) {
     console.warn('[warn] account: the page sheet could not open: ' + e);
   }
+};
+
+// The focused text field's hidden input: it sits over the box the game draws
+// (so the phone's keyboard and the page's caret land there), raises the
+// keyboard its mode asks for, and hands its whole value back after every
+// change that is not an unfinished composition. Values pass as arguments.
+zint.TEXT_MODES = ['text', 'numeric', 'decimal'];
+zint.textPlace = function (x, y, w, h) {
+  var f = zint.fit, el = zint.textEl;
+  if (!f || !el) return;
+  var r = window.devicePixelRatio || 1, sx = f.dw / f.w, sy = f.dh / f.h;
+  el.style.left = (f.ox + x * sx) / r + 'px';
+  el.style.top = (f.oy + y * sy) / r + 'px';
+  el.style.width = Math.max(1, (w * sx) / r) + 'px';
+  el.style.height = Math.max(1, (h * sy) / r) + 'px';
+};
+zint.codePoints = function (s, units) {
+  return Array.from(s.slice(0, units)).length;
+};
+zint.textStart = function (mode, x, y, w, h, text, caret) {
+  var el = zint.textEl;
+  if (!el) {
+    el = zint.textEl = document.createElement('input');
+    el.type = 'text';
+    el.autocomplete = 'off';
+    el.setAttribute('autocapitalize', 'off');
+    el.setAttribute('spellcheck', 'false');
+    el.style.cssText = 'position:fixed;opacity:0;border:0;padding:0;margin:0;font-size:16px;z-index:1';
+    el.addEventListener('compositionstart', function () { zint.composing = true; });
+    el.addEventListener('compositionend', function () {
+      zint.composing = false;
+      zint.textSend();
+    });
+    el.addEventListener('input', function (ev) {
+      if (!zint.composing && !ev.isComposing) zint.textSend();
+    });
+    el.addEventListener('keydown', function (ev) {
+      if (ev.key === 'Enter' && !ev.isComposing) {
+        ev.preventDefault();
+        Module.ccall('zint_web_text_submit', null, [], []);
+      }
+    });
+    el.addEventListener('blur', function () {
+      if (zint.textOn) {
+        zint.textOn = false;
+        Module.ccall('zint_web_text_lost', null, [], []);
+      }
+    });
+    document.body.appendChild(el);
+  }
+  el.setAttribute('inputmode', zint.TEXT_MODES[mode] || 'text');
+  el.value = text;
+  zint.textPlace(x, y, w, h);
+  zint.textOn = true;
+  el.focus();
+  var at = Array.from(text).slice(0, caret).join('').length;
+  try { el.setSelectionRange(at, at); } catch (e) {}
+};
+zint.textSend = function () {
+  var el = zint.textEl;
+  Module.ccall('zint_web_text_replace', null, ['string', 'number'],
+               [el.value, zint.codePoints(el.value, el.selectionStart || 0)]);
+};
+zint.textArea = function (x, y, w, h) { zint.textPlace(x, y, w, h); };
+zint.textSet = function (text, caret) {
+  var el = zint.textEl;
+  if (!el) return;
+  el.value = text;
+  var at = Array.from(text).slice(0, caret).join('').length;
+  try { el.setSelectionRange(at, at); } catch (e) {}
+};
+zint.textStop = function () {
+  zint.textOn = false;
+  if (zint.textEl) zint.textEl.blur();
 };

@@ -19,7 +19,7 @@ target_link_options(zint_web PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864
   -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=_main,_zint_web_audio_render,_zint_web_test_step,_zint_web_run_facts,_zint_web_account_answer,_zint_web_test_account_sheet
+  -sEXPORTED_FUNCTIONS=_main,_zint_web_audio_render,_zint_web_test_step,_zint_web_run_facts,_zint_web_account_answer,_zint_web_test_account_sheet,_zint_web_text_replace,_zint_web_text_submit,_zint_web_text_lost
   -sFORCE_FILESYSTEM=1
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString,FS_createPath,FS_createDataFile,FS_createPreloadedFile,addRunDependency,removeRunDependency
   -sFETCH=1

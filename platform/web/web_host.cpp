@@ -15,6 +15,7 @@
 #include "engine/io/files.h"
 #include "engine/net/http.h"
 #include "engine/os/features.h"
+#include "engine/os/text_input.h"
 #include "screen/pixel_screen.h"
 
 // clang-format off
@@ -125,6 +126,7 @@ WebHost::WebHost() {
 
 WebHost::~WebHost() {
   os::install_window(nullptr);
+  os::install_text_input(nullptr);
   if (_screen) _tree.root().remove_child(_screen);
   os::install_page_bridge(nullptr);
   io::install_storage_sync(nullptr);
@@ -149,6 +151,7 @@ void WebHost::open(const WebOptions& options) {
   // for as long as the page is open.
   net::install_http(&_http);
   os::install_window(&_title);
+  os::install_text_input(&_text);
   if (!_audio.start(audio::main_mixer())) log::warn("no sound device: the game plays silent");
   _screen = _tree.root().add_child(std::make_unique<PixelScreen>(canvas_size(), _options.seed));
   // The page starts playing at once, as the headless runs it is checked

@@ -15,6 +15,7 @@
 #include "engine/os/window.h"
 #include "engine/scene/scene_tree.h"
 #include "platform/web/web_input.h"
+#include "platform/web/web_text_input.h"
 #include "platform/web/web_options.h"
 
 namespace zint {
@@ -92,6 +93,7 @@ class WebHost {
   WebPage _page;
   net::FetchHttp _http;
   WebTitle _title;
+  WebTextInput _text;
   WebStorage _storage{USER_DIR};
   SceneTree _tree;
   PixelScreen* _screen = nullptr;

@@ -35,7 +35,7 @@ class GameDatabaseTest : public test::UserFolderTest {
   fs::path _dir;
 };
 
-TEST_F(GameDatabaseTest, EveryFaultGivesItsLineAndAnEmptyTable) {
+TEST_F(GameDatabaseTest, EveryFaultGivesItsLineAndThePackagedTable) {
   struct Case {
     const char* name;
     std::function<void(GameDatabaseTest&)> make;
@@ -65,8 +65,9 @@ TEST_F(GameDatabaseTest, EveryFaultGivesItsLineAndAnEmptyTable) {
     GameDatabase db;
     db.load_all();
     EXPECT_TRUE(cap.contains(std::string(c.line) + path("heroes"))) << c.name << "\n" << cap.text();
-    EXPECT_TRUE(db.get_table("heroes").is_object()) << c.name;
-    EXPECT_TRUE(db.get_table("heroes").empty()) << c.name;
+    EXPECT_TRUE(cap.contains("data/heroes.json: using the table built into the game instead")) << c.name;
+    EXPECT_FALSE(builtin_table("heroes").empty());
+    EXPECT_EQ(db.get_table("heroes"), builtin_table("heroes")) << c.name;
     ASSERT_NE(db.table("heroes"), nullptr) << c.name;
   }
 }
@@ -82,7 +83,7 @@ TEST_F(GameDatabaseTest, UnreadableFileIsReported) {
   GameDatabase db;
   db.load_all();
   EXPECT_TRUE(cap.contains("Could not open data file: " + path("heroes")));
-  EXPECT_TRUE(db.tables["heroes"].empty());
+  EXPECT_EQ(db.tables["heroes"], builtin_table("heroes"));
 }
 
 TEST_F(GameDatabaseTest, LoadsEveryTableInOrderAndLoadAllStartsOver) {
@@ -101,7 +102,7 @@ TEST_F(GameDatabaseTest, LoadsEveryTableInOrderAndLoadAllStartsOver) {
   log::Capture cap;
   db.load_all();
   EXPECT_FALSE(db.tables.contains("extra"));
-  EXPECT_TRUE(db.get_table("bosses").empty());
+  EXPECT_EQ(db.get_table("bosses"), builtin_table("bosses"));
   EXPECT_EQ(cap.count("Missing data file"), 1);
 }
 
@@ -110,6 +111,11 @@ TEST_F(GameDatabaseTest, LookupsSkipWhatIsNotARow) {
                                   {"id": "bell", "n": 2}], "max_level": {"id": "bell"}})");
   GameDatabase db;
   db.load_all();
+  // The loader's check leaves out the rows that are not objects; the
+  // lookups skip them on a table changed since.
+  EXPECT_EQ(db.get_items("weapons", "weapons").size(), 4u);
+  db.tables["weapons"] = jr::parse(R"({"weapons": [3, "bell", {"name": "no id"}, {"id": 7}, {"id": "bell", "n": 1},
+                                  {"id": "bell", "n": 2}], "max_level": {"id": "bell"}})");
   EXPECT_EQ(jr::integer(db.find_by_id("weapons", "weapons", "bell"), "n", 0), 1);  // the first match
   EXPECT_TRUE(db.find_by_id("weapons", "weapons", "yarn").empty());
   EXPECT_TRUE(db.find_by_id("weapons", "max_level", "bell").empty());  // not a list
@@ -150,7 +156,8 @@ TEST_F(GameDatabaseTest, DeeplyNestedTableIsRefused) {
     GameDatabase db;
     db.load_all();
     const Json& stages = db.get_items("stages", "stages");
-    EXPECT_EQ(stages.size(), c.loads ? 1u : 0u) << c.depth;
+    EXPECT_EQ(stages, c.loads ? stages : builtin_table("stages")["stages"]) << c.depth;
+    EXPECT_EQ(stages.size(), c.loads ? 1u : builtin_table("stages")["stages"].size()) << c.depth;
     EXPECT_EQ(cap.contains("Data file did not contain a JSON object: " + path("stages")), !c.loads)
         << c.depth;
     if (c.loads) {

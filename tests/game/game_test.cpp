@@ -167,19 +167,21 @@ TEST_F(GameNodeTest, RoomsRunStartsInTheRoomTheEnvironmentNames) {
   }
 }
 
-TEST_F(GameNodeTest, MissingTablesStartWithDefaults) {
+// Without its files the game plays the tables built into it, as packaged.
+TEST_F(GameNodeTest, MissingTablesPlayTheBuiltInOnes) {
   log::Capture cap;
   use_package({});
   Game& g = start();
   EXPECT_TRUE(cap.contains("Missing data file"));
+  EXPECT_TRUE(cap.contains("data/heroes.json: using the table built into the game instead"));
   EXPECT_EQ(g.state, State::TITLE);
-  EXPECT_TRUE(g.hero->is_object());
-  EXPECT_EQ(g.equip, Json({{"bell", 1}}));
-  EXPECT_EQ(g.p.hp, 100.0);
-  EXPECT_EQ(g.next_wave, 75.0);
-  EXPECT_EQ(g.max_weapon_level, 5);
-  EXPECT_EQ(g.max_upgrade_level, 5);
-  EXPECT_EQ(g.stage.id, "level1");
+  const Json& hero = builtin_table("heroes")["heroes"][0];
+  EXPECT_EQ(*g.hero, hero);
+  EXPECT_EQ(g.equip, Json({{jr::str(hero, "starting_weapon_id", ""), 1}}));
+  EXPECT_EQ(g.p.hp, jr::num(hero["base_stats"], "max_health", 0));
+  EXPECT_EQ(g.max_weapon_level, jr::integer(builtin_table("weapons"), "max_level", 0));
+  EXPECT_EQ(g.stage.id, jr::str(builtin_table("stages")["stages"][0], "id", ""));
+  EXPECT_FALSE(g.legs().empty());
   // The run still steps and dies without any table.
   play();
   g.p.hp = 0;
@@ -305,7 +307,7 @@ const Transition TRANSITIONS[] = {
      State::PLAY},
     {"right click in chest skips", State::CHEST,
      [](GameNodeTest& t, Game&) {
-       t.send(InputEvent::mouse(EventType::MouseDown, {5, 5}, MOUSE_RIGHT));
+       t.send(InputEvent::mouse(EventType::MouseDown, {5, 5}, MouseButton::Right));
      },
      State::PLAY},
     {"focus loss in chest", State::CHEST, [](GameNodeTest& t, Game&) { lose_focus(t); }, State::CHEST},
@@ -499,7 +501,7 @@ TEST_F(GameNodeTest, OnlyTheFingerThatStartedTheStickMovesOrReleasesIt) {
 TEST_F(GameNodeTest, MouseStickIsTheLeftButton) {
   Game& g = start();
   play();
-  send(InputEvent::mouse(EventType::MouseDown, {50, 50}, MOUSE_RIGHT));
+  send(InputEvent::mouse(EventType::MouseDown, {50, 50}, MouseButton::Right));
   EXPECT_FALSE(g.joy);
   send(InputEvent::mouse(EventType::MouseDown, {50, 50}));
   ASSERT_TRUE(g.joy);
@@ -507,7 +509,7 @@ TEST_F(GameNodeTest, MouseStickIsTheLeftButton) {
   send(InputEvent::mouse(EventType::MouseMotion, {70, 50}));
   EXPECT_EQ(g.joy->cur, Vec2(70, 50));
   send(InputEvent::touch(EventType::TouchUp, 0, {70, 50}));
-  send(InputEvent::mouse(EventType::MouseUp, {70, 50}, MOUSE_RIGHT));
+  send(InputEvent::mouse(EventType::MouseUp, {70, 50}, MouseButton::Right));
   ASSERT_TRUE(g.joy);
   send(InputEvent::mouse(EventType::MouseUp, {70, 50}));
   EXPECT_FALSE(g.joy);
@@ -874,10 +876,10 @@ TEST_F(GameNodeTest, OutOfRangeTableValuesGiveSoundRunValues) {
       {R"({"max_level": 7})", R"({"spawn_every_seconds": [10, 20]})", 7, 10, 20, false},
       {R"({"max_level": 0})", R"({})", 1, 40, 70, true},
       {R"({"max_level": -4})", R"({})", 1, 40, 70, true},
-      {R"({"max_level": 2147483647})", R"({})", 1000, 40, 70, true},
-      {R"({"max_level": 1e300})", R"({})", 1000, 40, 70, true},
-      {R"({})", R"({"spawn_every_seconds": [-1e308, 1e308]})", 5, 0, 86400, true},
-      {R"({})", R"({"spawn_every_seconds": [-5, -1]})", 5, 0, 0, true},
+      {R"({"max_level": 2147483647})", R"({})", 50, 40, 70, true},
+      {R"({"max_level": 1e300})", R"({})", 50, 40, 70, true},
+      {R"({})", R"({"spawn_every_seconds": [-1e308, 1e308]})", 5, 1, 3600, true},
+      {R"({})", R"({"spawn_every_seconds": [-5, -1]})", 5, 1, 1, true},
       {R"({})", R"({"spawn_every_seconds": [70, 40]})", 5, 40, 70, false},
   };
   for (const Case& c : cases) {
@@ -992,7 +994,7 @@ TEST_F(GameNodeTest, EverySingleFieldNudgeChangesTheChecksum) {
       {"foe freeze timer", [](Game& g) { g.enemies[1]->freeze = 0.5; }},
       {"foe identity", [](Game& g) { g.enemies[1] = std::make_shared<Enemy>(); }},
       {"foe definition", [](Game& g) { g.enemies[0]->def["speed"] = 41; }},
-      {"foe custom state", [](Game& g) { g.enemies[0]->cs["step"] = 1; }},
+      {"foe custom state", [](Game& g) { g.enemies[0]->cs.hops = 1; }},
       {"foe order", [](Game& g) { std::swap(g.enemies[0], g.enemies[1]); }},
       {"gem position", [](Game& g) { g.coins[0]->pos.x = 3; }},
       {"gem pulled", [](Game& g) { g.coins[0]->pull = true; }},

@@ -285,9 +285,9 @@ TEST_F(SoundTest, GapsAndGroupsTable) {
     remove_node();
     add_node();
     step(1.0);  // the first play at a clock well past the start
-    Sound::play(c.first, 0.0, c.gap, 0.0, c.first_group);
+    Sound::play(c.first, {.gap = c.gap, .group = c.first_group});
     step(c.between, c.between > 0 ? c.between : 1.0);
-    Sound::play(c.second, 0.0, c.gap, 0.0, c.second_group);
+    Sound::play(c.second, {.gap = c.gap, .group = c.second_group});
     EXPECT_EQ(playing_any({"claw", "ui_tap"}), c.playing_after);
   }
 }
@@ -338,7 +338,7 @@ TEST_F(SoundTest, HitVariantsLevelAndJitter) {
 
 TEST_F(SoundTest, PitchJitterStaysInRangeAndNoJitterIsExact) {
   add_node();
-  for (int i = 0; i < 6; ++i) Sound::play("claw", -4.0, 0.0, 0.1);
+  for (int i = 0; i < 6; ++i) Sound::play("claw", {.db = -4.0, .jitter = 0.1});
   std::vector<double> pitches;
   for (const auto& p : s().voices("claw")) {
     EXPECT_NEAR(p->volume_db(), -4.0, TOL);
@@ -350,7 +350,7 @@ TEST_F(SoundTest, PitchJitterStaysInRangeAndNoJitterIsExact) {
   EXPECT_NE(*std::min_element(pitches.begin(), pitches.end()),
             *std::max_element(pitches.begin(), pitches.end()));
 
-  Sound::play("ui_tap", 1.5);
+  Sound::play("ui_tap", {.db = 1.5});
   ASSERT_EQ(s().voices("ui_tap").size(), 1u);
   EXPECT_EQ(s().voices("ui_tap")[0]->pitch(), 1.0);
   EXPECT_NEAR(s().voices("ui_tap")[0]->volume_db(), 1.5, TOL);
@@ -365,14 +365,14 @@ TEST_F(SoundTest, SeventhOverlappingPlayIsDroppedButStillStampsTheGroup) {
     SCOPED_TRACE(c.seventh);
     remove_node();
     add_node();
-    for (int i = 0; i < 6; ++i) Sound::play("claw", 0.0, 0.0, 0.0, "g");
+    for (int i = 0; i < 6; ++i) Sound::play("claw", {.group = "g"});
     step(0.0625);
-    if (c.seventh) Sound::play("claw", 0.0, 0.0, 0.0, "g");
+    if (c.seventh) Sound::play("claw", {.group = "g"});
     EXPECT_EQ(s().voices("claw").size(), 6u);
     EXPECT_EQ(playing("claw"), 6);
     step(0.03125);
     // 0.09 s after the six, 0.03 s after the dropped seventh.
-    Sound::play("ui_tap", 0.0, 0.0625, 0.0, "g");
+    Sound::play("ui_tap", {.gap = 0.0625, .group = "g"});
     EXPECT_EQ(playing("ui_tap"), c.tap_playing);
   }
 }

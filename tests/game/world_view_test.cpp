@@ -80,14 +80,17 @@ TEST_F(WorldViewTest, TheFloorRepeatsItsTileFromTheCamera) {
 }
 
 TEST_F(WorldViewTest, ARoomsStageHasNoCryptFloorButStillItsActors) {
-  Game& g = start(64, 64);
+  // The rooms camera keeps the hero 272 px down a 520 px view.
+  Game& g = start(240, 520);
+  frame();  // the view's size reaches the game
   g.stage.kind = "rooms";
+  g.reset();
   g.art->spr["mouse"] = solid(6, 6, RED);
   frame();
   foe("mouse", g.p.pos + Vec2{10, 10});
   const Image img = draw_layer("WorldView", Color{1, 2, 3});
   EXPECT_EQ(img.color_at(0, 0), (Color{1, 2, 3}));
-  EXPECT_EQ(img.color_at(63, 63), (Color{1, 2, 3}));
+  EXPECT_EQ(img.color_at(239, 519), (Color{1, 2, 3}));
   EXPECT_EQ(at(img, g.p.pos + Vec2{10, 10}), RED);
 }
 
@@ -274,7 +277,7 @@ TEST_F(WorldViewTest, SortItemsOfTheRoomsJoinTheDepthOrderByTheirPosition) {
   EXPECT_EQ(drawn, 1);
 }
 
-TEST_F(WorldViewTest, CryptFoesFlashWhiteAndOthersKeepTheirSprite) {
+TEST_F(WorldViewTest, CryptFoesFlashInBoneAndOthersKeepTheirSprite) {
   Game& g = start(64, 64);
   g.art->spr["mouse"] = solid(6, 6, RED);
   g.art->white["mouse"] = g.art->spr["mouse"].white_texture();
@@ -285,7 +288,8 @@ TEST_F(WorldViewTest, CryptFoesFlashWhiteAndOthersKeepTheirSprite) {
   foe("fish", g.p.pos + Vec2{20, 20})->flash = 0.05;
   foe("mouse", g.p.pos + Vec2{-20, -20});
   const Image img = draw_world();
-  EXPECT_EQ(at(img, g.p.pos + Vec2{-20, 20}), (Color{255, 255, 255}));
+  // The white copy drawn in bone, below the hero's cream (#f4e8d4).
+  EXPECT_EQ(at(img, g.p.pos + Vec2{-20, 20}), (Color{0xe6, 0xda, 0xc0}));
   EXPECT_EQ(at(img, g.p.pos + Vec2{20, 20}), BLUE);
   EXPECT_EQ(at(img, g.p.pos + Vec2{-20, -20}), RED);
 }

@@ -317,7 +317,7 @@ TEST(ChooserNames, AThreeWordNameShowsTwoLines) {
 
 TEST_F(Chooser, ALowerRowMovesTheContentAndTheArt) {
   const Rect before = ls.art_rect(1);
-  EXPECT_EQ(before.w, 18);  // no picture: the icon's size
+  EXPECT_EQ(before.w, 54);  // the card's picture
   EXPECT_EQ(ls.card_at({42 + 78, 210}), 1);
   ls.row_end = LevelScreen::ROW_END + 9;
   const Rect after = ls.art_rect(1);
@@ -325,6 +325,11 @@ TEST_F(Chooser, ALowerRowMovesTheContentAndTheArt) {
   EXPECT_EQ(after.x, before.x);
   EXPECT_EQ(ls.card_at({42 + 78, 210}), -1);
   EXPECT_EQ(ls.card_at({42 + 78, 216}), 1);
+  Json bare = three_cards();
+  bare[1]["art"] = "no_such_picture";
+  ls.open(bare);
+  EXPECT_EQ(ls.art_rect(1).w, 18);  // no picture: the icon's size
+  EXPECT_EQ(ls.art_rect(1).y, after.y + 11);  // on the same centre as the 40-px picture
 }
 
 // ---------------------------------------------------------------- the chest
@@ -449,6 +454,18 @@ TEST_F(CardTexts, EveryStatsRowAtEveryLevelFitsItsBoxAndNamesNoTableKey) {
       used += ls.stat_row_height(row);
     }
     EXPECT_LE(used, height) << who;
+  }
+}
+
+TEST_F(CardTexts, EveryCardHasItsPictureAtTheArtBoxsSize) {
+  LevelScreen& ls = *hud->chooser();
+  for (const Json& card : every_card()) {
+    ls.open(Json::array({card}));
+    const Texture* pic = ls.art_of(0);
+    ASSERT_NE(pic, nullptr) << jr::str(card, "art", "");
+    // The art box is 56 x 42 inside its 1-px frame.
+    EXPECT_EQ(pic->width(), LevelScreen::CARD_W - 18) << jr::str(card, "art", "");
+    EXPECT_EQ(pic->height(), 40) << jr::str(card, "art", "");
   }
 }
 

@@ -31,8 +31,10 @@ const char* const SCENE3D = "engine/scene3d/";
 const char* const CHARACTERS = "characters";
 // All the 3D module may use of the rest of the engine.
 const char* const SCENE3D_NEEDS[] = {"engine/core/", "engine/gfx/"};
-// The one header of the game side a host may include.
+// The headers of the game side a host may include: the screen host and the
+// boot that runs before it.
 const char* const SCREEN_HOST = "screen/pixel_screen.h";
+const char* const BOOT = "screen/ota_boot.h";
 
 std::string top_folder(const std::string& path) { return path.substr(0, path.find('/')); }
 
@@ -94,7 +96,7 @@ std::string rule_broken(const std::string& file, const std::string& header, bool
       return "";
     case Layer::Platform:
       if (to == Layer::Scene3D || to == Layer::Characters) return "a host includes the 3D hero";
-      if (to == Layer::GameSide && path != SCREEN_HOST)
+      if (to == Layer::GameSide && path != SCREEN_HOST && path != BOOT)
         return "a host includes the game other than the screen host";
       return "";
     case Layer::None:

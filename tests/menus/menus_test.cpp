@@ -10,6 +10,7 @@
 #include "engine/core/env.h"
 #include "engine/gfx/canvas.h"
 #include "engine/gfx/image.h"
+#include "engine/gfx/png.h"
 #include "engine/io/files.h"
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
@@ -50,11 +51,12 @@ class MenuTest : public ::testing::Test {
     tree.reset();
     env::clear_overrides();
   }
-  void start() {
+  void start(Vec2 view = {270, 585}) {
     tree.reset();
     tree = std::make_unique<SceneTree>();
-    tree->set_view_size({270, 585});
+    tree->set_view_size(view);
     game = tree->root().add_child(std::make_unique<Game>(7));
+    game->view_size = view;
     hall = game->hud->menu();
     frame();
   }
@@ -86,7 +88,7 @@ class MenuTest : public ::testing::Test {
   }
   void go_skills() {
     hall->tabs->current = "skills";
-    game->hud->_choose_tab("skills");
+    game->hud->choose_tab("skills");
     hall->tabs->tab_chosen.emit("skills");
     frames(40);
   }
@@ -215,6 +217,39 @@ TEST_F(MenuTest, TheSignInDotShowsUntilSignedIn) {
 }
 
 // =============================================================== backdrop
+
+TEST_F(MenuTest, TheStageDotsNeverSitOnTheHearthsFire) {
+  // The home room's fire, read from its forged picture: flame and ember
+  // colours. Wherever the view puts the dots, none lies under them.
+  const std::optional<Image> room = load_png_package("assets/sprites/zintwold/home_room.png");
+  ASSERT_TRUE(room);
+  auto fire = [](Color c) {
+    for (Color f : {Color{0xf4, 0xb6, 0x3a}, Color{0xfd, 0xe6, 0x8a}, Color{0xd0, 0x50, 0x4a}, Color{0x7a, 0x26, 0x30},
+                    Color{0x5a, 0x34, 0x14}, Color{0xd9, 0xa0, 0x3a}})
+      if (c.r == f.r && c.g == f.g && c.b == f.b) return true;
+    return false;
+  };
+  int fire_pixels = 0;
+  for (int y = 0; y < room->height(); ++y)
+    for (int x = 120; x < 195; ++x) fire_pixels += fire(room->color_at(x, y)) ? 1 : 0;
+  ASSERT_GT(fire_pixels, 100);  // the hearth burns somewhere in the middle
+  for (const Vec2 view : {Vec2{240, 520}, Vec2{240, 560}, Vec2{270, 585}, Vec2{300, 640}, Vec2{360, 780}, Vec2{270, 900}}) {
+    start(view);
+    until(2.0);
+    const HomeScreen& home = *hall->home;
+    const Rect dots = home.dots_rect();
+    ASSERT_GT(dots.w, 0);
+    // Room picture coordinates: the home slot is centred at view 0 with no lag.
+    const double left = std::round(view.x / 2) - 157, top = hall->backdrop->top();
+    const Vec2 g = home.global_rect().pos();
+    for (double y = dots.y - 2; y < dots.y + dots.h + 2; ++y)
+      for (double x = dots.x - 2; x < dots.x + dots.w + 2; ++x) {
+        const int rx = static_cast<int>(g.x + x - left), ry = static_cast<int>(g.y + y - top);
+        if (rx < 0 || ry < 0 || rx >= room->width() || ry >= room->height()) continue;
+        EXPECT_FALSE(fire(room->color_at(rx, ry))) << view.x << " x " << view.y << " at room (" << rx << ", " << ry << ")";
+      }
+  }
+}
 
 TEST_F(MenuTest, TheCameraOffsetsAndLagsFollowTheView) {
   MenuBackdrop& b = *hall->backdrop;

@@ -118,12 +118,8 @@ void limit(std::span<float> x, int channels, double ceiling) {
   const size_t ch = static_cast<size_t>(channels);
   const size_t frames = x.size() / ch;
   const size_t ahead = RATE / 200;  // 5 ms
-  std::vector<float> need(frames);
-  for (size_t f = 0; f < frames; ++f) {
-    double p = 0.0;
-    for (size_t c = 0; c < ch; ++c) p = std::max(p, static_cast<double>(std::fabs(x[f * ch + c])));
-    need[f] = static_cast<float>(p > ceiling ? ceiling / p : 1.0);
-  }
+  std::vector<float> need = true_peak_envelope(x, channels, ceiling);
+  for (float& p : need) p = static_cast<float>(p > ceiling ? ceiling / p : 1.0);
   // Sliding minimum over the look-ahead window, then a box average of the same
   // width: every frame's gain stays at or below what its own peak needs.
   std::vector<float> held(frames);
@@ -143,6 +139,80 @@ void limit(std::span<float> x, int channels, double ceiling) {
     if (f < ahead) g = std::min(g, static_cast<double>(held[f]));
     for (size_t c = 0; c < ch; ++c) x[f * ch + c] = static_cast<float>(x[f * ch + c] * g);
   }
+}
+
+void limit_true_peak(std::span<float> x, int channels, double ceiling) {
+  limit(x, channels, ceiling);
+  const double p = true_peak(x, channels);
+  if (p > ceiling) apply_gain(x, ceiling / p);
+}
+
+namespace {
+
+// Interpolation taps for the three points between two samples: a Hann-windowed
+// sinc over 24 samples, each phase scaled to pass DC at 1.
+constexpr int TP_HALF = 12;
+struct TruePeakTaps {
+  double h[TRUE_PEAK_OVERSAMPLE - 1][2 * TP_HALF];
+  TruePeakTaps() {
+    for (int p = 1; p < TRUE_PEAK_OVERSAMPLE; ++p) {
+      double sum = 0.0;
+      for (int k = 0; k < 2 * TP_HALF; ++k) {
+        // The point sits p/4 past sample TP_HALF - 1 of the window.
+        const double t = static_cast<double>(p) / TRUE_PEAK_OVERSAMPLE - static_cast<double>(k - (TP_HALF - 1));
+        const double sinc = std::fabs(t) < 1e-12 ? 1.0 : std::sin(PI * t) / (PI * t);
+        const double w = 0.5 + 0.5 * std::cos(PI * t / TP_HALF);
+        h[p - 1][k] = sinc * w;
+        sum += h[p - 1][k];
+      }
+      double l1 = 0.0;
+      for (double& v : h[p - 1]) {
+        v /= sum;
+        l1 += std::fabs(v);
+      }
+      reach = std::max(reach, l1);
+    }
+  }
+  double reach = 0.0;  // the largest sum of |tap| over the phases
+};
+
+}  // namespace
+
+std::vector<float> true_peak_envelope(std::span<const float> x, int channels, double skip_under) {
+  static const TruePeakTaps taps;
+  const size_t ch = static_cast<size_t>(channels), frames = x.size() / ch;
+  const long n = static_cast<long>(frames);
+  std::vector<float> env(frames, 0.0f);
+  std::deque<long> window;  // sliding maximum of |x| over the taps' reach
+  for (size_t c = 0; c < ch; ++c) {
+    auto at = [&](long f) { return f < 0 || f >= n ? 0.0 : static_cast<double>(x[static_cast<size_t>(f) * ch + c]); };
+    window.clear();
+    long next = 0;
+    for (long f = 0; f < n; ++f) {
+      for (; next <= std::min(n - 1, f + TP_HALF); ++next) {
+        while (!window.empty() && std::fabs(at(window.back())) <= std::fabs(at(next))) window.pop_back();
+        window.push_back(next);
+      }
+      while (window.front() < f - (TP_HALF - 1)) window.pop_front();
+      double top = std::fabs(at(f));
+      // The points between cannot pass the taps' sum times the largest sample they reach.
+      if (std::fabs(at(window.front())) * taps.reach > skip_under) {
+        for (const auto& h : taps.h) {
+          double y = 0.0;
+          for (int k = 0; k < 2 * TP_HALF; ++k) y += h[k] * at(f + k - (TP_HALF - 1));
+          top = std::max(top, std::fabs(y));
+        }
+      }
+      env[static_cast<size_t>(f)] = std::max(env[static_cast<size_t>(f)], static_cast<float>(top));
+    }
+  }
+  return env;
+}
+
+double true_peak(std::span<const float> x, int channels) {
+  // Only stretches that could beat the sample peak need their points between.
+  const std::vector<float> env = true_peak_envelope(x, channels, peak(x));
+  return env.empty() ? 0.0 : static_cast<double>(*std::max_element(env.begin(), env.end()));
 }
 
 }  // namespace zint::forge
@@ -268,8 +338,6 @@ std::vector<double> short_term_lufs(std::span<const float> x, int channels) {
 
 namespace {
 
-constexpr size_t SPECTRUM_N = 1024, SPECTRUM_HOP = 256;
-
 size_t onset(std::span<const float> x) {
   const double floor = peak(x) * db_to_gain(-40.0);
   size_t i = 0;
@@ -299,42 +367,119 @@ void fft(std::vector<std::complex<double>>& buf) {
   }
 }
 
-// dB cells, frame after frame, of `frames` frames from sample `from` on.
-std::vector<double> log_spectrogram(std::span<const float> x, size_t from, size_t frames) {
+constexpr size_t BAND_N = 2048, BAND_HOP = 512;
+constexpr double BAND_LOW_HZ = 40.0, BAND_HIGH_HZ = 16000.0;
+
+// Third-octave band edges as FFT bins.
+std::vector<size_t> band_edges() {
+  std::vector<size_t> edges;
+  for (double hz = BAND_LOW_HZ; hz <= BAND_HIGH_HZ * 1.0001; hz *= std::pow(2.0, 1.0 / 3.0)) {
+    const size_t bin = static_cast<size_t>(std::lround(hz * BAND_N / RATE));
+    if (edges.empty() || bin > edges.back()) edges.push_back(bin);
+  }
+  return edges;
+}
+
+// Band power, frame after frame (bands() values a frame), of `frames` frames from `from`.
+std::vector<double> band_spectrogram(std::span<const float> x, size_t from, size_t frames, size_t& bands) {
+  static const std::vector<size_t> edges = band_edges();
+  bands = edges.size() - 1;
   std::vector<double> cells;
-  cells.reserve(frames * SPECTRUM_N / 2);
-  std::vector<std::complex<double>> buf(SPECTRUM_N);
+  cells.reserve(frames * bands);
+  std::vector<std::complex<double>> buf(BAND_N);
   for (size_t f = 0; f < frames; ++f) {
-    for (size_t i = 0; i < SPECTRUM_N; ++i) {
-      const size_t at = from + f * SPECTRUM_HOP + i;
-      const double w = 0.5 - 0.5 * std::cos(2.0 * PI * static_cast<double>(i) / SPECTRUM_N);
+    for (size_t i = 0; i < BAND_N; ++i) {
+      const size_t at = from + f * BAND_HOP + i;
+      const double w = 0.5 - 0.5 * std::cos(2.0 * PI * static_cast<double>(i) / BAND_N);
       buf[i] = at < x.size() ? x[at] * w : 0.0;
     }
     fft(buf);
-    for (size_t k = 0; k < SPECTRUM_N / 2; ++k) cells.push_back(10.0 * std::log10(std::norm(buf[k]) + 1e-30));
+    for (size_t b = 0; b < bands; ++b) {
+      double p = 0.0;
+      for (size_t k = edges[b]; k < edges[b + 1]; ++k) p += std::norm(buf[k]);
+      cells.push_back(p);
+    }
   }
   return cells;
 }
 
+double to_db(double power) { return 10.0 * std::log10(power + 1e-30); }
+
+// Pearson correlation of the pairs (a[i], b[i]) where keep(i).
+template <typename Keep>
+double pearson(const std::vector<double>& a, const std::vector<double>& b, Keep keep) {
+  double ma = 0.0, mb = 0.0;
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (keep(i)) {
+      ma += a[i];
+      mb += b[i];
+      ++n;
+    }
+  if (n < 2) return 0.0;
+  ma /= static_cast<double>(n);
+  mb /= static_cast<double>(n);
+  double ab = 0.0, aa = 0.0, bb = 0.0;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (keep(i)) {
+      ab += (a[i] - ma) * (b[i] - mb);
+      aa += (a[i] - ma) * (a[i] - ma);
+      bb += (b[i] - mb) * (b[i] - mb);
+    }
+  return aa * bb > 0.0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
+// Both sounds' band spectrograms over the same number of frames, from their onsets.
+struct BandPair {
+  std::vector<double> a, b;
+  size_t bands = 0;
+};
+BandPair band_pair(std::span<const float> a, std::span<const float> b) {
+  const size_t oa = onset(a), ob = onset(b);
+  const size_t len = std::max(a.size() - oa, b.size() - ob), frames = len / BAND_HOP + 1;
+  BandPair p;
+  p.a = band_spectrogram(a, oa, frames, p.bands);
+  p.b = band_spectrogram(b, ob, frames, p.bands);
+  return p;
+}
+
 }  // namespace
 
-double spectral_correlation(std::span<const float> a, std::span<const float> b) {
-  const size_t oa = onset(a), ob = onset(b);
-  const size_t len = std::max(a.size() - oa, b.size() - ob), frames = len / SPECTRUM_HOP + 1;
-  std::vector<double> sa = log_spectrogram(a, oa, frames), sb = log_spectrogram(b, ob, frames);
-  const double top =
-      std::max(*std::max_element(sa.begin(), sa.end()), *std::max_element(sb.begin(), sb.end()));
-  for (std::vector<double>* s : {&sa, &sb})
-    for (double& v : *s) v = std::max(v, top - 80.0);
-  const double ma = std::accumulate(sa.begin(), sa.end(), 0.0) / static_cast<double>(sa.size());
-  const double mb = std::accumulate(sb.begin(), sb.end(), 0.0) / static_cast<double>(sb.size());
-  double ab = 0.0, aa = 0.0, bb = 0.0;
-  for (size_t i = 0; i < sa.size(); ++i) {
-    ab += (sa[i] - ma) * (sb[i] - mb);
-    aa += (sa[i] - ma) * (sa[i] - ma);
-    bb += (sb[i] - mb) * (sb[i] - mb);
+std::vector<double> power_spectrum(std::span<const double> block) {
+  std::vector<std::complex<double>> buf(block.begin(), block.end());
+  fft(buf);
+  std::vector<double> out(buf.size() / 2);
+  for (size_t k = 0; k < out.size(); ++k) out[k] = std::norm(buf[k]);
+  return out;
+}
+
+double spectrum_correlation(std::span<const float> a, std::span<const float> b) {
+  const BandPair p = band_pair(a, b);
+  std::vector<double> la(p.bands, 0.0), lb(p.bands, 0.0);
+  for (size_t i = 0; i < p.a.size(); ++i) {
+    la[i % p.bands] += p.a[i];
+    lb[i % p.bands] += p.b[i];
   }
-  return aa * bb > 0.0 ? ab / std::sqrt(aa * bb) : 0.0;
+  for (std::vector<double>* s : {&la, &lb})
+    for (double& v : *s) v = to_db(v);
+  const double top = std::max(*std::max_element(la.begin(), la.end()), *std::max_element(lb.begin(), lb.end()));
+  for (std::vector<double>* s : {&la, &lb})
+    for (double& v : *s) v = std::max(v, top - 60.0);
+  return pearson(la, lb, [](size_t) { return true; });
+}
+
+double heard_likeness(std::span<const float> a, std::span<const float> b) {
+  BandPair p = band_pair(a, b);
+  std::vector<bool> heard(p.a.size(), false);
+  for (std::vector<double>* s : {&p.a, &p.b}) {
+    for (double& v : *s) v = to_db(v);
+    const double floor = *std::max_element(s->begin(), s->end()) - 50.0;
+    for (size_t i = 0; i < s->size(); ++i) {
+      if ((*s)[i] > floor) heard[i] = true;
+      (*s)[i] = std::max((*s)[i], floor);
+    }
+  }
+  return pearson(p.a, p.b, [&](size_t i) { return heard[i]; });
 }
 
 }  // namespace zint::forge

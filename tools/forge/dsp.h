@@ -95,18 +95,46 @@ std::vector<float> phone_speaker(std::span<const float> interleaved, int channel
 // Short-term loudness (3 s windows) every 100 ms across a file, ungated.
 std::vector<double> short_term_lufs(std::span<const float> interleaved, int channels);
 
-// How alike two sounds are: the Pearson correlation of their log
-// spectrograms (1024-point Hann, hop 256) aligned at their onsets (the first
-// sample 40 dB under the peak), floored 80 dB under their loudest cell. Mono.
-double spectral_correlation(std::span<const float> a, std::span<const float> b);
+// How alike two sounds are to a listener. Both read a sound as the ear
+// resolves it: power in third-octave bands from 40 Hz to 16 kHz, 2048-point
+// Hann frames every 512 samples, from its onset (the first sample 40 dB under
+// its peak). Mono.
+// The long-term spectra (power summed over the sound, dB, floored 60 dB under
+// the louder top band) correlated band by band: where the sounds sit in pitch.
+double spectrum_correlation(std::span<const float> a, std::span<const float> b);
+// The band spectrograms aligned at their onsets and correlated cell by cell
+// (dB), over the cells that either sound makes heard (within 50 dB of its own
+// loudest cell): silence in both is not a likeness. Where and when.
+double heard_likeness(std::span<const float> a, std::span<const float> b);
+// Variants of one cue must sound further apart than this pair of unrelated
+// cues does, and death variants sit in different bands.
+struct VariantPair {
+  const char *a, *b;
+};
+constexpr VariantPair UNRELATED{"boom", "candle_lit"};
+constexpr double DEATH_SPECTRUM_MOST = 0.9;
+
+// |X(k)|^2 for k below N/2 of a block whose length N is a power of two.
+std::vector<double> power_spectrum(std::span<const double> block);
 
 // Level measures over a mono or interleaved buffer.
 double peak(std::span<const float> x);
+// True peak: the largest magnitude between the samples as a converter rebuilds
+// the wave, read 4x oversampled (windowed-sinc interpolation, 24 taps a phase).
+constexpr int TRUE_PEAK_OVERSAMPLE = 4;
+double true_peak(std::span<const float> interleaved, int channels);
+// Per frame, over the channels: the true peak from that sample to the next.
+// Frames whose neighbourhood cannot reach past skip_under keep their sample
+// peak (the limiter and the meter need no more there).
+std::vector<float> true_peak_envelope(std::span<const float> interleaved, int channels, double skip_under = 0.0);
 double rms(std::span<const float> x);
 // Loudest RMS over 50 ms windows: a fair level for short, spiky effects.
 double window_rms(std::span<const float> mono);
 void apply_gain(std::span<float> x, double gain);
-// Look-ahead peak limiter so loud notes are held under the ceiling without clipping.
+// Look-ahead true-peak limiter so loud notes are held under the ceiling without clipping.
 void limit(std::span<float> interleaved, int channels, double ceiling);
+// The limiter, then one gain for what the look-ahead missed: the true peak
+// ends at or under the ceiling.
+void limit_true_peak(std::span<float> interleaved, int channels, double ceiling);
 
 }  // namespace zint::forge

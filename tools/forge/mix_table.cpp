@@ -21,6 +21,7 @@ double MixTable::target(std::string_view name, std::string_view source) const {
 MixTable parse_mix_table(std::string_view text, std::string_view file) {
   MixTable t;
   t.file = std::string(file);
+  bool has_master = false;
   for (const SourceLine& line : split_source(text)) {
     LineCursor cur(file, line);
     if (line.indented) cur.fail("indented line: the table has no blocks");
@@ -32,6 +33,10 @@ MixTable parse_mix_table(std::string_view text, std::string_view file) {
         if (o.name == r.name) cur.fail(fmt::format("role '{}' is defined twice", r.name));
       r.lufs = cur.number("LUFS", -60.0, 0.0);
       t.roles.push_back(std::move(r));
+    } else if (k == "master") {
+      if (has_master) cur.fail("'master' has two lines");
+      has_master = true;
+      t.master_db = cur.number("dB", -24.0, 0.0);
     } else {
       if (t.find(k)) cur.fail(fmt::format("'{}' has two lines", k));
       MixEntry e;

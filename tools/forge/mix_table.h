@@ -8,8 +8,9 @@ namespace zint::forge {
 // assets/audio/mix.table: how loud each sound is heard in the game, by role.
 //   role NAME LUFS          # the loudness a sound of this role is heard at
 //   NAME ROLE [CALL_DB]     # a file, its role and the dB the game plays it at
-// A file's own target is its role's loudness less the call's dB, so the mix
-// holds as the game plays it.
+//   master DB               # the mixer's master bus trim
+// A file's own target is its role's loudness less the call's dB and the
+// master trim, so the mix holds as the game plays it.
 struct MixRole {
   std::string name;
   double lufs = 0.0;
@@ -26,11 +27,12 @@ struct MixTable {
   std::string file;
   std::vector<MixRole> roles;
   std::vector<MixEntry> entries;
+  double master_db = 0.0;
 
   const MixEntry* find(std::string_view name) const;
-  // As heard: the role's loudness. The file itself: less the call's dB.
+  // As heard: the role's loudness. The file itself: less the call's dB and the bus trim.
   double heard_lufs(const MixEntry& e) const { return roles[e.role].lufs; }
-  double file_lufs(const MixEntry& e) const { return roles[e.role].lufs - e.call_db; }
+  double file_lufs(const MixEntry& e) const { return roles[e.role].lufs - e.call_db - master_db; }
   // The file target of a name; throws SourceError naming the table when the
   // name has no line.
   double target(std::string_view name, std::string_view source) const;

@@ -54,7 +54,7 @@ SfxRecipe parse_sfx(std::string_view text, std::string_view file) {
           else
             cur.accept("exp");
         }
-      } else if (layer->voice.wave != Wave::NOISE) {
+      } else if (layer->voice.wave != Wave::Noise) {
         cur.fail("'osc' needs a frequency for a pitched wave");
       }
     } else if (k == "hold") {
@@ -128,12 +128,10 @@ std::vector<float> render_sfx(const SfxRecipe& recipe, double target_lufs) {
     const double level = momentary_max_lufs(out, 1) + MONO_ON_TWO_DB;
     if (level < -150.0) break;
     const double g = target_lufs - level;
-    if (std::fabs(g) < 0.05 && peak(out) <= ceiling) break;
+    if (std::fabs(g) < 0.05 && true_peak(out, 1) <= ceiling) break;
     apply_gain(out, db_to_gain(g));
-    limit(out, 1, ceiling);
+    limit_true_peak(out, 1, ceiling);
   }
-  const double p = peak(out);
-  if (p > ceiling) apply_gain(out, ceiling / p);
   return out;
 }
 

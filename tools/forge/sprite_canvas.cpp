@@ -348,6 +348,9 @@ void run_step(LineCursor& cur, Canvas& c, const Palette& p, int line) {
     int x = cur.integer("x", 0, c.w() - 1), y = cur.integer("y", 0, c.h() - 1);
     cur.done();
     c.set(x, y, v, line);
+  } else if (k == "behind" || k == "front") {
+    cur.done();
+    c.set_behind(k == "behind");
   } else if (k == "intended") {
     int x = cur.integer("x", 0, c.w() - 1), y = cur.integer("y", 0, c.h() - 1);
     cur.done();

@@ -26,17 +26,26 @@ class Canvas {
   void paint(const LineCursor& cur, int line, int x, int y, int v);
   void set(int x, int y, int v, int line) {  // clipped, for recipe steps
     if (!inside(x, y) || v == -1) return;
+    if (!_kept.empty() && _kept[idx(x, y)]) return;
     _px[idx(x, y)] = v < 0 ? -1 : v;
     _line[idx(x, y)] = line;
   }
   void copy_from(const Canvas& c, int line);
   void intend(int x, int y) { _intended.insert({x, y}); }
+  // Behind: the pixels painted so far are kept as they are and later steps
+  // (light and shade too) paint around them, so a ground goes in under a
+  // figure drawn and outlined first. Front ends it.
+  void set_behind(bool on) {
+    _kept.assign(on ? _px.size() : 0, false);
+    for (size_t i = 0; i < _kept.size(); ++i) _kept[i] = _px[i] >= 0;
+  }
   // A lone opaque pixel with no opaque 4-neighbour is refused unless intended.
   void check_orphans(std::string_view file, int frame) const;
 
  private:
   int _w, _h;
   std::vector<int> _px, _line;
+  std::vector<bool> _kept;
   std::set<std::pair<int, int>> _intended;
   size_t idx(int x, int y) const { return static_cast<size_t>(y) * _w + x; }
 };

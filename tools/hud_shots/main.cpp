@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
 
   s.frames(3);
   s.shot("01_title");
-  hud->_home_start();
+  hud->home_start();
   s.frames(static_cast<int>(0.6 / FRAME));
   s.shot("02_wipe_cover");
   s.frames(static_cast<int>(0.45 / FRAME));
@@ -208,15 +208,23 @@ int main(int argc, char** argv) {
   s.frames(30);
 
   g->state = Game::State::CHEST;
+  // The chests table's own rare item, shown by its own icon.
   ChestItem item;
-  item.name = "Sardine Tin";
-  item.icon = "sardine";
-  item.description = "Heals 30 health";
+  for (const Json& it : jr::array(*g->chest_cfg, "items"))
+    if (jr::str(it, "rarity", "") == "rare") item = ChestItem::from_json(it);
   hud->play_chest(item, true, 1.8);
   s.frames(20);
   s.shot("13_chest_shake");
   s.frames(40);
   s.shot("14_chest_open");
+  // And a common one: the fish supper.
+  for (const Json& it : jr::array(*g->chest_cfg, "items"))
+    if (jr::str(it, "rarity", "") == "common") {
+      hud->play_chest(ChestItem::from_json(it), false, 1.8);
+      break;
+    }
+  s.frames(60);
+  s.shot("14b_chest_open_common");
   s.frames(40);
 
   g->state = Game::State::PLAY;

@@ -3,6 +3,7 @@
 // and a wide view; each drawn at 1x and 3x as PNG.
 //   menu_shots [OUT_DIR]      (default build/menu-shots)
 #include <filesystem>
+#include <fmt/format.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,7 +59,7 @@ struct Shots {
   }
   void choose(const std::string& tab) {
     hall->tabs->current = tab;
-    g->hud->_choose_tab(tab);
+    g->hud->choose_tab(tab);
     hall->tabs->tab_chosen.emit(tab);
   }
   void shot(const std::string& name) {
@@ -148,6 +149,20 @@ int main(int argc, char** argv) {
   s.start({480, 520});
   s.secs(1.8);
   s.shot("17_wide_home");
+
+  // The hall's three rooms at the smallest view and the design view.
+  for (const Vec2 view : {Vec2{240, 520}, Vec2{270, 585}}) {
+    const std::string size = fmt::format("{}x{}", view.x, view.y);
+    s.start(view);
+    s.secs(1.8);
+    s.shot("18_home_" + size);
+    s.choose("store");
+    s.secs(1.2);
+    s.shot("18_store_" + size);
+    s.choose("skills");
+    s.secs(2.0);
+    s.shot("18_skills_" + size);
+  }
 
   log::info("menu_shots: {} frames in {}", s.written, s.out.string());
   return s.written > 0 ? 0 : 1;

@@ -1,7 +1,7 @@
 // mix_report: measures the packaged sounds and music against assets/audio's
 // mix table and prints markdown tables (see assets/audio/README.md).
 //   mix_report [--package DIR] [--sources DIR]
-//   mix_report --play [--seed N] [--hunt S] [--package DIR]
+//   mix_report --play [--seed N] [--hunt S] [--package DIR] [--wav DIR]
 // The second renders the real game's sound (play_render.h).
 // DIR defaults: the build's package and the checkout's assets/audio.
 #include <fmt/format.h>
@@ -56,8 +56,9 @@ void files_table(const Report& r) {
       "## Files against the mix table\n\n"
       "LUFS as on two speakers (a mono effect counts on both, +3.0): effects over their loudest\n"
       "400 ms, music over the whole file. Target: the role's loudness less the dB the game plays\n"
-      "the file at. Phone: through a 300 Hz high-pass (4th-order Butterworth).\n\n"
-      "| file | role | call dB | LUFS | target | diff | phone | drop | mean dBFS | peak dBFS |\n"
+      "the file at and the master bus trim. Phone: through a 300 Hz high-pass (4th-order Butterworth).\n"
+      "Peak: true peak, 4x oversampled (the forge's ceiling is -1 dBTP).\n\n"
+      "| file | role | call dB | LUFS | target | diff | phone | drop | mean dBFS | peak dBTP |\n"
       "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   double worst = 0.0, worst_drop = 0.0;
   for (const MixEntry& e : r.mix.entries) {
@@ -77,7 +78,7 @@ void files_table(const Report& r) {
     if (!music) worst_drop = std::max(worst_drop, lufs - phone_lufs);
     fmt::print("| {} | {} | {} | {} | {} | {} | {} | {} | {} | {} |\n", e.name, r.mix.roles[e.role].name,
                db(e.call_db), db(lufs), db(target), signed_db(lufs - target), db(phone_lufs),
-               db(lufs - phone_lufs), db(gain_to_db(std::fabs(mean(d.x)))), db(gain_to_db(peak(d.x))));
+               db(lufs - phone_lufs), db(gain_to_db(std::fabs(mean(d.x)))), db(gain_to_db(true_peak(d.x, d.channels))));
   }
   fmt::print(
       "\nLargest miss of a target: {:.2f} LU (the forge's tests allow 1). Largest phone drop of an "
@@ -86,31 +87,31 @@ void files_table(const Report& r) {
 }
 
 void variants_table(const Report& r) {
-  struct Pair {
-    const char *a, *b;
-    double most;
-  };
-  const Pair pairs[] = {
-      {"enemy_hit_1", "enemy_hit_2", 0.8},       {"enemy_hit_1", "enemy_hit_3", 0.8},
-      {"enemy_hit_2", "enemy_hit_3", 0.8},       {"enemy_death_1", "enemy_death_2", 0.8},
-      {"enemy_death_1", "enemy_death_3", 0.8},   {"enemy_death_2", "enemy_death_3", 0.8},
-      {"boss_appear", "cry_mourning_bell", 0.7},
+  const VariantPair pairs[] = {
+      {"enemy_hit_1", "enemy_hit_2"},   {"enemy_hit_1", "enemy_hit_3"},     {"enemy_hit_2", "enemy_hit_3"},
+      {"enemy_death_1", "enemy_death_2"}, {"enemy_death_1", "enemy_death_3"}, {"enemy_death_2", "enemy_death_3"},
+      {"boss_appear", "cry_mourning_bell"}, {"boss_appear", "cry_gravekeeper"},
+      {UNRELATED.a, UNRELATED.b},       {"claw", "enemy_hit_2"},
   };
   fmt::print(
       "## Variants apart\n\n"
-      "Pearson correlation of time-aligned log spectrograms (1024-point Hann, hop 256, aligned at\n"
-      "the onset, floored 80 dB under the loudest cell).\n\n"
-      "| a | b | correlation | at most |\n|---|---|---:|---:|\n");
+      "Heard likeness: band spectrograms (third octaves 40 Hz to 16 kHz, 2048-point Hann, hop 512)\n"
+      "aligned at the onset, correlated over the cells either sound makes heard (within 50 dB of its\n"
+      "loudest). Spectrum: the long-term band spectra correlated. A variant pair must be less alike\n"
+      "than the unrelated pair {} and {} on heard likeness; death variants at most {} in spectrum.\n\n"
+      "| a | b | heard likeness | spectrum |\n|---|---|---:|---:|\n",
+      UNRELATED.a, UNRELATED.b, DEATH_SPECTRUM_MOST);
   auto wav = [&](const char* cue) {
     return read_wav((r.package / "assets/audio/sfx" / fmt::format("sfx_{}.wav", cue)).string());
   };
-  for (const Pair& p : pairs) {
+  for (const VariantPair& p : pairs) {
     const Decoded a = wav(p.a), b = wav(p.b);
     if (a.frames() == 0 || b.frames() == 0) {
-      fmt::print("| {} | {} | missing | {:.2f} |\n", p.a, p.b, p.most);
+      fmt::print("| {} | {} | missing | |\n", p.a, p.b);
       continue;
     }
-    fmt::print("| {} | {} | {:.3f} | {:.2f} |\n", p.a, p.b, spectral_correlation(a.x, b.x), p.most);
+    fmt::print("| {} | {} | {:.3f} | {:.3f} |\n", p.a, p.b, heard_likeness(a.x, b.x),
+               spectrum_correlation(a.x, b.x));
   }
   fmt::print("\n");
 }
@@ -202,7 +203,7 @@ void package_table(const Report& r) {
 int usage() {
   fmt::print(stderr,
              "usage: mix_report [--package DIR] [--sources DIR]\n"
-             "       mix_report --play [--seed N] [--hunt S] [--package DIR]\n");
+             "       mix_report --play [--seed N] [--hunt S] [--package DIR] [--wav DIR]\n");
   return 2;
 }
 
@@ -224,6 +225,8 @@ int main(int argc, char** argv) {
         r.sources = argv[++i];
       else if (a == "--seed" && has_value)
         po.seed = std::stoull(argv[++i]);
+      else if (a == "--wav" && has_value)
+        po.wav_dir = argv[++i];
       else if (a == "--hunt" && has_value)
         po.hunt_seconds = std::clamp(std::stod(argv[++i]), 0.0, 3600.0);
       else

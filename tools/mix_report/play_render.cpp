@@ -19,6 +19,7 @@
 #include "game/game.h"
 #include "game/sound.h"
 #include "screen/pixel_screen.h"
+#include "tools/forge/audio_file.h"
 #include "tools/forge/dsp.h"
 
 namespace zint::mix_report {
@@ -54,6 +55,10 @@ struct Pass {
   // and the sound frame each game frame ends at.
   std::vector<std::vector<std::uint8_t>> sounding;
   std::vector<size_t> frame_end;
+  // Per game frame: the master limiter's work over its sound, whether the
+  // music is ducked, and whether the run is in its hunt (play before the boss).
+  std::vector<audio::LimiterStats> limiter;
+  std::vector<std::uint8_t> ducked, hunting;
   std::uint64_t checksum = 0;
   std::string state;
   int kills = 0, level = 1;
@@ -152,9 +157,13 @@ Pass render_pass(const PlayOptions& o, const std::vector<std::string>& names, bo
       owed += STEP * RATE;
       const int n = static_cast<int>(owed);
       owed -= n;
+      audio::main_mixer().take_limiter_stats();  // what the game did before this frame is not ours
       const std::vector<float> block = renderer.render_frames(n);
+      out.limiter.push_back(audio::main_mixer().take_limiter_stats());
       out.audio.insert(out.audio.end(), block.begin(), block.end());
       out.frame_end.push_back(out.audio.size() / 2);
+      out.ducked.push_back(Sound::instance() && Sound::instance()->duck_db() < -0.5 ? 1 : 0);
+      out.hunting.push_back(state == "PLAY" && g && g->phase == "hunt" ? 1 : 0);
       std::vector<std::uint8_t>& on = out.sounding.emplace_back(names.size(), 0);
       if (const Sound* snd = Sound::instance())
         for (size_t i = 0; i < names.size(); ++i)
@@ -211,7 +220,6 @@ double percentile(std::vector<double> v, double q) {
 
 struct Level {
   double p10, p50, p90, st_max, m_max, peak_db;
-  size_t over;  // samples past full scale
 };
 
 Level measure(std::span<const float> x) {
@@ -223,14 +231,95 @@ Level measure(std::span<const float> x) {
   l.st_max = percentile(st, 1.0);
   l.m_max = forge::momentary_max_lufs(x, 2);
   l.peak_db = forge::gain_to_db(forge::peak(x));
-  l.over =
-      static_cast<size_t>(std::count_if(x.begin(), x.end(), [](float v) { return std::fabs(v) > 1.0f; }));
   return l;
 }
 
 std::string clock(double seconds) {
   const int s = static_cast<int>(std::lround(std::max(0.0, seconds) * 10.0));
   return fmt::format("{}:{:02}.{}", s / 600, (s / 10) % 60, s % 10);
+}
+
+std::string share(double v) { return fmt::format("{:.1f}%", 100.0 * v); }
+
+// The share of short-term windows over a segment where a is louder than b.
+double louder_share(const std::vector<float>& a, const std::vector<float>& b, const Segment& s) {
+  const std::vector<double> sa = forge::short_term_lufs(part(a, s), 2), sb = forge::short_term_lufs(part(b, s), 2);
+  const size_t n = std::min(sa.size(), sb.size());
+  size_t louder = 0;
+  for (size_t i = 0; i < n; ++i) louder += sa[i] > sb[i] ? 1 : 0;
+  return n ? static_cast<double>(louder) / static_cast<double>(n) : 0.0;
+}
+
+// Game frames whose sound lies in the segment.
+std::pair<size_t, size_t> frames_of(const Pass& p, const Segment& s) {
+  const auto at = [&](double t) {
+    return static_cast<size_t>(std::lower_bound(p.frame_end.begin(), p.frame_end.end(),
+                                                static_cast<size_t>(std::max(0.0, t) * RATE)) -
+                               p.frame_end.begin());
+  };
+  return {at(s.from), at(s.to)};
+}
+
+double frame_share(const Pass& p, const std::vector<std::uint8_t>& flag, const Segment& s) {
+  const auto [a, b] = frames_of(p, s);
+  size_t on = 0;
+  for (size_t f = a; f < b && f < flag.size(); ++f) on += flag[f];
+  return b > a ? static_cast<double>(on) / static_cast<double>(b - a) : 0.0;
+}
+
+struct LimiterSum {
+  std::uint64_t active = 0;
+  double active_share = 0.0, deepest_db = 0.0;
+  float peak = 0.0f;
+};
+LimiterSum limiter_over(const Pass& p, const Segment& s) {
+  const auto [a, b] = frames_of(p, s);
+  LimiterSum sum;
+  std::uint64_t frames = 0;
+  float deepest = 1.0f;
+  for (size_t f = a; f < b && f < p.limiter.size(); ++f) {
+    frames += p.limiter[f].frames;
+    sum.active += p.limiter[f].active;
+    deepest = std::min(deepest, p.limiter[f].deepest);
+    sum.peak = std::max(sum.peak, p.limiter[f].peak);
+  }
+  sum.active_share = frames ? static_cast<double>(sum.active) / static_cast<double>(frames) : 0.0;
+  sum.deepest_db = forge::gain_to_db(deepest);
+  return sum;
+}
+
+// Where a track's lead sings (the leads' notes run from g4 to f6, with their
+// first overtones): its strongest pitch is looked for here.
+constexpr double LEAD_LOW_HZ = 370.0, LEAD_HIGH_HZ = 2500.0;
+
+// Of the music's tonal frames (its strongest bin in the lead band 20 dB over
+// the band's median), the share where the mix's strongest bin there is the
+// same pitch (within half a semitone): the lead is not buried by the effects.
+double lead_share(const std::vector<float>& music, const std::vector<float>& mix, const Segment& s) {
+  constexpr size_t N = 4096, HOP = 2048;
+  const std::span<const float> a = part(music, s), b = part(mix, s);
+  const size_t frames = a.size() / 2, lo = static_cast<size_t>(LEAD_LOW_HZ * N / RATE),
+               hi = static_cast<size_t>(LEAD_HIGH_HZ * N / RATE);
+  size_t tonal = 0, kept = 0;
+  std::vector<double> ma(N), mb(N), band;
+  for (size_t at = 0; at + N <= frames; at += HOP) {
+    for (size_t i = 0; i < N; ++i) {
+      const double w = 0.5 - 0.5 * std::cos(2.0 * forge::PI * static_cast<double>(i) / N);
+      ma[i] = 0.5 * (a[2 * (at + i)] + a[2 * (at + i) + 1]) * w;
+      mb[i] = 0.5 * (b[2 * (at + i)] + b[2 * (at + i) + 1]) * w;
+    }
+    const std::vector<double> pa = forge::power_spectrum(ma), pb = forge::power_spectrum(mb);
+    band.assign(pa.begin() + static_cast<std::ptrdiff_t>(lo), pa.begin() + static_cast<std::ptrdiff_t>(hi));
+    const size_t ka = lo + static_cast<size_t>(std::max_element(band.begin(), band.end()) - band.begin());
+    std::nth_element(band.begin(), band.begin() + static_cast<std::ptrdiff_t>(band.size() / 2), band.end());
+    if (pa[ka] < 100.0 * band[band.size() / 2] || pa[ka] < 1e-9) continue;
+    ++tonal;
+    const size_t kb = lo + static_cast<size_t>(std::max_element(pb.begin() + static_cast<std::ptrdiff_t>(lo),
+                                                                pb.begin() + static_cast<std::ptrdiff_t>(hi)) -
+                                               pb.begin() - static_cast<std::ptrdiff_t>(lo));
+    if (std::fabs(12.0 * std::log2(static_cast<double>(kb) / static_cast<double>(ka))) < 0.5) ++kept;
+  }
+  return tonal ? static_cast<double>(kept) / static_cast<double>(tonal) : 0.0;
 }
 
 }  // namespace
@@ -315,8 +404,7 @@ int play_report(const PlayOptions& o) {
     }
     for (const Row& r : rows) {
       const Level l = measure(part(r.pass->audio, s));
-      std::string note = r.pass == &mix ? s.note : "";
-      if (l.over) note += fmt::format("{}{} samples past full scale", note.empty() ? "" : "; ", l.over);
+      const std::string note = r.pass == &mix ? s.note : "";
       fmt::print("| {} | {} | {} | {} | {} | {} | {} | {} | {} | {:.1f} | {} |\n", s.name, clock(s.from),
                  clock(s.to), r.bus, lu(l.p10), lu(l.p50), lu(l.p90), lu(l.st_max), lu(l.m_max), l.peak_db,
                  note);
@@ -324,93 +412,167 @@ int play_report(const PlayOptions& o) {
   }
 
   fmt::print(
-      "\n| segment | effects over music: ST p10 | ST p50 | ST p90 | M max |\n|---|---:|---:|---:|---:|\n");
+      "\n| segment | effects over music: ST p10 | ST p50 | ST p90 | M max | effects louder |\n"
+      "|---|---:|---:|---:|---:|---:|\n");
   for (const Segment& s : segments) {
     if (s.to - s.from < 0.05) continue;
     const Level a = measure(part(fx.audio, s)), b = measure(part(music.audio, s));
     auto diff = [](double x, double y) {
       return x < -70.0 || y < -70.0 ? std::string("-") : fmt::format("{:+.1f}", x - y);
     };
-    fmt::print("| {} | {} | {} | {} | {} |\n", s.name, diff(a.p10, b.p10), diff(a.p50, b.p50),
-               diff(a.p90, b.p90), diff(a.m_max, b.m_max));
+    fmt::print("| {} | {} | {} | {} | {} | {} |\n", s.name, diff(a.p10, b.p10), diff(a.p50, b.p50),
+               diff(a.p90, b.p90), diff(a.m_max, b.m_max), share(louder_share(fx.audio, music.audio, s)));
   }
 
-  // Where the mix goes past full scale: each burst (samples within 50 ms of
-  // each other), its peak and the effects sounding then.
-  struct Burst {
-    size_t from, to, count;
-    float top;
-    size_t at;
-  };
-  std::vector<Burst> bursts;
-  for (size_t i = 0; i < mix.audio.size(); ++i) {
-    const float v = std::fabs(mix.audio[i]);
-    if (v <= 1.0f) continue;
-    const size_t f = i / 2;
-    if (bursts.empty() || f > bursts.back().to + RATE / 20) bursts.push_back({f, f, 0, 0.0f, f});
-    Burst& b = bursts.back();
-    b.to = f;
-    ++b.count;
-    if (v > b.top) {
-      b.top = v;
-      b.at = f;
-    }
-  }
-  fmt::print("\n### Past full scale\n\n");
-  if (bursts.empty()) {
-    fmt::print("No sample of the mix goes past full scale.\n");
-    return 0;
-  }
-  size_t over = 0;
-  for (const Burst& b : bursts) over += b.count;
-  // How often each effect sounds in a burst.
-  std::vector<std::pair<int, std::string>> tally(names.size());
-  auto sounding_at = [&](const Burst& b) -> const std::vector<std::uint8_t>* {
-    const size_t frame = static_cast<size_t>(
-        std::lower_bound(mix.frame_end.begin(), mix.frame_end.end(), b.at) - mix.frame_end.begin());
-    return frame < mix.sounding.size() ? &mix.sounding[frame] : nullptr;
-  };
-  for (size_t i = 0; i < names.size(); ++i) tally[i].second = names[i];
-  for (const Burst& b : bursts)
-    if (const auto* on = sounding_at(b))
-      for (size_t i = 0; i < names.size(); ++i) tally[i].first += (*on)[i] > 0 ? 1 : 0;
-  std::sort(tally.begin(), tally.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-  std::string common;
-  for (size_t i = 0; i < tally.size() && i < 6 && tally[i].first > 0; ++i)
-    common += fmt::format("{}{} {}", common.empty() ? "" : ", ", tally[i].second, tally[i].first);
+  // Minute by minute through the run's play: does the music keep its place
+  // as the crowd grows?
+  const double play_end = m.warn >= 0.0 ? m.warn : m.end >= 0.0 ? m.end : total;
   fmt::print(
-      "{} bursts (samples within 50 ms), {} samples in all, {} of them in the effects alone. In how many\n"
-      "bursts each effect sounds: {}.\n\n",
-      bursts.size(), over, measure(fx.audio).over, common);
-  // What headroom under the effects would take: the same mix with them lower.
-  std::string lower;
-  for (double cut : {3.0, 6.0}) {
-    const float k = static_cast<float>(forge::db_to_gain(-cut));
-    size_t n = 0;
-    float top = 0.0f;
-    for (size_t i = 0; i < mix.audio.size(); ++i) {
-      const float v = std::fabs(music.audio[i] + k * fx.audio[i]);
-      top = std::max(top, v);
-      n += v > 1.0f ? 1 : 0;
-    }
-    lower += fmt::format("{}{} dB lower: {} samples, peak {:+.1f} dBFS", lower.empty() ? "" : "; ", cut, n,
-                         forge::gain_to_db(top));
+      "\n### Minute by minute\n\n"
+      "From the run's start to the floor clearing for the boss. ST p50: the short-term median. Effects\n"
+      "louder: the share of short-term windows where the effects are over the music. Lead: the share\n"
+      "of the music's tonal frames (its strongest pitch, {:.0f} Hz to {:.0f} Hz, 20 dB over its band)\n"
+      "where that pitch is still the strongest in the mix. Ducked: the share of frames the music is\n"
+      "ducked. Limiter: the share of frames the master limiter cuts, and its deepest cut.\n\n"
+      "| minute | kills | music ST p50 | effects ST p50 | effects over music | effects louder | mix ST p50 "
+      "| lead | ducked | music < -25 | limiter | deepest cut dB |\n"
+      "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n",
+      LEAD_LOW_HZ, LEAD_HIGH_HZ);
+  std::vector<Segment> minutes;
+  for (double at = std::max(0.0, m.play); at + 10.0 < play_end; at += MINUTE)
+    minutes.push_back({fmt::format("{}", minutes.size() + 1), at, std::min(play_end, at + MINUTE), ""});
+  const Segment hunt{"hunt", std::max(0.0, m.play), play_end, ""};
+  minutes.push_back(hunt);
+  minutes.push_back(busy);
+  for (const Segment& s : minutes) {
+    const Level a = measure(part(music.audio, s)), b = measure(part(fx.audio, s)), c = measure(part(mix.audio, s));
+    const std::vector<double> st = forge::short_term_lufs(part(music.audio, s), 2);
+    const double quiet =
+        st.empty() ? 0.0
+                   : static_cast<double>(std::count_if(st.begin(), st.end(), [](double v) { return v < -25.0; })) /
+                         static_cast<double>(st.size());
+    const LimiterSum lim = limiter_over(mix, s);
+    fmt::print("| {} | {} | {} | {} | {:+.1f} | {} | {} | {} | {} | {} | {} | {:.1f} |\n", s.name,
+               kills_at(s.to) - kills_at(s.from), lu(a.p50), lu(b.p50), b.p50 - a.p50,
+               share(louder_share(fx.audio, music.audio, s)), lu(c.p50), share(lead_share(music.audio, mix.audio, s)),
+               share(frame_share(mix, mix.ducked, s)), share(quiet), share(lim.active_share), lim.deepest_db);
   }
-  fmt::print("The same mix with the effects {}.\n\nThe loudest bursts:\n\n", lower);
-  std::vector<size_t> order(bursts.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return bursts[x].top > bursts[y].top; });
-  fmt::print("| at | samples | peak dBFS | effects sounding (voices) |\n|---:|---:|---:|---|\n");
-  for (size_t k = 0; k < order.size() && k < 8; ++k) {
-    const Burst& b = bursts[order[k]];
+
+  // What the crowd is made of: plays of each effect in the busiest minute.
+  {
+    const auto [a, b] = frames_of(mix, busy);
+    std::vector<std::pair<int, std::string>> plays;
+    for (size_t i = 0; i < names.size(); ++i) {
+      int n = 0;
+      for (size_t f = std::max<size_t>(a, 1); f < b && f < mix.sounding.size(); ++f)
+        n += std::max(0, mix.sounding[f][i] - mix.sounding[f - 1][i]);
+      if (n > 0) plays.emplace_back(n, names[i]);
+    }
+    std::sort(plays.begin(), plays.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::string line;
+    for (size_t i = 0; i < plays.size() && i < 12; ++i)
+      line += fmt::format("{}{} {}", line.empty() ? "" : ", ", plays[i].second, plays[i].first);
+    fmt::print("\nPlays in the busiest minute (voices started): {}.\n", line.empty() ? "none" : line);
+  }
+
+  // The master bus: the trim, then the limiter.
+  fmt::print(
+      "\n### Master limiter\n\n"
+      "The bus after its {:+.1f} dB trim: the loudest sample before the limiter, the share of frames the\n"
+      "limiter cuts and its deepest cut.\n\n"
+      "| segment | bus peak dBFS | frames cut | share | deepest cut dB |\n|---|---:|---:|---:|---:|\n",
+      audio::Mixer::MASTER_DB);
+  std::vector<Segment> lim_segments = segments;
+  lim_segments.insert(lim_segments.end() - 1, hunt);
+  for (const Segment& s : lim_segments) {
+    if (s.to - s.from < 0.05) continue;
+    const LimiterSum lim = limiter_over(mix, s);
+    fmt::print("| {} | {:+.1f} | {} | {} | {:.1f} |\n", s.name, forge::gain_to_db(lim.peak), lim.active,
+               share(lim.active_share), lim.deepest_db);
+  }
+
+  // What piles up where the limiter cuts deepest.
+  const auto deepest = std::min_element(mix.limiter.begin(), mix.limiter.end(),
+                                        [](const auto& x, const auto& y) { return x.deepest < y.deepest; });
+  if (deepest != mix.limiter.end() && deepest->active > 0) {
+    const size_t f = static_cast<size_t>(deepest - mix.limiter.begin());
     std::string playing;
-    if (const auto* on = sounding_at(b))
-      for (size_t i = 0; i < names.size(); ++i)
-        if (const int n = (*on)[i]; n > 0)
-          playing += fmt::format("{}{}{}", playing.empty() ? "" : ", ", names[i],
-                                 n > 1 ? fmt::format(" x{}", n) : "");
-    fmt::print("| {} | {} | {:+.1f} | {} |\n", clock(static_cast<double>(b.at) / RATE), b.count,
-               forge::gain_to_db(b.top), playing);
+    for (size_t i = 0; i < names.size(); ++i)
+      if (const int n = mix.sounding[f][i]; n > 0)
+        playing += fmt::format("{}{}{}", playing.empty() ? "" : ", ", names[i], n > 1 ? fmt::format(" x{}", n) : "");
+    fmt::print("\nThe deepest cut, at {}: effects sounding (voices): {}.\n",
+               clock(static_cast<double>(mix.frame_end[f]) / RATE), playing.empty() ? "none" : playing);
+  }
+
+  // Each track as a phone plays it: the music bus through the 300 Hz high-pass.
+  fmt::print(
+      "\n### Tracks through a phone\n\n"
+      "The music bus over the span each track plays, on two speakers and through a 300 Hz high-pass\n"
+      "(4th-order Butterworth), with the effects beside it.\n\n"
+      "| track | span | music LUFS | music phone | drop | effects LUFS | effects phone | drop |\n"
+      "|---|---|---:|---:|---:|---:|---:|---:|\n");
+  struct TrackSpan {
+    const char* track;
+    Segment s;
+  };
+  std::vector<TrackSpan> spans{{"bgm_menu", segments.front()}, {"bgm_run", hunt}};
+  if (m.boss >= 0.0) spans.push_back({"bgm_boss", {"boss fight", m.boss + 1.0, m.end >= 0.0 ? m.end : total, ""}});
+  for (const TrackSpan& t : spans) {
+    if (t.s.to - t.s.from < 3.0) continue;
+    auto phone = [&](const std::vector<float>& x) {
+      const std::span<const float> p = part(x, t.s);
+      const double full = forge::integrated_lufs(p, 2), hp = forge::integrated_lufs(forge::phone_speaker(p, 2), 2);
+      return std::pair{full, hp};
+    };
+    const auto [mf, mp] = phone(music.audio);
+    const auto [ef, ep] = phone(fx.audio);
+    fmt::print("| {} | {} {}-{} | {} | {} | {:.1f} | {} | {} | {:.1f} |\n", t.track, t.s.name, clock(t.s.from),
+               clock(t.s.to), lu(mf), lu(mp), mf - mp, lu(ef), lu(ep), ef - ep);
+  }
+
+  // The hero's hurt against what it must cut through.
+  const auto hurt_at = std::find(names.begin(), names.end(), "pip_hurt");
+  if (hurt_at != names.end()) {
+    const size_t hi = static_cast<size_t>(hurt_at - names.begin());
+    const forge::Decoded hurt = forge::read_wav((io::package_dir() / "assets/audio/sfx/sfx_pip_hurt.wav").string());
+    const double heard = forge::momentary_max_lufs(hurt.x, 1) + forge::MONO_ON_TWO_DB + audio::Mixer::MASTER_DB;
+    std::vector<double> margins;
+    for (size_t f = 1; f < mix.sounding.size(); ++f) {
+      if (mix.sounding[f][hi] <= mix.sounding[f - 1][hi]) continue;
+      const double at = static_cast<double>(mix.frame_end[f - 1]) / RATE;
+      if (at < 0.5) continue;
+      const double before = forge::momentary_max_lufs(part(mix.audio, {"", at - 0.4, at, ""}), 2);
+      margins.push_back(heard - before);
+    }
+    fmt::print("\n### The hero hurt\n\n");
+    if (margins.empty()) {
+      fmt::print("pip_hurt never plays.\n");
+    } else {
+      const double over3 = static_cast<double>(std::count_if(margins.begin(), margins.end(),
+                                                             [](double v) { return v >= 3.0; })) /
+                           static_cast<double>(margins.size());
+      fmt::print(
+          "pip_hurt heard at {:.1f} LUFS (its loudest 400 ms at the call's 0 dB, through the bus trim)\n"
+          "against the mix's 400 ms before each play: {} plays; margin p10 {:+.1f}, median {:+.1f}, p90\n"
+          "{:+.1f} LU; at least 3 LU over in {}.\n",
+          heard, margins.size(), percentile(margins, 0.1), percentile(margins, 0.5), percentile(margins, 0.9),
+          share(over3));
+    }
+  }
+
+  if (!o.wav_dir.empty()) {
+    std::error_code ec;
+    fs::create_directories(o.wav_dir, ec);
+    for (const Row& r : rows) {
+      const fs::path path = o.wav_dir / fmt::format("{}.wav", r.bus);
+      std::string error;
+      if (!forge::write_file(path.string(), forge::wav_bytes(r.pass->audio, 2, RATE), error)) {
+        fmt::print(stderr, "{}: {}\n", path.string(), error);
+        return 1;
+      }
+    }
+    fmt::print("\nBuses written to {}: mix.wav, effects.wav, music.wav (16-bit stereo, {} Hz).\n",
+               o.wav_dir.string(), RATE);
   }
   return 0;
 }

@@ -93,6 +93,52 @@ TEST(MixerLimit, ACrowdPastFullScaleIsHeldThereAndTheGainComesBack) {
   EXPECT_EQ(got[2 * 47000], 0.6f);
 }
 
+// A crowd: a music bed under effects that each peak near full scale, the
+// effects spread over 100 ms, then a pile-up of all of them at once.
+TEST(MixerMasterBus, TheTrimLeavesRoomForACrowdAndTheLimiterReportsItsCuts) {
+  struct Case {
+    const char* what;
+    double master_db;
+    int voices;  // effects at 0.45 over a bed at 0.2, all together
+    bool cut;
+  };
+  const Case cases[] = {
+      {"the game's trim: two effects and the bed pass whole", Mixer::MASTER_DB, 2, false},
+      {"no trim: the same crowd is cut", 0.0, 2, true},
+      {"the game's trim: a pile-up of five is cut", Mixer::MASTER_DB, 5, true},
+  };
+  for (const Case& c : cases) {
+    Mixer mixer(RATE, c.master_db);
+    OfflineRenderer out(mixer);
+    const float trim = std::pow(10.0f, static_cast<float>(c.master_db) / 20.0f);
+    std::vector<std::unique_ptr<Player>> crowd;
+    crowd.push_back(mixer.create_player(mono(test::constant(RATE, 0.2f))));
+    for (int i = 0; i < c.voices; ++i) crowd.push_back(mixer.create_player(mono(test::constant(4800, 0.45f))));
+    for (auto& p : crowd) p->play();
+    const std::vector<float> got = out.render_frames(RATE / 2);
+    const LimiterStats s = mixer.take_limiter_stats();
+    const float sum = 0.2f + 0.45f * static_cast<float>(c.voices);
+    EXPECT_EQ(s.frames, static_cast<std::uint64_t>(RATE / 2)) << c.what;
+    EXPECT_NEAR(s.peak, sum * trim, 1e-5f) << c.what << ": the bus before the limiter";
+    float top = 0.0f;
+    for (float v : got) top = std::max(top, std::fabs(v));
+    EXPECT_LE(top, 1.0f) << c.what;
+    if (c.cut) {
+      EXPECT_GT(s.active, 4800u) << c.what << ": the crowd's frames and the recovery after";
+      EXPECT_NEAR(s.deepest, 1.0f / (sum * trim), 1e-4f) << c.what << ": held at full scale";
+    } else {
+      EXPECT_EQ(s.active, 0u) << c.what;
+      EXPECT_EQ(s.deepest, 1.0f) << c.what;
+      EXPECT_FLOAT_EQ(got[2 * 100], sum * trim) << c.what << ": only the trim";
+    }
+    // The figures start again after each look.
+    out.render_frames(RATE);
+    const LimiterStats later = mixer.take_limiter_stats();
+    EXPECT_EQ(later.frames, static_cast<std::uint64_t>(RATE)) << c.what;
+    EXPECT_NEAR(later.peak, 0.2f * trim, 1e-5f) << c.what << ": the bed alone";
+  }
+}
+
 TEST(MixerGain, AChangeRampsAcrossOneBufferWithoutAJump) {
   struct Case {
     double from_db, to_db;

@@ -1,8 +1,11 @@
 // The real libcurl client against our loopback service over TLS, with a
 // throwaway CA made for this run.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -446,6 +449,58 @@ TEST_F(Loopback, TheServiceRefuses) {
   ASSERT_TRUE(pump_until([&] { return d2s != -1; }));
   EXPECT_EQ(d2s, 404);
   (void)again;
+}
+
+// The status of one request sent byte for byte to the plain service: no
+// client library would send a header with a NUL in it.
+int raw_status(int port, const std::string& request) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+    char buf[512];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  const std::string head = "HTTP/1.1 ";
+  return answer.rfind(head, 0) == 0 ? std::atoi(answer.c_str() + head.size()) : -1;
+}
+
+TEST(LoopbackService, RefusesControlCharactersInHeadersAndStampsThatDoNotFit) {
+  Service svc(Service::Options{});
+  ASSERT_TRUE(svc.ok());
+  svc.add_account("u_1", "tok-good", "");
+  auto request = [](const std::string& method, const std::string& token, const std::string& body) {
+    return method + (method == "GET" ? " /v1/me" : " /v1/save") + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+           "Authorization: Bearer " + token + "\r\nConnection: close\r\nContent-Type: application/json\r\n" +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  struct Case {
+    const char* what;
+    std::string method, token, body;
+    int status;
+  };
+  const std::string save = R"({"data": {"paw_coins": 1}, "updated": )";
+  const Case cases[] = {
+      {"a good token", "GET", "tok-good", "", 200},
+      {"a NUL inside the token", "GET", std::string("tok-good\0xyz", 12), "", 400},
+      {"a control character", "GET", "tok-good\x01", "", 400},
+      {"a delete character", "GET", "tok-good\x7f", "", 400},
+      {"a stamp in range", "PUT", "tok-good", save + "1700000000000}", 200},
+      {"a stamp of 0", "PUT", "tok-good", save + "0}", 200},
+      {"a stamp past 64 bits signed", "PUT", "tok-good", save + "18446744073709551615}", 400},
+      {"a stamp below 0", "PUT", "tok-good", save + "-1}", 400},
+      {"a stamp with a fraction", "PUT", "tok-good", save + "1.5}", 400},
+      {"a stamp past 2^53", "PUT", "tok-good", save + "9007199254740993}", 400},
+  };
+  for (const Case& c : cases) EXPECT_EQ(raw_status(svc.port(), request(c.method, c.token, c.body)), c.status) << c.what;
+  // Only the two good stamps were kept.
+  EXPECT_EQ(svc.save_versions("u_1").size(), 2u);
 }
 
 TEST_F(Loopback, AnExpiredTokenSignsOut) {

@@ -1,7 +1,7 @@
 // zint_service: the game's web service in miniature on 127.0.0.1, for local
 // runs and the browser tests.
 //   zint_service --listen 127.0.0.1:0 [--account UID:TOKEN[:ROLE]]... [--code CODE:UID]...
-//                [--log FILE] [--tls CERT KEY] [--site DIR] [--token-ttl SECONDS]
+//                [--log FILE] [--tls CERT KEY] [--site DIR] [--ota DIR] [--token-ttl SECONDS]
 // Prints "listening on 127.0.0.1:<port>" first, then serves until SIGTERM or SIGINT.
 #include <unistd.h>
 
@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
       o.token_ttl_ms = 1000LL * number(next(), 1, 365 * 24 * 3600);
     } else if (a == "--site") {
       o.site_dir = next();
+    } else if (a == "--ota") {
+      o.ota_dir = next();
     } else {
       std::cerr << "zint_service: unknown option " << a << "\n";
       return 2;

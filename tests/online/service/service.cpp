@@ -208,9 +208,23 @@ struct Service::Impl {
     }
   }
 
-  // Every route first logs the request, then answers a queued fault if any.
+  // A header value holding a NUL or another control character: read as a C
+  // text it would be cut short and taken for a shorter, valid one.
+  static bool clean_headers(const httplib::Request& req) {
+    for (const auto& [key, value] : req.headers)
+      for (const unsigned char c : value)
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+    return true;
+  }
+
+  // Every route first logs the request, refuses one with a broken header,
+  // then answers a queued fault if any.
   bool enter(const httplib::Request& req, httplib::Response& res) {
     record(req);
+    if (!clean_headers(req)) {
+      error(res, 400, "Header values may not hold control characters");
+      return true;
+    }
     return fault(req, res);
   }
 
@@ -319,13 +333,19 @@ struct Service::Impl {
       Acct* a = who(req, res);  // the token decides the account, never data.owner
       if (!a) return;
       Json b;
-      if (!jr::parse_object(req.body, b) || !jr::get(b, "data").is_object() ||
-          !jr::get(b, "updated").is_number_integer())
+      // `updated` is Unix milliseconds: a whole number from 0, read only
+      // when it fits (18446744073709551615 would read as -1).
+      // (The parser keeps every whole number from 0 up as unsigned.)
+      constexpr std::uint64_t MAX_UPDATED = std::uint64_t{1} << 53;
+      if (!jr::parse_object(req.body, b) || !jr::get(b, "data").is_object())
+        return error(res, 400, "Send {updated, data}");
+      const Json& u = jr::get(b, "updated");
+      if (!u.is_number_unsigned() || u.get<std::uint64_t>() > MAX_UPDATED)
         return error(res, 400, "Send {updated, data}");
       a->save_data = b["data"];
       // A stamp far in the future would win every later sync: held to now + a day.
-      a->save_updated =
-          std::min<std::int64_t>(b["updated"].get<std::int64_t>(), now_ms() + 24LL * 3600 * 1000);
+      a->save_updated = std::min<std::int64_t>(static_cast<std::int64_t>(u.get<std::uint64_t>()),
+                                               now_ms() + 24LL * 3600 * 1000);
       a->versions.push_back(b);
       json(res, 200, Json::object());
     });
@@ -348,10 +368,20 @@ struct Service::Impl {
       tuning["by"] = a->name;
       json(res, 200, tuning);
     });
+    // The patch routes: the manifest, its signature and the packs, as files
+    // of the ota folder; only those three kinds of name are ever served.
     s.Get("/ota/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
       std::unique_lock<std::mutex> lock(m);
       if (enter(req, res)) return;
-      error(res, 404, "No such pack");
+      const std::string name = req.matches[1];
+      static const std::regex SERVED("android\\.json|android\\.json\\.sig|[0-9a-f]{64}\\.pck");
+      if (options.ota_dir.empty() || !std::regex_match(name, SERVED)) return error(res, 404, "No such pack");
+      std::ifstream f(options.ota_dir / name, std::ios::binary);
+      if (!f) return error(res, 404, "No such pack");
+      std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      res.status = 200;
+      res.set_content(bytes, name.size() > 4 && name.substr(name.size() - 4) == ".pck" ? "application/octet-stream"
+                                                                                      : "application/json");
     });
     s.Get("/rules", [this](const httplib::Request& req, httplib::Response& res) {
       std::unique_lock<std::mutex> lock(m);

@@ -46,6 +46,7 @@ class Service {
     std::filesystem::path tls_cert, tls_key;         // both set: HTTPS
     std::filesystem::path log_file;                  // a JSON line per request
     std::filesystem::path site_dir;                  // served as static files (the web build)
+    std::filesystem::path ota_dir;                   // the patch routes' files (android.json, .sig, packs)
     std::int64_t token_ttl_ms = 24LL * 3600 * 1000;  // a token stops working this long after it is given
   };
   explicit Service(Options options);

@@ -73,7 +73,12 @@ TEST(ReplayFormat, RefusesBrokenFiles) {
     int line;  // 0: any line
     const char* says;
   };
+  std::string many_inputs;
+  for (int i = 0; i < MAX_SCRIPT_LINES; ++i) many_inputs += "input 3 key_down d\n";
   const Case cases[] = {
+      {replace("end 200", "end 10000000"), 15, "end frame 10000000 is past the longest replay"},
+      {replace("steps 151 50 0.05", "steps 151 10000000 0.05"), 8, "steps run past the longest replay"},
+      {replace("input 3 key_down d\n", many_inputs), MAX_SCRIPT_LINES + 1, "more than 250000 lines"},
       {"", 0, "empty"},
       {"hello\n", 1, "not a replay"},
       {replace("zint-replay 1", "zint-replay 2"), 1, "version 2"},

@@ -212,6 +212,33 @@ TEST_F(TempDir, CommandRecordsReplaysAndSummarises) {
   EXPECT_NE(err3.str().find("replay drift at frame 120"), std::string::npos) << err3.str();
 }
 
+// A save that cannot be written leaves the game playing, but the host's
+// exit code and summary say so. The user folder is a plain file here: no
+// write can succeed in it, whoever runs the test (root ignores a read-only
+// folder).
+TEST_F(TempDir, ASaveThatCannotBeWrittenFailsTheCommand) {
+  struct Case {
+    bool writable;
+    int code;
+  };
+  for (const Case c : {Case{true, 0}, Case{false, 1}}) {
+    SCOPED_TRACE(c.writable);
+    const fs::path user = _dir / (c.writable ? "user" : "blocked");
+    if (!c.writable) std::ofstream(user) << "not a folder";
+    env::set_override("ZINT_USER_DIR", user.string());
+    Options o;
+    o.seed = 5;
+    o.autopilot = "careless";
+    o.summary = true;
+    std::ostringstream out, err;
+    EXPECT_EQ(run_command(o, out, err), c.code) << err.str();
+    EXPECT_NE(out.str().find("state OVER"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("save failed") != std::string::npos, !c.writable) << out.str();
+    EXPECT_EQ(err.str().find("the save could not be written") != std::string::npos, !c.writable) << err.str();
+    EXPECT_EQ(fs::is_regular_file(user / "save.json"), c.writable);
+  }
+}
+
 TEST_F(TempDir, CommandRefusesBadInputFiles) {
   struct Case {
     const char* file;
@@ -223,6 +250,7 @@ TEST_F(TempDir, CommandRefusesBadInputFiles) {
       {"bad.script", "10 key_down d\n11 key_down q q\n", false, "bad.script:2: 'key_down' takes one key"},
       {"bad.replay", "zint-replay 1\nseed 1\nend 5\n", true, "bad.replay:4: steps cover 0 frames"},
       {"old.replay", "zint-replay 0\n", true, "old.replay:1: replay version 0"},
+      {"long.replay", "zint-replay 1\nseed 1\nend 10000000\n", true, "long.replay:3: end frame 10000000 is past"},
       {"missing.script", nullptr, false, "cannot read the script"},
       {"missing.replay", nullptr, true, "cannot read the replay"},
   };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "tools/forge/audio_file.h"
 #include "tools/forge/dsp.h"
 #include "tools/forge/mix_table.h"
@@ -102,6 +103,8 @@ TEST(MixTable, BadLineReportsItsFileLineAndFault) {
       {"role quiet 5\n", "mix.table:2:", "outside"},
       {"hit combat -2 x\n", "mix.table:2:", "unexpected 'x'"},
       {"  hit combat\n", "mix.table:2:", "indented"},
+      {"master -2\nmaster -3\n", "mix.table:3:", "'master' has two lines"},
+      {"master 3\n", "mix.table:2:", "outside"},
   };
   for (const BadSource& c : cases) {
     std::string e = error_of_mix(head + c.text);
@@ -110,9 +113,14 @@ TEST(MixTable, BadLineReportsItsFileLineAndFault) {
   }
   // A source whose name the table lacks fails against the source.
   EXPECT_EQ(error_of_mix(head + "hit combat -2\n", "miss"), "cue.sfx:1: 'miss' has no line in mix.table");
-  // The file's own target is its role's loudness less the dB it is played at.
+  // The file's own target is its role's loudness less the dB it is played at
+  // and the master bus trim.
   EXPECT_EQ(parse_mix_table(head + "hit combat -2\n", "mix.table").target("hit", "cue.sfx"), -16.0);
+  EXPECT_EQ(parse_mix_table(head + "master -2\nhit combat -2\n", "mix.table").target("hit", "cue.sfx"), -14.0);
 }
+
+// The table's trim is the one the game's mixer applies.
+TEST(MixTable, MasterIsTheMixersBusTrim) { EXPECT_EQ(mix().master_db, audio::Mixer::MASTER_DB); }
 
 const char* const SCORE_HEAD =
     "tempo 120\n"
@@ -211,8 +219,8 @@ TEST(Score, LevelsMeetTheirTargetsUnderTheCeiling) {
   RenderedScore r = render_score(parse_score(LOOP_SCORE, "loop.score"), -20.0, -27.0);
   EXPECT_NEAR(integrated_lufs(r.track, 2), -20.0, 0.3);
   EXPECT_NEAR(integrated_lufs(r.bed, 2), -27.0, 0.3);
-  EXPECT_LE(peak(r.track), db_to_gain(MUSIC_CEILING_DB) + 1e-4);
-  EXPECT_LE(peak(r.bed), db_to_gain(MUSIC_CEILING_DB) + 1e-4);
+  EXPECT_LE(true_peak(r.track, 2), db_to_gain(MUSIC_CEILING_DB) + 1e-4);
+  EXPECT_LE(true_peak(r.bed, 2), db_to_gain(MUSIC_CEILING_DB) + 1e-4);
 }
 
 // A one-shot whose note rings for seconds: the file must hold the whole ring.
@@ -334,7 +342,7 @@ TEST(Forge, EveryEffectIsShortAndUnderTheCeiling) {
   for (const char* cue : CUES) {
     std::vector<float> x = forge_cue(cue);
     const double seconds = static_cast<double>(x.size()) / RATE;
-    EXPECT_LE(gain_to_db(peak(x)), SFX_CEILING_DB + 0.01) << cue;
+    EXPECT_LE(gain_to_db(true_peak(x, 1)), SFX_CEILING_DB + 0.01) << cue;
     EXPECT_LT(seconds, may_be_long(cue) ? 3.0 : 0.6) << cue;
   }
 }
@@ -428,6 +436,60 @@ TEST(Loudness, MeterReadsTheReferenceSignals) {
   for (const Case& c : cases) EXPECT_NEAR(c.got, c.want, 0.2) << c.what;
 }
 
+// Faded in and out over 10 ms: a wave cut off mid-swing overshoots as rebuilt.
+std::vector<float> sine(double hz, double amplitude, double phase, size_t frames) {
+  std::vector<float> x(frames);
+  const size_t fade = RATE / 100;
+  for (size_t i = 0; i < frames; ++i) {
+    const double edge = static_cast<double>(std::min({i, frames - 1 - i, fade})) / static_cast<double>(fade);
+    x[i] = static_cast<float>(amplitude * std::sin(2.0 * PI * hz * static_cast<double>(i) / RATE + phase) *
+                              std::sin(PI / 2.0 * edge));
+  }
+  return x;
+}
+
+// The wave between the samples, as a converter rebuilds it.
+TEST(TruePeak, ReadsThePeakBetweenSamples) {
+  std::vector<float> click(200, 0.0f);
+  click[100] = -0.5f;
+  struct Case {
+    const char* what;
+    std::vector<float> x;
+    double sample_db, true_db;
+  };
+  const Case cases[] = {
+      // A quarter of the rate at 45 degrees: every sample 3 dB under the crest.
+      {"rate/4 sine between its samples", sine(RATE / 4.0, 0.5, PI / 4.0, 4800), -9.03, -6.02},
+      {"rate/4 sine on its samples", sine(RATE / 4.0, 0.5, 0.0, 4800), -6.02, -6.02},
+      {"a low tone", sine(997.0, 0.25, 0.3, 4800), -12.04, -12.04},
+      {"one click", click, -6.02, -6.02},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(gain_to_db(peak(c.x)), c.sample_db, 0.05) << c.what;
+    EXPECT_NEAR(gain_to_db(true_peak(c.x, 1)), c.true_db, 0.1) << c.what;
+  }
+  // Channels are read apart: a stereo pair peaks at its louder side.
+  std::vector<float> stereo;
+  for (float v : sine(RATE / 4.0, 0.5, PI / 4.0, 4800)) {
+    stereo.push_back(v * 0.25f);
+    stereo.push_back(v);
+  }
+  EXPECT_NEAR(gain_to_db(true_peak(stereo, 2)), -6.02, 0.1);
+}
+
+TEST(TruePeak, TheLimiterHoldsThePeakBetweenSamples) {
+  // Full scale between the samples, 3 dB over the ceiling that the samples
+  // alone (at -3 dBFS) would meet.
+  std::vector<float> x = sine(RATE / 4.0, 1.0, PI / 4.0, RATE / 2);
+  limit_true_peak(x, 1, db_to_gain(-3.0));
+  EXPECT_LE(gain_to_db(true_peak(x, 1)), -3.0 + 1e-3);
+  EXPECT_GT(gain_to_db(true_peak(x, 1)), -3.3) << "held at the ceiling, not far under it";
+  // Under the ceiling it leaves the sound alone.
+  std::vector<float> quiet = sine(997.0, 0.1, 0.0, RATE / 2), kept = quiet;
+  limit_true_peak(kept, 1, db_to_gain(-3.0));
+  EXPECT_EQ(kept, quiet);
+}
+
 TEST(Forge, SquareOfAnyDutyLeavesNoDc) {
   for (const char* duty : {"0.1", "0.25", "0.5", "0.8"}) {
     std::vector<float> x = render_sfx(parse_sfx(std::string("layer\n  osc square 220\n  duty ") + duty +
@@ -456,11 +518,26 @@ TEST(Package, EveryFileSitsAtItsMixTargetWithoutDc) {
     const MixEntry* e = mix().find(f.name);
     ASSERT_NE(e, nullptr) << f.name << " has no line in mix.table";
     EXPECT_LT(gain_to_db(std::fabs(mean(f.d.x))), -60.0) << f.name << ": DC";
-    const double heard = f.music ? integrated_lufs(f.d.x, 2) + e->call_db
-                                 : momentary_max_lufs(f.d.x, 1) + MONO_ON_TWO_DB + e->call_db;
+    const double heard = (f.music ? integrated_lufs(f.d.x, 2) : momentary_max_lufs(f.d.x, 1) + MONO_ON_TWO_DB) +
+                         e->call_db + mix().master_db;
     EXPECT_NEAR(heard, mix().heard_lufs(*e), 1.0) << f.name << " (role " << mix().roles[e->role].name << ")";
   }
   EXPECT_EQ(files.size(), mix().entries.size()) << "the table names a file that is not forged";
+}
+
+// Every file as the player's converter rebuilds it: at or under -1 dBTP.
+TEST(Package, EveryFileIsUnderTheTruePeakCeiling) {
+  for (const char* cue : CUES) {
+    const Decoded d = read_wav(PACKAGE + "sfx/sfx_" + cue + ".wav");
+    EXPECT_LE(gain_to_db(true_peak(d.x, 1)), SFX_CEILING_DB + 0.01) << cue;
+  }
+  std::vector<std::string> music(std::begin(STINGERS), std::end(STINGERS));
+  for (const char* t : TRACKS) music.insert(music.end(), {t, std::string(t) + "_bed"});
+  for (const std::string& n : music) {
+    const Decoded d = read_ogg(PACKAGE + "bgm/" + n + ".ogg");
+    ASSERT_GT(d.frames(), 0u) << n;
+    EXPECT_LE(gain_to_db(true_peak(d.x, 2)), -1.0) << n;
+  }
 }
 
 // A phone speaker plays nothing under 300 Hz: a low sound needs its mid band.
@@ -472,25 +549,51 @@ TEST(Package, EveryEffectKeepsItsLoudnessOnAPhone) {
   }
 }
 
-TEST(Package, VariantsAndNeighboursSoundApart) {
-  struct Pair {
-    const char *a, *b;
-    double most;
+// A listener tells variants apart when they differ more than two unrelated
+// cues do, on the same measure.
+TEST(Package, VariantsSoundFurtherApartThanUnrelatedCues) {
+  auto wav = [](const char* cue) { return read_wav(PACKAGE + "sfx/sfx_" + cue + ".wav").x; };
+  const double unrelated = heard_likeness(wav(UNRELATED.a), wav(UNRELATED.b));
+  const VariantPair pairs[] = {
+      {"enemy_hit_1", "enemy_hit_2"},     {"enemy_hit_1", "enemy_hit_3"},     {"enemy_hit_2", "enemy_hit_3"},
+      {"enemy_death_1", "enemy_death_2"}, {"enemy_death_1", "enemy_death_3"}, {"enemy_death_2", "enemy_death_3"},
+      {"boss_appear", "cry_mourning_bell"},
   };
-  const Pair pairs[] = {
-      {"enemy_hit_1", "enemy_hit_2", 0.8},       {"enemy_hit_1", "enemy_hit_3", 0.8},
-      {"enemy_hit_2", "enemy_hit_3", 0.8},       {"enemy_death_1", "enemy_death_2", 0.8},
-      {"enemy_death_1", "enemy_death_3", 0.8},   {"enemy_death_2", "enemy_death_3", 0.8},
-      {"boss_appear", "cry_mourning_bell", 0.7},
-  };
-  for (const Pair& p : pairs) {
-    const double r = spectral_correlation(read_wav(PACKAGE + "sfx/sfx_" + p.a + ".wav").x,
-                                          read_wav(PACKAGE + "sfx/sfx_" + p.b + ".wav").x);
-    EXPECT_LE(r, p.most) << p.a << " and " << p.b;
+  for (const VariantPair& p : pairs) {
+    const std::vector<float> a = wav(p.a), b = wav(p.b);
+    EXPECT_LT(heard_likeness(a, b), unrelated) << p.a << " and " << p.b;
+    if (std::string(p.a).rfind("enemy_death", 0) == 0) {
+      EXPECT_LE(spectrum_correlation(a, b), DEATH_SPECTRUM_MOST) << p.a << " and " << p.b << " share a band";
+    }
   }
-  // The measure itself tells a sound from its own copy.
-  const Decoded d = read_wav(PACKAGE + "sfx/sfx_enemy_hit_1.wav");
-  EXPECT_GT(spectral_correlation(d.x, d.x), 0.999);
+}
+
+// The measures themselves: a sound is like its own copy, and unlike a sound
+// in another band or at another time.
+TEST(Likeness, TellsACopyFromAnotherBandOrTime) {
+  auto burst = [](double hz, double at) {
+    std::vector<float> x(RATE / 2, 0.0f);
+    const size_t from = static_cast<size_t>(at * RATE);
+    for (size_t i = 0; i < RATE / 10; ++i)  // a 5 ms attack, then a linear fall
+      x[from + i] = static_cast<float>(0.5 * std::sin(2.0 * PI * hz * static_cast<double>(i) / RATE) *
+                                       std::min(static_cast<double>(i) / (RATE / 200), 1.0) *
+                                       (1.0 - static_cast<double>(i) / (RATE / 10)));
+    return x;
+  };
+  // A second note after the first: the same bands, heard at another time.
+  std::vector<float> twice = burst(440.0, 0.0), late = burst(440.0, 0.2);
+  for (size_t i = 0; i < twice.size(); ++i) twice[i] += late[i];
+  const std::vector<float> a = burst(440.0, 0.0);
+  EXPECT_GT(heard_likeness(a, a), 0.999);
+  EXPECT_GT(spectrum_correlation(a, a), 0.999);
+  EXPECT_LT(heard_likeness(a, burst(3520.0, 0.0)), 0.5) << "three octaves up";
+  EXPECT_LT(spectrum_correlation(a, burst(3520.0, 0.0)), 0.5);
+  EXPECT_GT(spectrum_correlation(a, twice), 0.85) << "the same band";
+  EXPECT_LT(heard_likeness(a, twice), heard_likeness(a, a) - 0.05) << "heard twice is not the same sound";
+  // Silence after a short sound does not make two sounds alike.
+  std::vector<float> padded = burst(3520.0, 0.0);
+  padded.resize(RATE * 2, 0.0f);
+  EXPECT_LT(heard_likeness(a, padded), 0.5);
 }
 
 // The sample-to-sample step across the wrap against the largest step within

@@ -105,6 +105,24 @@ TEST(Sprite, StampsOutlinesAndStepsPaintWhereTheySay) {
   EXPECT_EQ(s.at(4 + 3, 1), d);
 }
 
+TEST(Sprite, BehindPaintsAroundTheFigureAndFrontEndsIt) {
+  // A cream dot outlined, then a gold ground and a shade behind it: the figure
+  // and its outline keep their colours; after front, steps reach it again.
+  Sheet s = forge_sprite(
+      "size 5 3 frames 2\n"
+      "frame 0\npx l 2 1\noutline 0\nbehind\nfill h\nshade 0 0 5 3\n"
+      "frame 1\npx l 2 1\nbehind\nfill h\nfront\nfill 0\n",
+      "x.sprite", test_palette());
+  const int l = test_palette().find('l'), h = test_palette().find('h'), d = test_palette().find('0');
+  EXPECT_EQ(s.at(2, 1), l);
+  EXPECT_EQ(s.at(1, 1), d);
+  EXPECT_EQ(s.at(2, 0), d);
+  EXPECT_EQ(s.at(0, 0), h);  // the ground; gold has no darker step to shade to
+  EXPECT_EQ(s.at(4, 2), h);
+  EXPECT_EQ(s.at(5 + 2, 1), d);
+  EXPECT_EQ(s.at(5 + 0, 0), d);
+}
+
 TEST(Palette, BadLineReportsItsFileLineAndFault) {
   const BadSource cases[] = {
       {"0 DARK 0b0810\nl CREAM f4e8dz\n", "p.txt:2:", "'f4e8dz' is not a colour RRGGBB"},
