@@ -19,7 +19,7 @@
 namespace zint::test {
 
 class TuningRig : public UserFolderTest {
- protected:
+ public:
   void SetUp() override {
     UserFolderTest::SetUp();
     env::set_override("ZINT_STAGE", std::nullopt);
