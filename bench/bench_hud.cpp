@@ -24,7 +24,7 @@ struct Scene {
     game = tree.root().add_child(std::make_unique<Game>(1));
     game->start_run();
     tree.frame(1.0 / 60, {});
-    game->hud->_briefing_start();
+    game->hud->briefing_start();
     for (int i = 0; i < 70; ++i) tree.frame(1.0 / 60, {});
     for (const char* w : {"bell", "yarn", "claw", "laser", "boom", "toy"}) game->equip[w] = 3;
     for (const char* p : {"fur", "whisk", "nap", "zoom", "life", "reflex"}) game->passives[p] = 2;

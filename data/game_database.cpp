@@ -97,6 +97,23 @@ Json GameDatabase::parse_table(std::string_view bytes, std::string_view path) {
   return Json::object();
 }
 
+Json GameDatabase::read_table(std::string_view rel) {
+  const std::string path = io::package_path(rel).string();
+  const io::ReadResult r = io::read_package(rel);
+  switch (r.status) {
+    case io::ReadStatus::Ok:
+      return parse_table(r.bytes, path);
+    case io::ReadStatus::Missing:
+      log::error("Missing data file: {}", path);
+      break;
+    case io::ReadStatus::Unreadable:
+    case io::ReadStatus::Refused:
+      log::error("Could not open data file: {}", path);
+      break;
+  }
+  return Json::object();
+}
+
 void GameDatabase::load_all() {
   tables = Json::object();
   for (const DataFile& f : DATA_FILES) {
@@ -121,6 +138,17 @@ void GameDatabase::load_all() {
     }
     check(f.name);
   }
+}
+
+Json* GameDatabase::live_room_foes(Json& stages) {
+  auto list = stages.find("stages");
+  if (list == stages.end() || !list->is_array()) return nullptr;
+  for (Json& row : *list) {
+    if (!row.is_object() || jr::str(row, "kind", "") != "rooms") continue;
+    auto foes = row.find("foes");
+    return foes != row.end() && foes->is_object() ? &*foes : nullptr;
+  }
+  return nullptr;
 }
 
 Json GameDatabase::use_builtin(const DataFile& f) {

@@ -122,6 +122,14 @@ class GameDatabase : public Node {
   // The file's bytes as a table: the object, or an empty one (and the log
   // line) when the text is not a JSON object. `path` is only for the log.
   static Json parse_table(std::string_view bytes, std::string_view path);
+  // A packaged table file: its object, or an empty one with the shared log
+  // line when it is missing, unreadable or no JSON object.
+  static Json read_table(std::string_view rel);
+  // The live "foes" tuning of the rooms stage in a stages table (the first
+  // stage of kind "rooms"; the tables hold one), or null. Rooms foes and
+  // remote tuning both edit it in place, so no one keeps the pointer across
+  // frames.
+  static Json* live_room_foes(Json& stages);
 
   const Json& get_table(std::string_view name) const;
   // The same, writable; null for a name that is not a table.

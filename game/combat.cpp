@@ -38,7 +38,7 @@ void Game::hurt_pip(double damage) {
 
 void Game::hurt(Enemy& e, double damage, Vec2 knock) {
   if (e.dead) return;
-  if (e.custom && jr::boolean(e.cs, "boss", false) && !cat->boss.can_hurt(e)) {
+  if (e.custom && e.cs.boss && !cat->boss.can_hurt(e)) {
     cat->boss.poke(e);
     return;
   }

@@ -534,7 +534,7 @@ bool Game::unhandled_input(const InputEvent& e) {
         return true;
       }
       const bool touch = e.type == EventType::TouchDown;
-      if (!touch && e.button != MOUSE_LEFT) return false;
+      if (!touch && e.button != MouseButton::Left) return false;
       if (touch && e.index < 0) return false;  // -1 is the mouse's stick id
       if (state == State::PLAY && !joy) {
         joy = Joy{touch ? e.index : -1, e.pos, e.pos};
@@ -545,7 +545,7 @@ bool Game::unhandled_input(const InputEvent& e) {
     case EventType::MouseUp:
     case EventType::TouchUp: {
       const bool touch = e.type == EventType::TouchUp;
-      if (!touch && e.button != MOUSE_LEFT) return false;
+      if (!touch && e.button != MouseButton::Left) return false;
       if (joy && joy->id == (touch ? e.index : -1)) {
         joy.reset();
         return true;

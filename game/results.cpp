@@ -33,7 +33,7 @@ int Game::star_value(int i) const {
   if (kind == "candles") return static_cast<int>(candles_lit.size());
   if (kind == "chests") return chests_opened;
   if (!rooms() || !cat) return 0;
-  if (kind == "room") return cat->shown(cat->room) ? 1 : 0;
+  if (kind == "room") return cat->shown(cat->room);
   if (kind == "unhurt") return cat->unhurt;
   if (kind == "bless") return cat->blessed_all() ? 1 : 0;
   return 0;

@@ -15,6 +15,7 @@
 
 #include "data/game_database.h"
 #include "engine/core/color.h"
+#include "catacombs/room_foe.h"
 #include "engine/core/json_read.h"
 #include "engine/core/vec2.h"
 
@@ -89,7 +90,7 @@ struct Enemy {
   bool dead = false;
   bool boss = false;
   bool custom = false;
-  Json cs = Json::object();
+  RoomFoe cs;  // rooms bodies only (`custom` set)
 };
 
 // The bodies a projectile or boomerang has already hit, by identity. Ids stay

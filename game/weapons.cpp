@@ -46,17 +46,16 @@ bool Weapons::quiet_rule() const {
   const Game& g = game;
   if (!g.rooms()) return false;
   const Catacombs& c = *g.cat;
-  if (c.hall || c.t < jr::num(c.foes.tune, "settle_seconds", 0.0)) return true;
+  if (c.hall || c.t < jr::num(c.foes.tune(), "settle_seconds", 0.0)) return true;
   const double x0 = g.cam.x - VIEW_MARGIN, y0 = g.cam.y - VIEW_MARGIN;
   const double x1 = g.cam.x + g.view_size.x + VIEW_MARGIN, y1 = g.cam.y + g.view_size.y + VIEW_MARGIN;
   for (const auto& ep : g.enemies) {
     const Enemy& e = *ep;
-    if (e.custom && jr::integer(e.cs, "room", -1) != c.room) continue;
+    if (e.custom && e.cs.room != c.room) continue;
     if (e.pos.x >= x0 && e.pos.x <= x1 && e.pos.y >= y0 && e.pos.y <= y1) return false;
     if (!e.custom) continue;
-    if (jr::boolean(e.cs, "boss", false) || jr::boolean(e.cs, "minion", false)) return false;
-    const std::string kind = jr::str(e.cs, "kind", "");
-    if (jr::num(e.cs, "awake", -1) >= 0 && kind != "rat" && kind != "ghost") return false;
+    if (e.cs.boss || e.cs.minion) return false;
+    if (e.cs.awake >= 0 && e.cs.kind != RoomKind::Rat && e.cs.kind != RoomKind::Ghost) return false;
   }
   return true;
 }
@@ -530,7 +529,7 @@ void Weapons::hiss() {
     Enemy& e = *g.enemies[k];
     if (e.dead || e.pos.distance_to(g.p.pos) > r + e.r) continue;
     const bool boss_like =
-        e.boss || (e.custom && (jr::boolean(e.cs, "boss", false) || jr::boolean(e.cs, "minion", false)));
+        e.boss || (e.custom && (e.cs.boss || e.cs.minion));
     if (!boss_like) e.freeze = dur;
     g.hurt(e, dmg);
   }

@@ -246,7 +246,7 @@ void Hud::build() {
                       _secondary_button("BACK", [this] {
                         if (!_brief->closing()) _go_menu();
                       }));
-  _brief->start_pressed.connect([this] { _briefing_start(); });
+  _brief->start_pressed.connect([this] { briefing_start(); });
   auto intro = std::make_unique<RunIntro>(game);
   intro->go_tex = Texture::load_package("assets/sprites/titles/go.png");
   intro->bell = game.art ? game.art->find_icon("bell") : nullptr;
@@ -257,8 +257,8 @@ void Hud::build() {
   _stand->backdrop = _menu->backdrop;
   _stand->home = _menu->home;
   _store = _menu->store;
-  _menu->home->start_pressed.connect([this] { _home_start(); });
-  _menu->tabs->tab_chosen.connect([this](const std::string& id) { _choose_tab(id); });
+  _menu->home->start_pressed.connect([this] { home_start(); });
+  _menu->tabs->tab_chosen.connect([this](const std::string& id) { choose_tab(id); });
   // The developer panel lies above every screen (its tab on each one);
   // only the wipe and the card's flight cover it.
   auto dev = std::make_unique<DevPanel>(game);
@@ -378,7 +378,7 @@ void Hud::show_title() {
   call_deferred([this] {
     if (!autostart || game.state != Game::State::TITLE) return;
     start_pressed.emit();
-    _briefing_start();
+    briefing_start();
   });
 }
 
@@ -593,13 +593,13 @@ void Hud::skip_chest() {
 
 // ----------------------------------------------------------- transitions
 
-void Hud::_home_start() {
+void Hud::home_start() {
   if (_wipe->busy()) return;
   Sound::play("round_wipe");
   _wipe->play([this] { start_pressed.emit(); });
 }
 
-void Hud::_briefing_start() {
+void Hud::briefing_start() {
   if (game.state != Game::State::BRIEF) return;
   game.begin_run();
   if (game.state == Game::State::PLAY) _intro->play();
@@ -620,7 +620,7 @@ void Hud::_go_menu() {
   _wipe->play([this] { menu_pressed.emit(); });
 }
 
-void Hud::_choose_tab(std::string_view id) {
+void Hud::choose_tab(std::string_view id) {
   double to = 0;
   if (id == "store") to = -1;
   else if (id == "skills") to = 1;
@@ -727,7 +727,7 @@ void Hud::update_hud() {
   const std::string time = cformat("%d:%02d", static_cast<int>(game.elapsed) / 60, static_cast<int>(game.elapsed) % 60);
   const std::string cache = cformat("%s|%d|%d", time, game.lv, game.kills);
   _plaque->skulls = static_cast<int>(game.legs().size());
-  const int rn = game.rooms() && game.cat ? run_reads::shown_room(*game.cat) : 0;
+  const int rn = game.rooms() && game.cat ? game.cat->shown(game.cat->room) : 0;
   if (rn != _plaque->room) {
     _plaque->room = rn;
     _plaque->set_text(_plaque->text());

@@ -112,9 +112,9 @@ class Hud : public Node {
   // ---- the director
   void _show_only(std::string_view id);
   void _go_menu();
-  void _home_start();
-  void _briefing_start();
-  void _choose_tab(std::string_view id);
+  void home_start();
+  void briefing_start();
+  void choose_tab(std::string_view id);
   double _anim_t = 0;
   double _view = 0;
   std::set<std::string> _seen;

@@ -285,7 +285,8 @@ void LevelScreen::step(double dt) {
 // ------------------------------------------------------------------- input
 
 bool LevelScreen::gui_input(const InputEvent& e, Vec2 local) {
-  const bool left = e.type == EventType::MouseDown || e.type == EventType::MouseUp ? e.button == MOUSE_LEFT : true;
+  const bool left =
+      e.type == EventType::MouseDown || e.type == EventType::MouseUp ? e.button == MouseButton::Left : true;
   if (e.type == EventType::MouseMotion || e.type == EventType::TouchDrag) {
     if (held >= 0) over = card_at(local) == held;
     return true;

@@ -97,13 +97,4 @@ bool boss_rage(const B& b) {
     return false;
 }
 
-// The room number the player is shown on a rooms stage.
-template <class C>
-int shown_room(const C& cat) {
-  if constexpr (requires { { cat.shown(cat.room) } -> std::same_as<int>; })
-    return cat.shown(cat.room);
-  else
-    return cat.room;
-}
-
 }  // namespace zint::run_reads

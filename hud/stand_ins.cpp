@@ -75,7 +75,7 @@ void HudStandIns::build_home(Control& root) {
   v->fill_across = false;
   home_stage = v->add_child(_hud._label("Level 1", Hud::TEXT, &_hud.font, MD::BONE));
   home_stage->custom_min_size.x = 200;
-  home_start = v->add_child(_hud._main_button("START", [this] { _hud._home_start(); }));
+  home_start = v->add_child(_hud._main_button("START", [this] { _hud.home_start(); }));
   v->add_child(_hud._label("TAP START OR PRESS ENTER", 5, &_hud._small, MD::DIM))->custom_min_size.x = 200;
 }
 

@@ -13,7 +13,7 @@ bool primary(const InputEvent& e) {
   switch (e.type) {
     case EventType::MouseDown:
     case EventType::MouseUp:
-      return e.button == MOUSE_LEFT;
+      return e.button == MouseButton::Left;
     case EventType::MouseMotion:
       return true;
     case EventType::TouchDown:

@@ -120,7 +120,7 @@ void Account::_start() {
   }
   std::weak_ptr<int> alive = _alive;
   _page().set_account_handler([this, alive](int id, std::string_view text) {
-    if (alive.lock()) _on_page_answer(id, text);
+    if (alive.lock()) on_page_answer(id, text);
   });
   _read_file();
   if (_services.play) _setup_play();
@@ -558,7 +558,7 @@ bool Account::_open_page_sheet() {
   return true;
 }
 
-void Account::_on_page_answer(int callback_id, std::string_view text) {
+void Account::on_page_answer(int callback_id, std::string_view text) {
   // Only the callback of the latest opening is alive.
   if (callback_id != _js_done || _js_done == 0) return;
   if (text.size() > MAX_PAGE_ANSWER) {

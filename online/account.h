@@ -122,7 +122,7 @@ class Account : public Node {
   void add_google();
   void play_sign_in();
   // The page sheet's answer (the bridge hands it over with its callback id).
-  void _on_page_answer(int callback_id, std::string_view text);
+  void on_page_answer(int callback_id, std::string_view text);
 
   void enter_tree() override;
   void exit_tree() override;

@@ -290,7 +290,7 @@ bool DevPanel::input(const InputEvent& e) {
 }
 
 void DevPanel::gui_motion(Vec2 local, bool) {
-  if (_open) _taps.pointer(InputEvent::mouse(EventType::MouseMotion, local, 0), _panel);
+  if (_open) _taps.pointer(InputEvent::mouse(EventType::MouseMotion, local, MouseButton::None), _panel);
 }
 
 bool DevPanel::gui_input(const InputEvent& e, Vec2 local) {

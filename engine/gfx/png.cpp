@@ -3,6 +3,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -122,6 +123,21 @@ std::optional<Image> load_png_package(std::string_view rel) {
     return std::nullopt;
   }
   return decode_png(r.bytes, rel);
+}
+
+std::optional<std::pair<int, int>> png_size(std::string_view bytes) {
+  // The signature, then the header chunk: length, "IHDR", width, height.
+  if (bytes.size() < 24 || std::memcmp(bytes.data(), PNG_SIGNATURE, 8) != 0 ||
+      std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+    return std::nullopt;
+  auto be32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  const std::uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0 || w > 65535 || h > 65535) return std::nullopt;
+  return std::pair<int, int>{static_cast<int>(w), static_cast<int>(h)};
 }
 
 }  // namespace zint

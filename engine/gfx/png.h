@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/gfx/image.h"
 
@@ -22,5 +23,9 @@ bool save_png(const Image& image, const std::filesystem::path& path);
 // A package-relative PNG ("assets/sprites/zintwold/gem.png"); missing or bad
 // files give nullopt and a log line.
 std::optional<Image> load_png_package(std::string_view rel);
+
+// Width and height from a PNG's header alone (nothing decoded); nullopt when
+// the bytes do not start like a PNG or claim an empty or huge size.
+std::optional<std::pair<int, int>> png_size(std::string_view bytes);
 
 }  // namespace zint

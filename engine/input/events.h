@@ -74,13 +74,13 @@ enum class EventType : std::uint8_t {
   FocusGained,
 };
 
-enum MouseButton : int { MOUSE_LEFT = 1, MOUSE_MIDDLE = 2, MOUSE_RIGHT = 3 };
+enum class MouseButton : std::uint8_t { None = 0, Left = 1, Middle = 2, Right = 3 };
 
 struct InputEvent {
   EventType type = EventType::KeyDown;
   Key key = Key::Unknown;
   bool repeat = false;  // a key held down and repeating
-  int button = 0;       // mouse button (MouseButton)
+  MouseButton button = MouseButton::None;
   int index = 0;        // touch finger index
   Vec2 pos;             // view pixels once the screen host has forwarded it
   Vec2 rel;             // motion since the last event, view pixels
@@ -104,7 +104,7 @@ struct InputEvent {
     e.key = k;
     return e;
   }
-  static InputEvent mouse(EventType t, Vec2 p, int button = MOUSE_LEFT) {
+  static InputEvent mouse(EventType t, Vec2 p, MouseButton button = MouseButton::Left) {
     InputEvent e;
     e.type = t;
     e.pos = p;

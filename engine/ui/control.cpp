@@ -27,7 +27,7 @@ bool is_motion(const InputEvent& e) {
 // Only the primary pointer works the UI: the left button, or a touch (which
 // the touch screen reports as one finger per index; any finger taps).
 bool primary(const InputEvent& e) {
-  if (e.type == EventType::MouseDown || e.type == EventType::MouseUp) return e.button == MOUSE_LEFT;
+  if (e.type == EventType::MouseDown || e.type == EventType::MouseUp) return e.button == MouseButton::Left;
   return true;
 }
 

@@ -29,7 +29,8 @@ TapTargets::Outcome TapTargets::pointer(const InputEvent& e, Rect panel) {
     _hover = std::string(at(e.pos));
     return out;
   }
-  const bool left = e.type == EventType::TouchDown || e.type == EventType::TouchUp || e.button == MOUSE_LEFT;
+  const bool left =
+      e.type == EventType::TouchDown || e.type == EventType::TouchUp || e.button == MouseButton::Left;
   if (!left) return out;
   if (e.is_press()) {
     _down = std::string(at(e.pos));

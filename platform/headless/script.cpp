@@ -37,20 +37,20 @@ bool parse_point(std::string_view xs, std::string_view ys, Vec2& out, std::strin
   return true;
 }
 
-int button_from_name(std::string_view s) {
-  if (s == "left") return MOUSE_LEFT;
-  if (s == "middle") return MOUSE_MIDDLE;
-  if (s == "right") return MOUSE_RIGHT;
-  return 0;
+MouseButton button_from_name(std::string_view s) {
+  if (s == "left") return MouseButton::Left;
+  if (s == "middle") return MouseButton::Middle;
+  if (s == "right") return MouseButton::Right;
+  return MouseButton::None;
 }
 
-std::string_view button_name(int b) {
+std::string_view button_name(MouseButton b) {
   switch (b) {
-    case MOUSE_LEFT:
+    case MouseButton::Left:
       return "left";
-    case MOUSE_MIDDLE:
+    case MouseButton::Middle:
       return "middle";
-    case MOUSE_RIGHT:
+    case MouseButton::Right:
       return "right";
     default:
       return "left";
@@ -97,8 +97,8 @@ bool parse_event_line(std::string_view line, ScriptEvent& out, std::string& erro
   }
   if (kind == "mouse_down" || kind == "mouse_up") {
     if (!want(3, "a button (left, middle, right) and a position")) return false;
-    const int b = button_from_name(f[2]);
-    if (b == 0) {
+    const MouseButton b = button_from_name(f[2]);
+    if (b == MouseButton::None) {
       error = fmt::format("unknown mouse button '{}' (left, middle, right)", f[2]);
       return false;
     }
@@ -111,7 +111,7 @@ bool parse_event_line(std::string_view line, ScriptEvent& out, std::string& erro
     if (!want(2, "a position")) return false;
     Vec2 p;
     if (!parse_point(f[2], f[3], p, error)) return false;
-    out.event = InputEvent::mouse(EventType::MouseMotion, p, 0);
+    out.event = InputEvent::mouse(EventType::MouseMotion, p, MouseButton::None);
     return true;
   }
   if (kind == "touch_down" || kind == "touch_drag" || kind == "touch_up") {

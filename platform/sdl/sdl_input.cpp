@@ -37,16 +37,16 @@ Key key_from_scancode(SDL_Scancode sc) {
 
 namespace {
 
-int engine_button(Uint8 b) {
+MouseButton engine_button(Uint8 b) {
   switch (b) {
     case SDL_BUTTON_LEFT:
-      return MOUSE_LEFT;
+      return MouseButton::Left;
     case SDL_BUTTON_MIDDLE:
-      return MOUSE_MIDDLE;
+      return MouseButton::Middle;
     case SDL_BUTTON_RIGHT:
-      return MOUSE_RIGHT;
+      return MouseButton::Right;
     default:
-      return 0;
+      return MouseButton::None;
   }
 }
 
@@ -95,14 +95,15 @@ std::optional<InputEvent> SdlInput::translate(const SDL_Event& ev, Vec2 pixels, 
       return InputEvent::key_up(key_from_scancode(ev.key.keysym.scancode));
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      const int b = engine_button(ev.button.button);
-      if (ev.button.which == SDL_TOUCH_MOUSEID || b == 0) return std::nullopt;
+      const MouseButton b = engine_button(ev.button.button);
+      if (ev.button.which == SDL_TOUCH_MOUSEID || b == MouseButton::None) return std::nullopt;
       return InputEvent::mouse(ev.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseDown : EventType::MouseUp,
                                {ev.button.x * sx, ev.button.y * sy}, b);
     }
     case SDL_MOUSEMOTION: {
       if (ev.motion.which == SDL_TOUCH_MOUSEID) return std::nullopt;
-      InputEvent e = InputEvent::mouse(EventType::MouseMotion, {ev.motion.x * sx, ev.motion.y * sy}, 0);
+      InputEvent e =
+          InputEvent::mouse(EventType::MouseMotion, {ev.motion.x * sx, ev.motion.y * sy}, MouseButton::None);
       e.rel = {ev.motion.xrel * sx, ev.motion.yrel * sy};
       return e;
     }

@@ -28,16 +28,16 @@ namespace {
 
 double usable_ratio(double r) { return std::isfinite(r) && r > 0.0 ? r : 1.0; }
 
-int engine_button(int dom) {
+MouseButton engine_button(int dom) {
   switch (dom) {
     case 0:
-      return MOUSE_LEFT;
+      return MouseButton::Left;
     case 1:
-      return MOUSE_MIDDLE;
+      return MouseButton::Middle;
     case 2:
-      return MOUSE_RIGHT;
+      return MouseButton::Right;
     default:
-      return 0;
+      return MouseButton::None;
   }
 }
 
@@ -46,12 +46,12 @@ int engine_button(int dom) {
 std::optional<InputEvent> WebInput::mouse(Phase phase, int button, Vec2 css, Vec2 css_motion, double ratio) {
   const double r = usable_ratio(ratio);
   if (phase == Phase::Move) {
-    InputEvent e = InputEvent::mouse(EventType::MouseMotion, css * r, 0);
+    InputEvent e = InputEvent::mouse(EventType::MouseMotion, css * r, MouseButton::None);
     e.rel = css_motion * r;
     return e;
   }
-  const int b = engine_button(button);
-  if (b == 0) return std::nullopt;
+  const MouseButton b = engine_button(button);
+  if (b == MouseButton::None) return std::nullopt;
   return InputEvent::mouse(phase == Phase::Down ? EventType::MouseDown : EventType::MouseUp, css * r, b);
 }
 

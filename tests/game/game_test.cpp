@@ -307,7 +307,7 @@ const Transition TRANSITIONS[] = {
      State::PLAY},
     {"right click in chest skips", State::CHEST,
      [](GameNodeTest& t, Game&) {
-       t.send(InputEvent::mouse(EventType::MouseDown, {5, 5}, MOUSE_RIGHT));
+       t.send(InputEvent::mouse(EventType::MouseDown, {5, 5}, MouseButton::Right));
      },
      State::PLAY},
     {"focus loss in chest", State::CHEST, [](GameNodeTest& t, Game&) { lose_focus(t); }, State::CHEST},
@@ -501,7 +501,7 @@ TEST_F(GameNodeTest, OnlyTheFingerThatStartedTheStickMovesOrReleasesIt) {
 TEST_F(GameNodeTest, MouseStickIsTheLeftButton) {
   Game& g = start();
   play();
-  send(InputEvent::mouse(EventType::MouseDown, {50, 50}, MOUSE_RIGHT));
+  send(InputEvent::mouse(EventType::MouseDown, {50, 50}, MouseButton::Right));
   EXPECT_FALSE(g.joy);
   send(InputEvent::mouse(EventType::MouseDown, {50, 50}));
   ASSERT_TRUE(g.joy);
@@ -509,7 +509,7 @@ TEST_F(GameNodeTest, MouseStickIsTheLeftButton) {
   send(InputEvent::mouse(EventType::MouseMotion, {70, 50}));
   EXPECT_EQ(g.joy->cur, Vec2(70, 50));
   send(InputEvent::touch(EventType::TouchUp, 0, {70, 50}));
-  send(InputEvent::mouse(EventType::MouseUp, {70, 50}, MOUSE_RIGHT));
+  send(InputEvent::mouse(EventType::MouseUp, {70, 50}, MouseButton::Right));
   ASSERT_TRUE(g.joy);
   send(InputEvent::mouse(EventType::MouseUp, {70, 50}));
   EXPECT_FALSE(g.joy);
@@ -994,7 +994,7 @@ TEST_F(GameNodeTest, EverySingleFieldNudgeChangesTheChecksum) {
       {"foe freeze timer", [](Game& g) { g.enemies[1]->freeze = 0.5; }},
       {"foe identity", [](Game& g) { g.enemies[1] = std::make_shared<Enemy>(); }},
       {"foe definition", [](Game& g) { g.enemies[0]->def["speed"] = 41; }},
-      {"foe custom state", [](Game& g) { g.enemies[0]->cs["step"] = 1; }},
+      {"foe custom state", [](Game& g) { g.enemies[0]->cs.hops = 1; }},
       {"foe order", [](Game& g) { std::swap(g.enemies[0], g.enemies[1]); }},
       {"gem position", [](Game& g) { g.coins[0]->pos.x = 3; }},
       {"gem pulled", [](Game& g) { g.coins[0]->pull = true; }},

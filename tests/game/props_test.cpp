@@ -162,7 +162,9 @@ TEST_F(Props, ARoomsStageHasNoCryptPropsAndItsDarknessFollowsTheGardenLight) {
   EXPECT_EQ(g.shade.a, 153);  // 0.6 in the rooms
   g.cat->garden_light = 1.0;
   frame();
-  EXPECT_EQ(g.shade.a, 0);
+  // Outside a shrine room the garden light fades out over 1.2 s.
+  EXPECT_GT(g.cat->garden_light, 0.95);
+  EXPECT_EQ(g.shade.a, std::lround(0.6 * (1 - g.cat->garden_light) * 255));
   // The hero's light in the rooms is 150 px.
   EXPECT_FLOAT_EQ(g.hole_buffer()[0][2], 150.0f);
 }

@@ -26,7 +26,8 @@ TEST(RunRecords, NewRecordsTakeTheirDefaults) {
   EXPECT_EQ(t.face, 1);
   const Enemy e;
   EXPECT_TRUE(e.def.is_object());
-  EXPECT_TRUE(e.cs.is_object());
+  EXPECT_EQ(e.cs.kind, RoomKind::None);
+  EXPECT_LT(e.cs.awake, 0.0);
 }
 
 TEST(RunRecords, TwoFoesOfOneTypeAreTwoEntriesInAHitSet) {

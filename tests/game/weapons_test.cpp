@@ -264,7 +264,7 @@ TEST_F(Arms, OnARoomsStageTheShotTimersHoldWhileQuietButTheCandleTurns) {
   g->cat->hall = false;
   auto e = foe({10, 0});
   e->custom = true;
-  e->cs = {{"room", g->cat->room}};
+  e->cs.room = g->cat->room;
   frame();
   EXPECT_FALSE(g->weapons->quiet());
   EXPECT_TRUE(g->timers.contains("bell"));

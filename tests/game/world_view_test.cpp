@@ -80,14 +80,17 @@ TEST_F(WorldViewTest, TheFloorRepeatsItsTileFromTheCamera) {
 }
 
 TEST_F(WorldViewTest, ARoomsStageHasNoCryptFloorButStillItsActors) {
-  Game& g = start(64, 64);
+  // The rooms camera keeps the hero 272 px down a 520 px view.
+  Game& g = start(240, 520);
+  frame();  // the view's size reaches the game
   g.stage.kind = "rooms";
+  g.reset();
   g.art->spr["mouse"] = solid(6, 6, RED);
   frame();
   foe("mouse", g.p.pos + Vec2{10, 10});
   const Image img = draw_layer("WorldView", Color{1, 2, 3});
   EXPECT_EQ(img.color_at(0, 0), (Color{1, 2, 3}));
-  EXPECT_EQ(img.color_at(63, 63), (Color{1, 2, 3}));
+  EXPECT_EQ(img.color_at(239, 519), (Color{1, 2, 3}));
   EXPECT_EQ(at(img, g.p.pos + Vec2{10, 10}), RED);
 }
 

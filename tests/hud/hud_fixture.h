@@ -60,7 +60,7 @@ class HudTest : public ::testing::Test {
   void play() {
     game->start_run();
     frames(2);
-    hud->_briefing_start();
+    hud->briefing_start();
     ASSERT_EQ(game->state, State::PLAY);
     frames(70);  // past the run opening
   }

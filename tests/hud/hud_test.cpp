@@ -234,7 +234,7 @@ TEST_F(HudTest, TheBriefingWaitsForTheUncoverOnlyAfterAWipe) {
   };
   for (const Case& c : {Case{true, 21}, Case{false, 0}}) {
     if (c.wipe) {
-      hud->_home_start();
+      hud->home_start();
       while (game->state != State::BRIEF) frame();
     } else {
       game->start_run();
@@ -319,12 +319,12 @@ TEST_F(HudTest, AReplacedPopLeavesTheFirstPanelAtRest) {
 
 TEST_F(HudTest, ATabChosenMidSwipeStartsFromWhereTheViewIs) {
   frame();
-  hud->_choose_tab("skills");
+  hud->choose_tab("skills");
   frames(6);
   const double mid = hud->_view;
   EXPECT_GT(mid, 0);
   EXPECT_LT(mid, 1);
-  hud->_choose_tab("home");
+  hud->choose_tab("home");
   frame(0);
   EXPECT_NEAR(hud->_view, mid, 1e-9);
   frames(40);
@@ -491,7 +491,7 @@ TEST(PixelWipeTest, HalfwayThroughTheCoverBlocksFollowTheirOrder) {
 TEST_F(HudTest, TheHudDropsInBetweenHalfAndSevenTenthsOfASecond) {
   game->start_run();
   frames(2);
-  hud->_briefing_start();
+  hud->briefing_start();
   RunIntro& in = *hud->intro();
   in.drop_height = 100;
   struct Case {
@@ -511,7 +511,7 @@ TEST_F(HudTest, TheHudDropsInBetweenHalfAndSevenTenthsOfASecond) {
 TEST_F(HudTest, TheOpeningHoldsTheHudAboveTheScreenThenPlacesIt) {
   game->start_run();
   frames(2);
-  hud->_briefing_start();
+  hud->briefing_start();
   frames(20);
   draw();
   EXPECT_LT(hud->hud_column()->global_rect().y + hud->hud_column()->size().y, 0);

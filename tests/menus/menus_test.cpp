@@ -88,7 +88,7 @@ class MenuTest : public ::testing::Test {
   }
   void go_skills() {
     hall->tabs->current = "skills";
-    game->hud->_choose_tab("skills");
+    game->hud->choose_tab("skills");
     hall->tabs->tab_chosen.emit("skills");
     frames(40);
   }

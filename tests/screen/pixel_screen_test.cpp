@@ -86,7 +86,7 @@ TEST(PixelScreenForward, MapsWindowPixelsToViewPixels) {
   };
   InputEvent drag = InputEvent::touch(EventType::TouchDrag, 2, {180, 319});
   drag.rel = {k * 10, -k * 4};
-  InputEvent motion = InputEvent::mouse(EventType::MouseMotion, {360, 639}, 0);
+  InputEvent motion = InputEvent::mouse(EventType::MouseMotion, {360, 639}, MouseButton::None);
   motion.rel = {k, k};
   const Case cases[] = {
       {InputEvent::mouse(EventType::MouseDown, {0, -1}), {0, 0}, {0, 0}},

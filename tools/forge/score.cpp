@@ -45,11 +45,11 @@ void parse_instrument_option(LineCursor& cur, Instrument& ins) {
   } else if (k == "out") {
     std::string w = cur.word("track, bed or both");
     if (w == "track")
-      ins.out = Output::TRACK;
+      ins.out = Output::Track;
     else if (w == "bed")
-      ins.out = Output::BED;
+      ins.out = Output::Bed;
     else if (w == "both")
-      ins.out = Output::BOTH;
+      ins.out = Output::Both;
     else
       cur.fail(fmt::format("'out' must be track, bed or both, got '{}'", w));
   } else {
@@ -122,25 +122,25 @@ size_t find_named(const std::vector<T>& v, const std::string& name) {
 Score parse_score(std::string_view text, std::string_view file) {
   Score score;
   score.file = std::string(file);
-  enum class Block { NONE, INSTRUMENT, PATTERN } block = Block::NONE;
+  enum class Block { None, Instrument, Pattern } block = Block::None;
   int block_line = 0;
   auto close_block = [&]() {
-    if (block == Block::PATTERN && score.patterns.back().steps == 0)
+    if (block == Block::Pattern && score.patterns.back().steps == 0)
       throw SourceError(
           fmt::format("{}:{}: pattern '{}' has no steps", file, block_line, score.patterns.back().name));
-    if (block == Block::PATTERN && score.patterns.back().steps % score.patterns.back().steps_per_bar != 0)
+    if (block == Block::Pattern && score.patterns.back().steps % score.patterns.back().steps_per_bar != 0)
       throw SourceError(fmt::format("{}:{}: pattern '{}' does not end on a bar ({} steps, {} a bar)", file,
                                     block_line, score.patterns.back().name, score.patterns.back().steps,
                                     score.patterns.back().steps_per_bar));
-    block = Block::NONE;
+    block = Block::None;
   };
   for (const SourceLine& line : split_source(text)) {
     LineCursor cur(file, line);
-    if (line.indented && block == Block::INSTRUMENT) {
+    if (line.indented && block == Block::Instrument) {
       parse_instrument_option(cur, score.instruments.back());
       continue;
     }
-    if (line.indented && block == Block::PATTERN) {
+    if (line.indented && block == Block::Pattern) {
       parse_pattern_line(line, file, score, score.patterns.back());
       continue;
     }
@@ -167,7 +167,7 @@ Score parse_score(std::string_view text, std::string_view file) {
         cur.fail(fmt::format("instrument '{}' is defined twice", name));
       score.instruments.push_back(Instrument{});
       score.instruments.back().name = name;
-      block = Block::INSTRUMENT;
+      block = Block::Instrument;
     } else if (k == "pattern") {
       Pattern p;
       p.name = cur.word("a name");
@@ -178,7 +178,7 @@ Score parse_score(std::string_view text, std::string_view file) {
       if (p.instrument == score.instruments.size()) cur.fail(fmt::format("unknown instrument '{}'", ins));
       if (cur.more()) p.steps_per_bar = cur.integer("steps a bar", 1, 64);
       score.patterns.push_back(std::move(p));
-      block = Block::PATTERN;
+      block = Block::Pattern;
       block_line = line.number;
     } else if (k == "play") {
       Section s;
@@ -262,7 +262,7 @@ RenderedScore render_score(const Score& score, double track_lufs, double bed_luf
   const size_t frames = pass * static_cast<size_t>(passes) + tail;
 
   bool any_bed = false;
-  for (const Instrument& ins : score.instruments) any_bed = any_bed || ins.out != Output::TRACK;
+  for (const Instrument& ins : score.instruments) any_bed = any_bed || ins.out != Output::Track;
   Bus track{std::vector<float>(frames * 2, 0.0f), std::vector<float>(frames, 0.0f)};
   Bus bed;
   if (any_bed) bed = Bus{std::vector<float>(frames * 2, 0.0f), std::vector<float>(frames, 0.0f)};
@@ -290,7 +290,7 @@ RenderedScore render_score(const Score& score, double track_lufs, double bed_luf
               if (start >= frames) continue;
               for (int midi : e.midi) {
                 NoteSpec n;
-                n.freq = ins.voice.wave == Wave::NOISE ? 0.0 : midi_to_hz(midi);
+                n.freq = ins.voice.wave == Wave::Noise ? 0.0 : midi_to_hz(midi);
                 n.gate = e.steps * step * ins.legato;
                 n.velocity = e.velocity;
                 n.seed = ++seed;
@@ -309,7 +309,7 @@ RenderedScore render_score(const Score& score, double track_lufs, double bed_luf
     const float gr = static_cast<float>(std::sin(angle) * std::sqrt(2.0));
     const float send = static_cast<float>(ins.send);
     for (Bus* bus : {&track, &bed}) {
-      if ((bus == &track && ins.out == Output::BED) || (bus == &bed && ins.out == Output::TRACK)) continue;
+      if ((bus == &track && ins.out == Output::Bed) || (bus == &bed && ins.out == Output::Track)) continue;
       for (size_t i = 0; i < frames; ++i) {
         bus->dry[2 * i] += scratch[i] * gl;
         bus->dry[2 * i + 1] += scratch[i] * gr;

@@ -7,7 +7,7 @@
 
 namespace zint::forge {
 
-enum class Output { TRACK, BED, BOTH };
+enum class Output { Track, Bed, Both };
 
 struct Instrument {
   std::string name;
@@ -16,7 +16,7 @@ struct Instrument {
   double send = 0.0;    // to the room reverb, 0..1
   double legato = 0.9;  // share of a note's length before release
   int note = 60;        // the pitch of an "x" hit
-  Output out = Output::TRACK;
+  Output out = Output::Track;
 };
 
 struct NoteEvent {

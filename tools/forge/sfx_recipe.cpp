@@ -54,7 +54,7 @@ SfxRecipe parse_sfx(std::string_view text, std::string_view file) {
           else
             cur.accept("exp");
         }
-      } else if (layer->voice.wave != Wave::NOISE) {
+      } else if (layer->voice.wave != Wave::Noise) {
         cur.fail("'osc' needs a frequency for a pitched wave");
       }
     } else if (k == "hold") {

@@ -8,11 +8,11 @@ namespace zint::forge {
 
 Wave parse_wave(LineCursor& cur) {
   std::string w = cur.word("a wave (sine, square, saw, triangle, noise)");
-  if (w == "sine") return Wave::SINE;
-  if (w == "square") return Wave::SQUARE;
-  if (w == "saw") return Wave::SAW;
-  if (w == "triangle") return Wave::TRIANGLE;
-  if (w == "noise") return Wave::NOISE;
+  if (w == "sine") return Wave::Sine;
+  if (w == "square") return Wave::Square;
+  if (w == "saw") return Wave::Saw;
+  if (w == "triangle") return Wave::Triangle;
+  if (w == "noise") return Wave::Noise;
   cur.fail("unknown wave '" + w + "' (sine, square, saw, triangle, noise)");
 }
 
@@ -116,19 +116,19 @@ double wrap(double p) { return p - std::floor(p); }
 
 double oscillate(Wave w, double phase, double dt, double duty) {
   switch (w) {
-    case Wave::SINE:
+    case Wave::Sine:
       return std::sin(2.0 * PI * phase);
-    case Wave::SAW:
+    case Wave::Saw:
       return 2.0 * phase - 1.0 - blep(phase, dt);
-    case Wave::SQUARE: {  // centred: a duty other than a half would leave its mean as DC
+    case Wave::Square: {  // centred: a duty other than a half would leave its mean as DC
       double s = phase < duty ? 1.0 : -1.0;
       s += blep(phase, dt);
       s -= blep(wrap(phase - duty + 1.0), dt);
       return s - (2.0 * duty - 1.0);
     }
-    case Wave::TRIANGLE:  // starts at zero, rising, so a fast attack doesn't thump
+    case Wave::Triangle:  // starts at zero, rising, so a fast attack doesn't thump
       return 1.0 - 4.0 * std::fabs(wrap(phase + 0.75) - 0.5);
-    case Wave::NOISE:
+    case Wave::Noise:
       return 0.0;
   }
   return 0.0;
@@ -169,7 +169,7 @@ void render_note(const VoiceSpec& v, const NoteSpec& n, std::span<float> out) {
     const double dt = f / RATE;
 
     double s;
-    if (v.wave == Wave::NOISE) {
+    if (v.wave == Wave::Noise) {
       if (f <= 0.0) {
         s = noise.next();
       } else {  // sample-and-hold noise at the note's rate: pitched grit

@@ -7,11 +7,11 @@
 
 namespace zint::forge {
 
-enum class Wave { SINE, SQUARE, SAW, TRIANGLE, NOISE };
+enum class Wave { Sine, Square, Saw, Triangle, Noise };
 
 // How one synthesised note sounds; shared by effect layers and score instruments.
 struct VoiceSpec {
-  Wave wave = Wave::SINE;
+  Wave wave = Wave::Sine;
   double duty = 0.5;
   double fm_ratio = 0.0, fm_index = 0.0, fm_index_end = -1.0;  // phase modulation; end < 0: steady
   double attack = 0.002, decay = 0.2, sustain = 0.0, release = 0.0;

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
 
   s.frames(3);
   s.shot("01_title");
-  hud->_home_start();
+  hud->home_start();
   s.frames(static_cast<int>(0.6 / FRAME));
   s.shot("02_wipe_cover");
   s.frames(static_cast<int>(0.45 / FRAME));

@@ -59,7 +59,7 @@ struct Shots {
   }
   void choose(const std::string& tab) {
     hall->tabs->current = tab;
-    g->hud->_choose_tab(tab);
+    g->hud->choose_tab(tab);
     hall->tabs->tab_chosen.emit(tab);
   }
   void shot(const std::string& name) {

@@ -56,8 +56,9 @@ void files_table(const Report& r) {
       "## Files against the mix table\n\n"
       "LUFS as on two speakers (a mono effect counts on both, +3.0): effects over their loudest\n"
       "400 ms, music over the whole file. Target: the role's loudness less the dB the game plays\n"
-      "the file at. Phone: through a 300 Hz high-pass (4th-order Butterworth).\n\n"
-      "| file | role | call dB | LUFS | target | diff | phone | drop | mean dBFS | peak dBFS |\n"
+      "the file at and the master bus trim. Phone: through a 300 Hz high-pass (4th-order Butterworth).\n"
+      "Peak: true peak, 4x oversampled (the forge's ceiling is -1 dBTP).\n\n"
+      "| file | role | call dB | LUFS | target | diff | phone | drop | mean dBFS | peak dBTP |\n"
       "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   double worst = 0.0, worst_drop = 0.0;
   for (const MixEntry& e : r.mix.entries) {
@@ -77,7 +78,7 @@ void files_table(const Report& r) {
     if (!music) worst_drop = std::max(worst_drop, lufs - phone_lufs);
     fmt::print("| {} | {} | {} | {} | {} | {} | {} | {} | {} | {} |\n", e.name, r.mix.roles[e.role].name,
                db(e.call_db), db(lufs), db(target), signed_db(lufs - target), db(phone_lufs),
-               db(lufs - phone_lufs), db(gain_to_db(std::fabs(mean(d.x)))), db(gain_to_db(peak(d.x))));
+               db(lufs - phone_lufs), db(gain_to_db(std::fabs(mean(d.x)))), db(gain_to_db(true_peak(d.x, d.channels))));
   }
   fmt::print(
       "\nLargest miss of a target: {:.2f} LU (the forge's tests allow 1). Largest phone drop of an "

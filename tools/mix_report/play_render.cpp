@@ -239,7 +239,7 @@ std::string clock(double seconds) {
   return fmt::format("{}:{:02}.{}", s / 600, (s / 10) % 60, s % 10);
 }
 
-std::string share(double v) { return fmt::format("{:.0f}%", 100.0 * v); }
+std::string share(double v) { return fmt::format("{:.1f}%", 100.0 * v); }
 
 // The share of short-term windows over a segment where a is louder than b.
 double louder_share(const std::vector<float>& a, const std::vector<float>& b, const Segment& s) {
@@ -288,8 +288,9 @@ LimiterSum limiter_over(const Pass& p, const Segment& s) {
   return sum;
 }
 
-// Where a track's lead sings: its strongest pitch is looked for here.
-constexpr double LEAD_LOW_HZ = 250.0, LEAD_HIGH_HZ = 2500.0;
+// Where a track's lead sings (the leads' notes run from g4 to f6, with their
+// first overtones): its strongest pitch is looked for here.
+constexpr double LEAD_LOW_HZ = 370.0, LEAD_HIGH_HZ = 2500.0;
 
 // Of the music's tonal frames (its strongest bin in the lead band 20 dB over
 // the band's median), the share where the mix's strongest bin there is the
@@ -457,6 +458,23 @@ int play_report(const PlayOptions& o) {
                share(frame_share(mix, mix.ducked, s)), share(quiet), share(lim.active_share), lim.deepest_db);
   }
 
+  // What the crowd is made of: plays of each effect in the busiest minute.
+  {
+    const auto [a, b] = frames_of(mix, busy);
+    std::vector<std::pair<int, std::string>> plays;
+    for (size_t i = 0; i < names.size(); ++i) {
+      int n = 0;
+      for (size_t f = std::max<size_t>(a, 1); f < b && f < mix.sounding.size(); ++f)
+        n += std::max(0, mix.sounding[f][i] - mix.sounding[f - 1][i]);
+      if (n > 0) plays.emplace_back(n, names[i]);
+    }
+    std::sort(plays.begin(), plays.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::string line;
+    for (size_t i = 0; i < plays.size() && i < 12; ++i)
+      line += fmt::format("{}{} {}", line.empty() ? "" : ", ", plays[i].second, plays[i].first);
+    fmt::print("\nPlays in the busiest minute (voices started): {}.\n", line.empty() ? "none" : line);
+  }
+
   // The master bus: the trim, then the limiter.
   fmt::print(
       "\n### Master limiter\n\n"
@@ -471,6 +489,19 @@ int play_report(const PlayOptions& o) {
     const LimiterSum lim = limiter_over(mix, s);
     fmt::print("| {} | {:+.1f} | {} | {} | {:.1f} |\n", s.name, forge::gain_to_db(lim.peak), lim.active,
                share(lim.active_share), lim.deepest_db);
+  }
+
+  // What piles up where the limiter cuts deepest.
+  const auto deepest = std::min_element(mix.limiter.begin(), mix.limiter.end(),
+                                        [](const auto& x, const auto& y) { return x.deepest < y.deepest; });
+  if (deepest != mix.limiter.end() && deepest->active > 0) {
+    const size_t f = static_cast<size_t>(deepest - mix.limiter.begin());
+    std::string playing;
+    for (size_t i = 0; i < names.size(); ++i)
+      if (const int n = mix.sounding[f][i]; n > 0)
+        playing += fmt::format("{}{}{}", playing.empty() ? "" : ", ", names[i], n > 1 ? fmt::format(" x{}", n) : "");
+    fmt::print("\nThe deepest cut, at {}: effects sounding (voices): {}.\n",
+               clock(static_cast<double>(mix.frame_end[f]) / RATE), playing.empty() ? "none" : playing);
   }
 
   // Each track as a phone plays it: the music bus through the 300 Hz high-pass.

@@ -40,11 +40,12 @@ TEST(TapTargets, PressAndReleaseDecide) {
 TEST(TapTargets, OnlyTheLeftButtonAndTouchesTap) {
   TapTargets t;
   t.add("ok", {0, 0, 10, 10});
-  t.pointer(InputEvent::mouse(EventType::MouseDown, {5, 5}, MOUSE_RIGHT), {});
-  EXPECT_EQ(t.pointer(InputEvent::mouse(EventType::MouseUp, {5, 5}, MOUSE_RIGHT), {}).kind, TapTargets::Kind::None);
+  t.pointer(InputEvent::mouse(EventType::MouseDown, {5, 5}, MouseButton::Right), {});
+  EXPECT_EQ(t.pointer(InputEvent::mouse(EventType::MouseUp, {5, 5}, MouseButton::Right), {}).kind,
+            TapTargets::Kind::None);
   t.pointer(InputEvent::touch(EventType::TouchDown, 0, {5, 5}), {});
   EXPECT_EQ(t.pointer(InputEvent::touch(EventType::TouchUp, 0, {5, 5}), {}).id, "ok");
-  t.pointer(InputEvent::mouse(EventType::MouseMotion, {5, 5}, 0), {});
+  t.pointer(InputEvent::mouse(EventType::MouseMotion, {5, 5}, MouseButton::None), {});
   EXPECT_EQ(t.hover(), "ok");
 }
 

@@ -10,22 +10,22 @@ TEST(Script, ReadsEachKindOfEvent) {
     const char* line;
     EventType type;
     Key key;
-    int button;
+    MouseButton button;
     int index;
     Vec2 pos;
   };
   const Case cases[] = {
-      {"30 key_down D", EventType::KeyDown, Key::D, 0, 0, {}},
-      {"90 key_up escape", EventType::KeyUp, Key::Escape, 0, 0, {}},
-      {"5 key_down 1", EventType::KeyDown, Key::Num1, 0, 0, {}},
-      {"20 mouse_down left 50 60", EventType::MouseDown, Key::Unknown, MOUSE_LEFT, 0, {50, 60}},
-      {"21 mouse_up right 50.5 -3", EventType::MouseUp, Key::Unknown, MOUSE_RIGHT, 0, {50.5, -3}},
-      {"22 mouse_move 7 8", EventType::MouseMotion, Key::Unknown, 0, 0, {7, 8}},
-      {"10 touch_down 0 120 400", EventType::TouchDown, Key::Unknown, 0, 0, {120, 400}},
-      {"12 touch_drag 3 140 400", EventType::TouchDrag, Key::Unknown, 0, 3, {140, 400}},
-      {"14 touch_up 0 140 400", EventType::TouchUp, Key::Unknown, 0, 0, {140, 400}},
-      {"40 focus_lost", EventType::FocusLost, Key::Unknown, 0, 0, {}},
-      {"41 focus_gained   # back", EventType::FocusGained, Key::Unknown, 0, 0, {}},
+      {"30 key_down D", EventType::KeyDown, Key::D, MouseButton::None, 0, {}},
+      {"90 key_up escape", EventType::KeyUp, Key::Escape, MouseButton::None, 0, {}},
+      {"5 key_down 1", EventType::KeyDown, Key::Num1, MouseButton::None, 0, {}},
+      {"20 mouse_down left 50 60", EventType::MouseDown, Key::Unknown, MouseButton::Left, 0, {50, 60}},
+      {"21 mouse_up right 50.5 -3", EventType::MouseUp, Key::Unknown, MouseButton::Right, 0, {50.5, -3}},
+      {"22 mouse_move 7 8", EventType::MouseMotion, Key::Unknown, MouseButton::None, 0, {7, 8}},
+      {"10 touch_down 0 120 400", EventType::TouchDown, Key::Unknown, MouseButton::None, 0, {120, 400}},
+      {"12 touch_drag 3 140 400", EventType::TouchDrag, Key::Unknown, MouseButton::None, 3, {140, 400}},
+      {"14 touch_up 0 140 400", EventType::TouchUp, Key::Unknown, MouseButton::None, 0, {140, 400}},
+      {"40 focus_lost", EventType::FocusLost, Key::Unknown, MouseButton::None, 0, {}},
+      {"41 focus_gained   # back", EventType::FocusGained, Key::Unknown, MouseButton::None, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -95,7 +95,7 @@ TEST(SdlInput, MouseInRendererPixelsAndNothingMadeUpFromTouch) {
   const auto down = in.translate(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10, 20), PIXELS, WINDOW);
   ASSERT_TRUE(down);
   EXPECT_EQ(down->type, EventType::MouseDown);
-  EXPECT_EQ(down->button, MOUSE_RIGHT);
+  EXPECT_EQ(down->button, MouseButton::Right);
   EXPECT_EQ(down->pos, Vec2(20, 40));
   const auto move = in.translate(motion(30, 40, 3, -4), PIXELS, WINDOW);
   ASSERT_TRUE(move);

@@ -52,7 +52,7 @@ TEST(WebInput, MousePositionsAreCanvasPixels) {
   const auto down = in.mouse(Phase::Down, 0, {100, 50}, {}, 2.0);
   ASSERT_TRUE(down);
   EXPECT_EQ(down->type, EventType::MouseDown);
-  EXPECT_EQ(down->button, MOUSE_LEFT);
+  EXPECT_EQ(down->button, MouseButton::Left);
   EXPECT_EQ(down->pos, Vec2(200, 100));
   const auto move = in.mouse(Phase::Move, 0, {101, 52}, {1, 2}, 2.0);
   ASSERT_TRUE(move);
@@ -60,7 +60,7 @@ TEST(WebInput, MousePositionsAreCanvasPixels) {
   EXPECT_EQ(move->rel, Vec2(2, 4));
   const auto up = in.mouse(Phase::Up, 2, {10, 10}, {}, 1.0);
   ASSERT_TRUE(up);
-  EXPECT_EQ(up->button, MOUSE_RIGHT);
+  EXPECT_EQ(up->button, MouseButton::Right);
   EXPECT_FALSE(in.mouse(Phase::Down, 3, {1, 1}, {}, 1.0));  // the back button
   // A broken ratio counts as 1, never as a NaN position.
   EXPECT_EQ(in.mouse(Phase::Down, 0, {7, 8}, {}, 0.0)->pos, Vec2(7, 8));
