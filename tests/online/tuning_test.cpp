@@ -205,10 +205,15 @@ TEST_F(TuningRig, ABrokenCacheLeavesThePackagedNumbers) {
 TEST_F(TuningRig, TheFoeTableIsTheFirstRoomsStages) {
   start();
   Json& stages = (*g->stages_cfg)["stages"];
-  stages.push_back(Json{{"id", "crypt9"}, {"kind", "rooms"}});
-  Json& foes = t->foe_table();
-  foes["health"] = 2.0;
-  EXPECT_EQ(stages.back()["foes"]["health"], 2.0);
+  Json* first = nullptr;
+  for (Json& s : stages)
+    if (!first && jr::str(s, "kind", "") == "rooms") first = &s;
+  ASSERT_NE(first, nullptr) << "the packaged stages have a rooms stage";
+  stages.push_back(Json{{"id", "later"}, {"kind", "rooms"}, {"foes", {{"health", 5.0}}}});
+  t->set_foe("health", 2.0);
+  EXPECT_EQ((*first)["foes"]["health"], 2.0);
+  EXPECT_EQ(stages.back()["foes"]["health"], 5.0);
+  EXPECT_TRUE(t->foe_table().contains("hp_per_hit"));  // the same dictionary, untuned keys and all
 }
 
 }  // namespace
