@@ -112,7 +112,7 @@ std::unique_ptr<Button> Hud::_main_button(std::string_view text, std::function<v
   b->font_color = b->font_color_hover = b->font_color_pressed = MAIN_TEXT;
   StyleBox face;
   face.fill = CANDLE;
-  face.lip_fill = MissionDraw::GOLD_DEEP;
+  face.lip_fill = kit::GOLD_DEEP;
   face.lip = 3;
   face.radius = 3;
   face.margin_left = face.margin_right = 22;
@@ -262,6 +262,12 @@ void Hud::build() {
   if (game.art) wipe->setup(game.art->pip_logo, LOGO_FRAMES);
   _wipe = _root->add_child(std::move(wipe));
   _flyer = _root->add_child(std::make_unique<Flyer>());
+  // Last: the words of an icon-only button draw over every screen.
+  auto tip = std::make_unique<Tooltip>();
+  tip->box.fill = kit::MORTAR;
+  tip->box.border = kit::STONE_EDGE;
+  tip->font_color = BONE;
+  _tooltip = _root->add_child(std::move(tip));
 }
 
 void Hud::build_hud() {
