@@ -93,8 +93,51 @@ Vec2 Autopilot::careful_heading(const Game& g) {
   return l > 1e-9 ? dir / l : Vec2{};
 }
 
+double Autopilot::careful_want(const Game& g, const Offer& offer) {
+  const std::string& id = offer.id;
+  const double health = g.max_hp() > 0 ? g.p.hp / g.max_hp() : 1.0;
+  const bool hurt = health < 0.6;
+  if (offer.kind == CardKind::Evolve) return 100;
+  if (offer.kind == CardKind::Snack) return health < 0.4 ? 30 : 0;
+  if (offer.kind == CardKind::Weapon) {
+    const int l = g.eq_lv(id);
+    if (l == 0) {
+      // Three weapons make a build; more spread the levels thin.
+      const std::size_t held = g.equip.size();
+      return held < 3 ? 9.0 : held < 5 ? 5.0 : 4.0;
+    }
+    // The level before the last is worth more once the evolution's partner is held.
+    const std::string with = g.evolve_with(id);
+    const bool near_evolution = l == g.max_weapon_level - 1 && !with.empty() && g.pl(with) > 0;
+    return 8.0 - 0.5 * l + (near_evolution ? 2.0 : 0.0);
+  }
+  if (offer.kind == CardKind::Passive) {
+    const int l = g.pl(id);
+    bool partner = false;
+    for (auto it = g.equip.begin(); it != g.equip.end(); ++it)
+      partner = partner || g.evolve_with(it.key()) == id;
+    const bool keeps_alive = id == "life" || id == "fur" || id == "nap";
+    double want = l == 0 ? 6.0 : 6.5 - 0.5 * l;
+    if (partner) want += 1.5;
+    if (keeps_alive && hurt) want += 3.0;
+    return want;
+  }
+  return 0;
+}
+
+std::size_t Autopilot::careful_pick(const Game& g) {
+  std::size_t best = 0;
+  double best_want = -1e300;
+  for (std::size_t i = 0; i < g.offered.size(); ++i) {
+    const double w = careful_want(g, g.offered[i]);
+    if (w > best_want) best_want = w, best = i;
+  }
+  return best;
+}
+
 void Autopilot::stand_in(Game& g) {
-  if (g.state == Game::State::PLAY && g.phase == "boss" && g.phase_t >= STAND_IN_SECONDS && g.clear_boss_leg())
+  if (g.state == Game::State::PLAY && g.phase == Phase::Boss && g.phase_t >= STAND_IN_SECONDS &&
+      g.clear_boss_leg())
     ++_stood_in;
 }
 
@@ -109,7 +152,7 @@ std::vector<InputEvent> Autopilot::input(const Game& g) {
   switch (g.state) {
     case Game::State::LEVEL: {
       const std::size_t i =
-          _mode == Mode::Careful && !g.offered.empty() ? std::min<std::size_t>(g.recommended(g.offered), 2) : 0;
+          _mode == Mode::Careful && !g.offered.empty() ? std::min<std::size_t>(careful_pick(g), 2) : 0;
       _held = static_cast<Key>(static_cast<int>(Key::Num1) + static_cast<int>(i));
       out.push_back(InputEvent::key_down(*_held));
       return out;
@@ -146,28 +189,32 @@ std::string run_summary(const Game& g) {
     kept += banked[i] ? 1 : 0;
   }
   return fmt::format(
-      "{} stage {} leg {}/{} {} time {} level {} kills {} health {}/{} stars {}/{} (banked {}) paw coins {} (save {})",
-      how, g.stage.id, g.leg + 1, g.legs().size(), g.phase, Game::fmt_time(g.elapsed), g.lv, g.kills,
-      jr::saturate_int(std::ceil(g.p.hp), 0), jr::saturate_int(std::ceil(g.max_hp()), 0), earned, g.star_count(), kept,
-      g.run_paws, jr::integer(g.save, "paw_coins", 0));
+      "{} stage {} leg {}/{} {} time {} level {} kills {} health {}/{} stars {}/{} (banked {}) paw coins {} "
+      "(save {})",
+      how, g.stage.id, g.leg + 1, g.legs().size(), phase_name(g.phase), Game::fmt_time(g.elapsed), g.lv,
+      g.kills, jr::saturate_int(std::ceil(g.p.hp), 0), jr::saturate_int(std::ceil(g.max_hp()), 0), earned,
+      g.star_count(), kept, g.run_paws, jr::integer(g.save, "paw_coins", 0));
 }
 
 std::string run_tally(const Game& g) {
   const bool down = g.p.hp <= 0 && (g.state == Game::State::DYING || g.state == Game::State::OVER);
-  Json out = {{"result", down ? "lost" : g.state == Game::State::OVER ? "won" : "playing"},
-              {"stage", g.stage.id},
-              {"leg", g.leg + 1},
-              {"legs", g.legs().size()},
-              {"phase", g.phase},
-              {"time", g.elapsed},
-              {"boss_for", g.phase == "boss" && g.tally.boss_in >= 0 ? g.elapsed - g.tally.boss_in : -1.0},
-              {"level", g.lv},
-              {"kills", g.kills},
-              {"max_health", g.max_hp()},
-              {"run_paws", g.run_paws},
-              {"banked", jr::integer(g.save, "paw_coins", 0)},
-              {"weapons", g.equip},
-              {"passives", g.passives}};
+  Json out = {
+      {"result", down                           ? "lost"
+                 : g.state == Game::State::OVER ? "won"
+                                                : "playing"},
+      {"stage", g.stage.id},
+      {"leg", g.leg + 1},
+      {"legs", g.legs().size()},
+      {"phase", g.phase},
+      {"time", g.elapsed},
+      {"boss_for", g.phase == Phase::Boss && g.tally.boss_in >= 0 ? g.elapsed - g.tally.boss_in : -1.0},
+      {"level", g.lv},
+      {"kills", g.kills},
+      {"max_health", g.max_hp()},
+      {"run_paws", g.run_paws},
+      {"banked", jr::integer(g.save, "paw_coins", 0)},
+      {"weapons", g.equip},
+      {"passives", g.passives}};
   out.update(g.tally.report());
   return out.dump();
 }

@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/json_read.h"
 #include "engine/core/vec2.h"
 #include "engine/input/events.h"
+#include "game/offer.h"
 
 namespace zint {
 
@@ -19,7 +21,7 @@ class Autopilot {
  public:
   enum class Mode {
     Careful,   // steers away from the nearest foes, toward gems, coins and chests, and keeps to a
-               // fighting field boss when nothing else calls; the recommended card
+               // fighting field boss when nothing else calls; picks cards by its own judgement
     Careless,  // walks straight on and takes the first card
   };
   // "careful" or "careless".
@@ -39,6 +41,13 @@ class Autopilot {
   static constexpr double STAND_IN_SECONDS = 45.0;
   // Where the careful pilot would walk now (a unit vector, or zero).
   static Vec2 careful_heading(const Game& g);
+  // The card of the offer the careful pilot takes, by its own judgement (not
+  // the game's recommendation): an evolution first, a snack only when low;
+  // new weapons until three are held, then levels for those, and passives
+  // from the first levels on, the evolution partners of held weapons and,
+  // when hurt, the ones that keep it alive above the rest.
+  static std::size_t careful_pick(const Game& g);
+  static double careful_want(const Game& g, const Offer& offer);
 
  private:
   Mode _mode;

@@ -44,6 +44,14 @@ const Color SOUL_VIOLET = Color::hex("#7a4a9a");
 const Color FLAME_RED = Color::hex("#e0603a");
 const Color FLAME_GOLD = Color::hex("#fde68a");
 const Color FLAME_CORE = Color::hex("#fffbf2");
+// Warnings must read in a crowd at 1x: each mark sits on a dark line, its
+// threat colour at full weight with a bright rim inside it, and each has a
+// shape of its own (rings with crosshair ticks, bands with chevrons, fans
+// with thick edges), so none is told apart by its colour alone.
+const Color RED_RIM = Color::hex("#ffb8a8");
+const Color ORANGE_RIM = Color::hex("#fde68a");
+const Color VIOLET_RIM = Color::hex("#dcc8f4");
+const Color UNDER = Color::hex("#0b0810");
 const Color SHADOW{0, 0, 0, 90};
 
 int ri(double v) { return std::isfinite(v) && std::abs(v) < 1e8 ? static_cast<int>(std::lround(v)) : -100000; }
@@ -121,6 +129,25 @@ struct BossPen {
   }
   void disc(Vec2 s, double r, Color col) const { PixelDraw::disc(c, s, std::round(r), col); }
   void ring(Vec2 s, double r, Color col) const { PixelDraw::ring(c, s, std::round(r), col); }
+  // A warning ring: a dark line outside, the colour 2 px wide, its inner
+  // line in the rim colour, all at alpha a.
+  void warn_ring(Vec2 s, double r, Color col, Color rim, double a) const {
+    ring(s, r + 1, UNDER.alpha(0.6 * a));
+    ring(s, r, col.alpha(a));
+    ring(s, r - 1, rim.alpha(0.9 * a));
+  }
+  // Four ticks outside a ring, pointing in: the crosshair of a spot that will be struck.
+  void ticks(Vec2 s, double r, Color col, double a) const {
+    const int x = static_cast<int>(s.x), y = static_cast<int>(s.y), d = static_cast<int>(std::round(r)) + 2;
+    rect(x - d - 3, y - 1, 5, 3, UNDER.alpha(0.6 * a));
+    rect(x + d - 1, y - 1, 5, 3, UNDER.alpha(0.6 * a));
+    rect(x - 1, y - d - 3, 3, 5, UNDER.alpha(0.6 * a));
+    rect(x - 1, y + d - 1, 3, 5, UNDER.alpha(0.6 * a));
+    rect(x - d - 2, y, 3, 1, col.alpha(a));
+    rect(x + d, y, 3, 1, col.alpha(a));
+    rect(x, y - d - 2, 1, 3, col.alpha(a));
+    rect(x, y + d, 1, 3, col.alpha(a));
+  }
   bool near_view(Vec2 s, double margin) const {
     return s.x > -margin && s.y > -margin && s.x < c.width() + margin && s.y < c.height() + margin;
   }
@@ -185,10 +212,13 @@ void boss_flame(const BossPen& p, Vec2 foot, double z, double ph, double a, doub
 
 // A warning band along `dir` from the body (path warnings), filled to `k`:
 // brighter near its end when it blinks, its edges flickering with time `t`.
+// The band's edges are 2 px (the colour outside, the rim inside) over a dark
+// line; chevrons along it show the way the boss will come.
 struct PathLook {
   bool blink = false;
   bool flicker = false;
   double t = 0;
+  Color rim = Color::hex("#fffbf2");
 };
 void path_warning(const BossPen& p, Vec2 from, Vec2 dir, double k, double len, Color col, PathLook look) {
   if (!(len > 6)) return;
@@ -199,23 +229,37 @@ void path_warning(const BossPen& p, Vec2 from, Vec2 dir, double k, double len, C
   for (double s = 6; s <= len; s += 1) {
     const bool filled = s < filled_to;
     const Vec2 mid = from + dir * s;
-    for (int q = -8; q <= 8; ++q) {
-      const bool edge = q == -8 || q == 8;
-      if (!edge && !filled && (static_cast<int>(s) % 2 != 0 || q % 2 != 0)) continue;
+    for (int q = -9; q <= 9; ++q) {
+      const int side_q = std::abs(q);
+      const bool under = side_q == 9, edge = side_q == 8, rim = side_q == 7;
+      if (!under && !edge && !rim && !filled && (static_cast<int>(s) % 2 != 0 || q % 2 != 0)) continue;
       const Vec2 at = mid + side * q;
-      if (edge && look.flicker && hash3(std::floor(at.x), std::floor(at.y), std::floor(10 * look.t)) < 0.3)
+      if ((under || edge || rim) && look.flicker &&
+          hash3(std::floor(at.x), std::floor(at.y), std::floor(10 * look.t)) < 0.3)
         continue;
-      double a = edge ? (filled ? 0.75 : 0.4) : (filled ? 0.22 : 0.08);
-      a = std::min(1.0, a * strong);
-      p.px(ri(at.x), ri(at.y), col.alpha(a));
+      Color c = col;
+      double a = filled ? 0.4 : 0.12;
+      if (under)
+        c = UNDER, a = 0.55;
+      else if (edge)
+        a = filled ? 0.95 : 0.6;
+      else if (rim)
+        c = look.rim, a = filled ? 0.8 : 0.3;
+      a = std::min(1.0, a * (under ? 1.0 : strong));
+      p.px(ri(at.x), ri(at.y), c.alpha(a));
     }
   }
-  // Chevrons pointing along the path.
+  // Chevrons pointing along the path, 2 px thick on a dark line.
   for (double s = 24; s < len - 8; s += 22) {
-    const double a = std::min(1.0, (s < filled_to ? 0.8 : 0.35) * strong);
+    const bool filled = s < filled_to;
+    const double a = std::min(1.0, (filled ? 0.95 : 0.5) * strong);
     for (int q = -4; q <= 4; ++q) {
-      const Vec2 at = from + dir * (s - std::abs(q)) + side * q;
-      p.px(ri(at.x), ri(at.y), col.alpha(a));
+      const double back = s - std::abs(q);
+      const Vec2 under = from + dir * (back - 2) + side * q, a0 = from + dir * (back - 1) + side * q,
+                 a1 = from + dir * back + side * q;
+      p.px(ri(under.x), ri(under.y), UNDER.alpha(0.55));
+      p.px(ri(a0.x), ri(a0.y), col.alpha(a));
+      p.px(ri(a1.x), ri(a1.y), (filled ? look.rim : col).alpha(a));
     }
   }
 }
@@ -261,9 +305,12 @@ void Bosses::draw_ground(Canvas& target, Vec2 cam) {
     const double k = prog(st, rain_warn + d.delay);
     const Vec2 s = p.at(d.pos);
     if (!p.near_view(s, 20)) continue;
-    p.disc(s, rain_shadow_radius(k), DARK.alpha(0.35));
+    const double r = rain_ring_radius(k);
     const bool on = k > 0.7 && blink12(st);
-    p.ring(s, rain_ring_radius(k), on ? WHITE.alpha(0.95) : ORANGE.alpha(0.8));
+    p.disc(s, r - 1, ORANGE.alpha(0.12 + 0.16 * k));  // where the wax will splash
+    p.disc(s, rain_shadow_radius(k), DARK.alpha(0.35));
+    p.warn_ring(s, r, on ? WHITE : ORANGE, on ? WHITE : ORANGE_RIM, 0.95);
+    p.ticks(s, r, on ? WHITE : ORANGE, 0.95);
   }
 
   const double fire_life = fires.empty() ? 0 : num("fire_life");
@@ -290,7 +337,10 @@ void Bosses::draw_ground(Canvas& target, Vec2 cam) {
     if (!g.burst) {
       const double k = prog(g.t, grave_warn);
       const bool on = k <= 0.6 || blink10(g.t);
-      if (on) p.ring(s, 11, RED.alpha(0.4 + 0.5 * k));
+      if (on) {
+        p.warn_ring(s, 11, RED, RED_RIM, 0.5 + 0.5 * k);
+        p.ticks(s, 11, RED, 0.5 + 0.5 * k);
+      }
     } else {
       p.rect(x - 2, y - 1, 5, 1, DARK);
     }
@@ -301,12 +351,14 @@ void Bosses::draw_ground(Canvas& target, Vec2 cam) {
 
   if (state == "chargeWarn" && (id == "rat_king" || id == "gravekeeper")) {
     const double k = prog(st, num("charge_warn"));
-    path_warning(p, body + Vec2{0, 6}, dir, k, num("dash_length") + 14, id == "rat_king" ? RED : VIOLET,
-                 {.blink = blink12(st), .t = t});
+    const bool rat = id == "rat_king";
+    path_warning(p, body + Vec2{0, 6}, dir, k, num("dash_length") + 14, rat ? RED : VIOLET,
+                 {.blink = blink12(st), .t = t, .rim = rat ? RED_RIM : VIOLET_RIM});
   } else if (state == "trailWarn" && id == "candle_imp_lord") {
     const double k = prog(st, num("trail_warn"));
     const double len = std::min(170.0, num("trail_speed") * num("trail_time") * 0.7);
-    path_warning(p, body + Vec2{0, 6}, dir, k, len, ORANGE, {.blink = blink12(st), .flicker = true, .t = t});
+    path_warning(p, body + Vec2{0, 6}, dir, k, len, ORANGE,
+                 {.blink = blink12(st), .flicker = true, .t = t, .rim = ORANGE_RIM});
   }
 
   if (state == "packWarn") {
@@ -314,7 +366,11 @@ void Bosses::draw_ground(Canvas& target, Vec2 cam) {
     for (const Vec2& m : pack) {
       const Vec2 s = p.at(m);
       p.disc(s, pack_disc_radius(k), RED.alpha(0.55));
-      if (blink10(st)) p.ring(s, 7, RED.alpha(0.9));
+      p.ring(s, 8, UNDER.alpha(0.6));
+      if (blink10(st)) {
+        p.ring(s, 7, RED.alpha(0.95));
+        p.ring(s, 6, RED_RIM.alpha(0.8));
+      }
       if (k > 0.6) p.disc(s, 1.5, DARK);
     }
   }
@@ -337,10 +393,18 @@ void Bosses::draw_lash_arc(const BossPen& p) const {
     for (int i = 0; i <= n; ++i) {
       const double a = lash->dir - half + 2 * half * i / n;
       const bool side = i == 0 || i == n;
-      double al = rim || side ? (filled ? 0.8 : 0.35) : (filled ? 0.28 : 0.06);
+      double al = rim || side ? (filled ? 0.95 : 0.45) : (filled ? 0.32 : 0.06);
       if (!filled && !rim && !side) continue;
       al = std::min(1.0, al * strong);
-      p.px(ri(c.x + std::cos(a) * r), ri(c.y + std::sin(a) * r * 0.75), RED.alpha(al));
+      const int x = ri(c.x + std::cos(a) * r), y = ri(c.y + std::sin(a) * r * 0.75);
+      if (rim || side) {
+        // The fan's outline: 2 px, bright on top, on a dark line.
+        p.rect(x, y + 1, 2, 2, UNDER.alpha(0.5));
+        p.rect(x, y, 2, 1, RED.alpha(al));
+        p.px(x, y - 1, RED_RIM.alpha(al));
+      } else {
+        p.px(x, y, RED.alpha(al));
+      }
     }
   }
 }
@@ -360,8 +424,15 @@ void Bosses::draw_beam(const BossPen& p) const {
       const bool edge = i == 0 || i == n;
       if (warn && !edge) continue;
       const double a = a0 - half + 2 * half * i / n;
-      const double al = (edge ? 0.75 : 0.3) * fade * (warn ? 0.8 : 1.0);
-      p.px(ri(c.x + std::cos(a) * r), ri(c.y + std::sin(a) * r), col.alpha(al));
+      const int x = ri(c.x + std::cos(a) * r), y = ri(c.y + std::sin(a) * r);
+      if (edge) {
+        // The beam's edges: 2 x 2 dots on a dark line, near full strength.
+        const double al = (warn ? 0.95 : 0.9) * (1 - 0.4 * r / R);
+        p.rect(x + 1, y + 1, 2, 2, UNDER.alpha(0.55));
+        p.rect(x, y, 2, 2, col.alpha(al));
+      } else {
+        p.px(x, y, col.alpha(0.32 * fade));
+      }
     }
   }
 }

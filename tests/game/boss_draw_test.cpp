@@ -142,6 +142,49 @@ TEST_F(BossDrawTest, AGoneWispMotherIsOnlyTheMarkOfHerReturn) {
   EXPECT_GT(changed(no_mark, gone, b().to - Vec2{0, 4}, 24), 10);  // the mark where she will come back
 }
 
+// Pixels in the box of half-size `half` about a screen point drawn in `col`
+// at nearly full strength (within `tol` of it in every channel).
+int strong(const Image& img, Vec2 screen, int half, Color col, int tol = 14) {
+  int n = 0;
+  for (int y = static_cast<int>(screen.y) - half; y <= static_cast<int>(screen.y) + half; ++y)
+    for (int x = static_cast<int>(screen.x) - half; x <= static_cast<int>(screen.x) + half; ++x) {
+      if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) continue;
+      const Color c = img.color_at(x, y);
+      if (std::abs(c.r - col.r) <= tol && std::abs(c.g - col.g) <= tol && std::abs(c.b - col.b) <= tol) ++n;
+    }
+  return n;
+}
+
+TEST_F(BossDrawTest, WarningsReadInFullColourWithAShapeOfTheirOwn) {
+  start(270, 585);
+  const Color orange = Color::hex("#f0903a"), red = Color::hex("#d0504a"), gold = Bosses::GOLD_LIGHT;
+  // The wax rain: a 2-px ring at full strength with four crosshair ticks.
+  fight("candle_imp_lord", "rainWarn");
+  const Vec2 drop = game->p.pos + Vec2{60, 80};
+  b().rain = {{drop, 0, false}};
+  b().st = 0.4;
+  Image img = world();
+  const Vec2 at = drop - game->cam;
+  EXPECT_GT(strong(img, at, 14, orange), 40);
+  const int r = static_cast<int>(std::round(rain_ring_radius(0.4 / 0.8)));
+  for (const Vec2 tick : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 1}, Vec2{0, -1}})
+    EXPECT_EQ(strong(img, at + tick * (r + 3), 0, orange), 1) << tick.x << ", " << tick.y;
+  // The rat king's charge lane: its edges at full strength along the lane.
+  fight("rat_king", "chargeWarn");
+  b().dir = {1, 0};
+  b().st = 0.4;
+  img = world();
+  const Vec2 lane = b().e->pos + Vec2{0, 6} - game->cam;
+  EXPECT_GT(strong(img, lane + Vec2{60, 0}, 40, red), 60);
+  // The gravekeeper's beam in its warning: two thick gold edges, fading
+  // toward its reach only a little.
+  fight("gravekeeper", "sweepWarn");
+  b().sweep = Bosses::Sweep{0, 1, 0, 1.0};
+  b().st = 0.4;
+  img = world();
+  EXPECT_GT(strong(img, b().lantern() - game->cam, 60, gold, 40), 80);
+}
+
 TEST_F(BossDrawTest, DrawingLeavesTheFightAsItWas) {
   start(270, 585);
   fight("gravekeeper", "walk");

@@ -203,7 +203,8 @@ TEST_F(Brief, TheUnlockRowByStarsNeededAndOnTheLastStage) {
       {0, 2, "2 stars: unlock Level 2"},
       {0, 0, "Clear it: unlock Level 2"},
       {0, -3, "Clear it: unlock Level 2"},
-      {1, 2, ""},  // nothing lies past the last stage
+      {1, 2, "2 stars: unlock Level 3"},
+      {2, 2, ""},  // nothing lies past the last stage
   };
   for (const Case& c : cases) {
     use_stage(c.stage);

@@ -402,7 +402,7 @@ TEST_F(MenuTest, TheArrowsStopAtTheEndsAndNameANamelessStage) {
   EXPECT_EQ(heard("ui_tap"), 1);
   for (int i = 1; i < n; ++i) tap(at(home, home.right_rect()));
   EXPECT_EQ(StageChoice::index(*game), n - 1);
-  EXPECT_EQ(home.stage_name, "Level 3");
+  EXPECT_EQ(home.stage_name, "Level " + std::to_string(n));
   tap(at(home, home.right_rect()));
   EXPECT_EQ(StageChoice::index(*game), n - 1);
   EXPECT_EQ(home.toast(), "MORE LEVELS SOON");
