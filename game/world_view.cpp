@@ -197,10 +197,15 @@ void WorldView::draw(Canvas& canvas) {
   _c = nullptr;
 }
 
-void WorldView::draw_floor() { _c->tiled(game.art->floor_tile, Rect{0, 0, _vw, _vh}, _cam); }
+// The stage's look tints its floor, its details and props and its puddles
+// (white for the first crypt leaves every colour as it is).
+void WorldView::draw_floor() {
+  _c->tiled(game.art->floor_tile, Rect{0, 0, _vw, _vh}, _cam, {.modulate = game.stage.look.floor});
+}
 
 void WorldView::draw_details() {
   const PixelArt& art = *game.art;
+  const StageLook& look = game.stage.look;
   if (!std::isfinite(_cam.x) || !std::isfinite(_cam.y) || std::abs(_cam.x) > 1e8 || std::abs(_cam.y) > 1e8)
     return;
   const int x0 = floor_int(_cam.x / 16), y0 = floor_int(_cam.y / 16);
@@ -217,14 +222,15 @@ void WorldView::draw_details() {
       else if (shade > 0.88)
         rect(ax, ay, 15, 15, Color{0x8a, 0x7c, 0xa0, 14});
       const int pick = to_int(1000 * h);
+      const TextureOptions floor{.modulate = look.floor};
       if (h < 0.035)
-        _c->texture(art.soil[static_cast<std::size_t>(pick % 3)], at);
+        _c->texture(art.soil[static_cast<std::size_t>(pick % 3)], at, floor);
       else if (h < 0.11)
-        _c->texture(art.cracks[static_cast<std::size_t>(pick % 4)], at);
+        _c->texture(art.cracks[static_cast<std::size_t>(pick % 4)], at, floor);
       else if (h < 0.135)
         _puddles.push_back({gx, gy});
       else if (h < 0.17)
-        _c->texture(art.rubble[static_cast<std::size_t>(pick % 3)], at + Vec2{3, 5});
+        _c->texture(art.rubble[static_cast<std::size_t>(pick % 3)], at + Vec2{3, 5}, floor);
     }
   }
   for (const Puddle& p : _puddles) {
@@ -233,11 +239,14 @@ void WorldView::draw_details() {
     const double w = t.width(), h = t.height();
     const int x = round_int(16.0 * p.gx + 8 - _cam.x - w / 2),
               y = round_int(16.0 * p.gy + 8 - _cam.y - h / 2);
-    _c->texture(t, Vec2{double(x), double(y)}, {.modulate = Color{255, 255, 255, 235}});
+    _c->texture(t, Vec2{double(x), double(y)}, {.modulate = look.puddles.alpha(235 / 255.0)});
     if (w < 7) continue;
     const double u = wrap(game.clock * 0.25 + 7 * k, 1.0);
     const int gx = x + 2 + round_int(u * (w - 6));
-    rect(gx, y + to_int(h / 2) - 1, 2, 1, GLINT.alpha(0.6 * trig::sin(u * PI)));
+    const Color glint{static_cast<std::uint8_t>(GLINT.r * look.puddles.r / 255),
+                      static_cast<std::uint8_t>(GLINT.g * look.puddles.g / 255),
+                      static_cast<std::uint8_t>(GLINT.b * look.puddles.b / 255)};
+    rect(gx, y + to_int(h / 2) - 1, 2, 1, glint.alpha(0.6 * trig::sin(u * PI)));
   }
 }
 
@@ -293,7 +302,8 @@ void WorldView::draw_arena() {
 
 void WorldView::draw_props() {
   const PixelArt& art = *game.art;
-  for (const Prop& p : game.props) sprite(art.sprite(p.kind), p.pos, {.mirror = p.flip});
+  for (const Prop& p : game.props)
+    sprite(art.sprite(p.kind), p.pos, {.mirror = p.flip, .modulate = game.stage.look.props});
   for (const Candle& c : game.candles) {
     const Vec2 s = screen(c.pos);
     candle(to_int(s.x), to_int(s.y), c.ph);
@@ -526,16 +536,16 @@ void WorldView::draw_air_effects() {
       ++_stats.culled;
       continue;
     }
-    if (pr->kind == "yarn") {
+    if (pr->kind == ShotKind::Yarn) {
       const Vec2 back = pr->vel.normalized() * -1.0;
       for (int j = 1; j <= 3; ++j) {
         const Vec2 s = screen(pr->pos + back * (2.0 + 2 * j));
         dot(to_int(s.x), to_int(s.y), YARN_TRAIL.alpha(0.8 - 0.2 * j));
       }
       sprite(yarn, pr->pos);
-    } else if (pr->kind == "needle") {
+    } else if (pr->kind == ShotKind::Needle) {
       turned(needle, pr->pos, std::atan2(pr->vel.y, pr->vel.x), Vec2{-6, -1});
-    } else if (pr->kind == "hair") {
+    } else if (pr->kind == ShotKind::Hair) {
       sprite(hair, pr->pos, {.mirror = hair_flip});
     }
   }
@@ -594,9 +604,9 @@ void WorldView::draw_air_effects() {
   }
   game.bosses->draw(Bosses::Layer::AIR, *_c, _cam);
   for (const auto& d : game.drops) {
-    const std::string_view icon = d->kind == "heart"      ? "life"
-                                  : d->kind == "moonbell" ? "moonbell"
-                                  : d->kind == "paw"      ? "paw"
+    const std::string_view icon = d->kind == DropKind::Heart      ? "life"
+                                  : d->kind == DropKind::Moonbell ? "moonbell"
+                                  : d->kind == DropKind::Paw      ? "paw"
                                                           : "";
     if (const Texture* t = art.find_icon(icon)) sprite(*t, d->pos);
   }
