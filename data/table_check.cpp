@@ -134,6 +134,12 @@ class Checker {
         v = r.text;
         ++result.replaced;
         return;
+      case Want::Object:
+        if (v.is_null() || v.is_object()) return;
+        log_fix(at, v, ", not an object", "{}");
+        v = Json::object();
+        ++result.replaced;
+        return;
       case Want::Rows:
       case Want::List:
         return mend_list(v, at);

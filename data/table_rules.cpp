@@ -18,7 +18,8 @@ Rule whole(const char* t, const char* path, double lo, double hi, double def) {
   return {t, path, Want::Int, lo, hi, def};
 }
 Rule flag(const char* t, const char* path, bool def) { return {t, path, Want::Bool, 0, 0, def ? 1.0 : 0.0}; }
-Rule text(const char* t, const char* path, const char* def) { return {t, path, Want::Text, 0, 0, 0, def}; }
+Rule text(const char* t, const char* path, const char* def = "") { return {t, path, Want::Text, 0, 0, 0, def}; }
+Rule object(const char* t, const char* path) { return {t, path, Want::Object}; }
 // A list of rows; `need` when the game cannot play without one.
 Rule rows(const char* t, const char* path, double lo, double hi, bool need = false) {
   return {t, path, Want::Rows, lo, hi, 0, "", need};
@@ -39,6 +40,9 @@ std::vector<Rule> build() {
   return {
       // heroes
       rows("heroes", "heroes", 1, 64, true),
+      text("heroes", "heroes/*/id"),
+      text("heroes", "heroes/*/name"),
+      object("heroes", "heroes/*/base_stats"),
       num("heroes", "heroes/*/base_stats/max_health", 1, BIG, 100),
       num("heroes", "heroes/*/base_stats/move_speed", 1, 2000, 60),
       num("heroes", "heroes/*/base_stats/pickup_radius", 0, 2000, 30),
@@ -48,6 +52,20 @@ std::vector<Rule> build() {
       // weapons: each level key is a list, one number per level
       whole("weapons", "max_level", 1, 50, 5),
       rows("weapons", "weapons", 1, 64, true),
+      text("weapons", "weapons/*/id"),
+      text("weapons", "weapons/*/name"),
+      text("weapons", "weapons/*/description"),
+      text("weapons", "weapons/*/tagline"),
+      text("weapons", "weapons/*/icon"),
+      text("weapons", "weapons/*/count_noun", "count"),
+      object("weapons", "weapons/*/levels"),
+      object("weapons", "weapons/*/tuning"),
+      object("weapons", "weapons/*/evolve"),
+      text("weapons", "weapons/*/evolve/name"),
+      text("weapons", "weapons/*/evolve/tagline"),
+      text("weapons", "weapons/*/evolve/with"),
+      text("weapons", "weapons/*/evolve/with_rooms"),
+      object("weapons", "weapons/*/evolve/levels"),
       list("weapons", "weapons/*/levels/*", 0, 100),
       num("weapons", "weapons/*/levels/cooldown/*", 0.05, 600, 1),
       num("weapons", "weapons/*/evolve/levels/cooldown", 0.05, 600, 1),
@@ -73,6 +91,9 @@ std::vector<Rule> build() {
 
       // enemies
       rows("enemies", "enemies", 1, 256, true),
+      text("enemies", "enemies/*/id"),
+      text("enemies", "enemies/*/sprite"),
+      text("enemies", "enemies/*/death_color", "#e6dac0"),
       num("enemies", "enemies/*/max_health", 0.1, 10000, 10),
       num("enemies", "enemies/*/move_speed", 1, 2000, 30),
       num("enemies", "enemies/*/contact_damage", 0.1, 10000, 1),
@@ -86,7 +107,19 @@ std::vector<Rule> build() {
       // upgrades
       whole("upgrades", "max_level", 1, 50, 5),
       rows("upgrades", "upgrades", 0, 256),
+      text("upgrades", "upgrades/*/id"),
+      text("upgrades", "upgrades/*/name"),
+      text("upgrades", "upgrades/*/description"),
+      text("upgrades", "upgrades/*/tagline"),
+      text("upgrades", "upgrades/*/icon"),
       rows("upgrades", "upgrades/*/effects", 0, 16),
+      text("upgrades", "upgrades/*/effects/*/stat"),
+      object("upgrades", "fallback"),
+      text("upgrades", "fallback/id", "snack"),
+      text("upgrades", "fallback/name", "Tuna snack"),
+      text("upgrades", "fallback/description"),
+      text("upgrades", "fallback/icon", "snack"),
+      text("upgrades", "fallback/tagline"),
       num("upgrades", "upgrades/*/effects/*/per_level", -1000, 10000, 0),
       num("upgrades", "upgrades/*/heal_on_pick", 0, BIG, 0),
       num("upgrades", "fallback/heal_fraction", 0, 1, 0.4),
@@ -94,11 +127,15 @@ std::vector<Rule> build() {
       // waves
       num("waves", "spawns_per_second", 0.01, 100, 1),
       num("waves", "rate_growth", 0, 1, 0.035),
+      object("waves", "lull"),
+      object("waves", "events"),
+      object("waves", "elite"),
       num("waves", "lull/seconds", 0, 600, 0),
       num("waves", "lull/rate", 0, 10, 1),
       whole("waves", "max_alive", 1, 2000, 350),
       text("waves", "default_enemy", "mouse"),
       rows("waves", "mix", 0, 64),
+      text("waves", "mix/*/enemy_id", "mouse"),
       num("waves", "mix/*/after", 0, BIG, 0),
       num("waves", "mix/*/below", 0, 1, 0),
       num("waves", "spawn_margin", 0, 2000, 24),
@@ -107,13 +144,21 @@ std::vector<Rule> build() {
       num("waves", "despawn_distance_factor", 1, 100, 1.5),
       num("waves", "events/every_seconds", 1, 3600, 75),
       rows("waves", "events/list", 0, 64),
+      text("waves", "events/list/*/kind", "ring"),
+      text("waves", "events/list/*/enemy_id", "mouse"),
+      text("waves", "events/list/*/title"),
       whole("waves", "events/list/*/count", 0, 500, 12),
       num("waves", "events/list/*/spread", 0, 10, 3.141592653589793),
+      text("waves", "elite/enemy_id", "brute"),
       num("waves", "elite/at_share", 0, 1, 0.5),
       num("waves", "elite/health", 0.1, 1000, 8),
       num("waves", "elite/scale", 0.1, 10, 1.6),
 
       // economy
+      object("economy", "paw_coins"),
+      object("economy", "paw_coins/drop_chance"),
+      object("economy", "paw_coins/value"),
+      object("economy", "skill_draw"),
       num("economy", "paw_coins/drop_chance/*", 0, 1, 0),
       whole("economy", "paw_coins/value/*", 0, 10000, 10),
       num("economy", "paw_coins/pickup_radius", 0, 2000, 30),
@@ -124,6 +169,7 @@ std::vector<Rule> build() {
       // progression
       whole("progression", "xp_first_level", 1, 1e6, 5),
       whole("progression", "xp_per_level", 0, 1e6, 6),
+      object("progression", "choice_weights"),
       num("progression", "choice_weights/*", 0, 1000, 1),
       whole("progression", "slots", 1, 16, 6),
       whole("progression", "levelup_choices", 1, 3, 3),
@@ -141,18 +187,48 @@ std::vector<Rule> build() {
       num("chests", "pickup_radius", 0, 500, 9),
       num("chests", "reveal_seconds", 0, 60, 1.8),
       rows("chests", "items", 0, 256),
+      text("chests", "items/*/rarity", "common"),
+      object("chests", "items/*/effect"),
+      text("chests", "items/*/effect/type"),
+      text("chests", "items/*/icon"),
+      text("chests", "items/*/name"),
+      text("chests", "items/*/description"),
       num("chests", "items/*/effect/amount", 0, BIG, 30),
       num("chests", "items/*/effect/speed", 0, BIG, 320),
 
       // skills
       whole("skills", "max_level", 0, 1000, 5),
       num("skills", "damage_reduction_cap", 0, 0.95, 0.75),
+      list("skills", "cheers", 0, 64),
+      text("skills", "cheers/*"),
       rows("skills", "skills", 0, 64),
+      text("skills", "skills/*/id"),
+      text("skills", "skills/*/stat"),
+      text("skills", "skills/*/name"),
+      text("skills", "skills/*/label"),
+      text("skills", "skills/*/icon"),
+      text("skills", "skills/*/tile_icon"),
+      num("skills", "skills/*/show", 0, 1e6, 1),
+      whole("skills", "skills/*/decimals", 0, 6, 0),
       num("skills", "skills/*/per_level", -1000, 10000, 0),
 
       // stages
       rows("stages", "stages", 1, 256, true),
+      text("stages", "stages/*/id", "level1"),
+      text("stages", "stages/*/kind"),
+      text("stages", "stages/*/name"),
+      text("stages", "stages/*/title"),
       legs,
+      text("stages", "stages/*/legs/*/boss"),
+      text("stages", "stages/*/stars/*/kind"),
+      text("stages", "stages/*/stars/*/name"),
+      text("stages", "stages/*/stars/*/short"),
+      object("stages", "stages/*/xp_curve"),
+      object("stages", "stages/*/foes"),
+      object("stages", "catch_up"),
+      rows("stages", "stages/*/bosses", 0, 64),
+      whole("stages", "stages/*/bosses/*/room", 0, 1000, 0),
+      flag("stages", "stages/*/bosses/*/secret", false),
       whole("stages", "stages/*/legs/*/kills", 1, 1e6, 1),
       num("stages", "stages/*/boss_health", 0.05, 10, 1),
       whole("stages", "stages/*/clear_bonus", 0, 1e6, 0),
@@ -174,6 +250,9 @@ std::vector<Rule> build() {
       // bosses: health every weapon can wear down, counts the attacks loop
       // over, times above 0 where an attack waits on them
       rows("bosses", "bosses", 1, 64, true),
+      text("bosses", "bosses/*/id"),
+      text("bosses", "bosses/*/name", "BOSS"),
+      flag("bosses", "bosses/*/secret", false),
       num("bosses", "bosses/*/boss_hp", 1, BIG, 1000),
       list("bosses", "bosses/*/coins", 0, 2),
       whole("bosses", "bosses/*/coins/*", 0, 500, 24),

@@ -5,7 +5,7 @@
 
 namespace zint::table_rules {
 
-enum class Want { Num, Int, Bool, Text, Rows, List };
+enum class Want { Num, Int, Bool, Text, Object, Rows, List };
 
 struct Rule {
   const char* table;

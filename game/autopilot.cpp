@@ -93,6 +93,48 @@ Vec2 Autopilot::careful_heading(const Game& g) {
   return l > 1e-9 ? dir / l : Vec2{};
 }
 
+double Autopilot::careful_want(const Game& g, const Json& offer) {
+  const std::string kind = jr::str(offer, "kind", "");
+  const std::string id = jr::str(offer, "id", "");
+  const double health = g.max_hp() > 0 ? g.p.hp / g.max_hp() : 1.0;
+  const bool hurt = health < 0.6;
+  if (kind == "evolve") return 100;
+  if (kind == "snack") return health < 0.4 ? 30 : 0;
+  if (kind == "equip") {
+    const int l = g.eq_lv(id);
+    if (l == 0) {
+      // Three weapons make a build; more spread the levels thin.
+      const std::size_t held = g.equip.size();
+      return held < 3 ? 9.0 : held < 5 ? 5.0 : 4.0;
+    }
+    // The level before the last is worth more once the evolution's partner is held.
+    const std::string with = g.evolve_with(id);
+    const bool near_evolution = l == g.max_weapon_level - 1 && !with.empty() && g.pl(with) > 0;
+    return 8.0 - 0.5 * l + (near_evolution ? 2.0 : 0.0);
+  }
+  if (kind == "pass") {
+    const int l = g.pl(id);
+    bool partner = false;
+    for (auto it = g.equip.begin(); it != g.equip.end(); ++it) partner = partner || g.evolve_with(it.key()) == id;
+    const bool keeps_alive = id == "life" || id == "fur" || id == "nap";
+    double want = l == 0 ? 6.0 : 6.5 - 0.5 * l;
+    if (partner) want += 1.5;
+    if (keeps_alive && hurt) want += 3.0;
+    return want;
+  }
+  return 0;
+}
+
+std::size_t Autopilot::careful_pick(const Game& g) {
+  std::size_t best = 0;
+  double best_want = -1e300;
+  for (std::size_t i = 0; i < g.offered.size(); ++i) {
+    const double w = careful_want(g, g.offered[i]);
+    if (w > best_want) best_want = w, best = i;
+  }
+  return best;
+}
+
 void Autopilot::stand_in(Game& g) {
   if (g.state == Game::State::PLAY && g.phase == "boss" && g.phase_t >= STAND_IN_SECONDS && g.clear_boss_leg())
     ++_stood_in;
@@ -109,7 +151,7 @@ std::vector<InputEvent> Autopilot::input(const Game& g) {
   switch (g.state) {
     case Game::State::LEVEL: {
       const std::size_t i =
-          _mode == Mode::Careful && !g.offered.empty() ? std::min<std::size_t>(g.recommended(g.offered), 2) : 0;
+          _mode == Mode::Careful && !g.offered.empty() ? std::min<std::size_t>(careful_pick(g), 2) : 0;
       _held = static_cast<Key>(static_cast<int>(Key::Num1) + static_cast<int>(i));
       out.push_back(InputEvent::key_down(*_held));
       return out;

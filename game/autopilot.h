@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/json_read.h"
 #include "engine/core/vec2.h"
 #include "engine/input/events.h"
 
@@ -19,7 +20,7 @@ class Autopilot {
  public:
   enum class Mode {
     Careful,   // steers away from the nearest foes, toward gems, coins and chests, and keeps to a
-               // fighting field boss when nothing else calls; the recommended card
+               // fighting field boss when nothing else calls; picks cards by its own judgement
     Careless,  // walks straight on and takes the first card
   };
   // "careful" or "careless".
@@ -44,6 +45,13 @@ class Autopilot {
   // What a rooms run waits on that cannot play yet ("shrine", "boss"), once
   // it has waited a while; null otherwise. The run can go no further.
   static const char* rooms_wait(const Game& g);
+  // The card of the offer the careful pilot takes, by its own judgement (not
+  // the game's recommendation): an evolution first, a snack only when low;
+  // new weapons until three are held, then levels for those, and passives
+  // from the first levels on, the evolution partners of held weapons and,
+  // when hurt, the ones that keep it alive above the rest.
+  static std::size_t careful_pick(const Game& g);
+  static double careful_want(const Game& g, const Json& offer);
 
  private:
   Mode _mode;

@@ -27,6 +27,11 @@ void RunTally::reached(int level, double t) {
     if (level >= LEVEL_MARKS[i] && level_at[i] < 0) level_at[i] = t;
 }
 
+void RunTally::boss_fell(const std::string& id, double t) {
+  if (boss_in >= 0) fights[id] = t - boss_in;
+  boss_in = -1.0;
+}
+
 Json RunTally::report() const {
   Json shares = Json::object();
   for (const auto& [id, before] : dealt_before) {
@@ -44,6 +49,7 @@ Json RunTally::report() const {
           {"dealt", dealt},
           {"weapon_share", shares},
           {"level_at", levels},
+          {"fights", fights},
           {"first_snack", first_snack}};
 }
 

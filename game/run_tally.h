@@ -25,6 +25,8 @@ struct RunTally {
   std::array<double, LEVEL_MARKS.size()> level_at{-1.0, -1.0, -1.0, -1.0};
   double first_snack = -1.0;  // run time of the first snack card offered
   double boss_in = -1.0;      // run time the current leg's boss entered
+  // Each field boss that fell: seconds from its entry to its fall.
+  std::map<std::string, double, std::less<>> fights;
   // The weapon whose hits land now (empty for none).
   std::string_view source;
 
@@ -32,6 +34,7 @@ struct RunTally {
   void dealt_by(double amount);
   void took_weapon(const std::string& id);
   void reached(int level, double t);
+  void boss_fell(const std::string& id, double t);
   // Counts, shares of the damage while owned and times as one object.
   Json report() const;
 };

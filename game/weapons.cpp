@@ -164,7 +164,9 @@ void Weapons::candle(double dt) {
   g.orb_ang = std::fmod(g.orb_ang + tn("candle", "spin_speed") * dt, TAU);
   const int n = count("candle", "count");
   const double orbit = tn("candle", "orbit_radius"), hit_r = tn("candle", "hit_radius");
-  const double dmg = lv("candle", "damage"), knock = tn("candle", "knockback"), rest = tn("candle", "hit_cooldown");
+  // No shot timer: the fire rate bonus shortens the rest between hits instead.
+  const double dmg = lv("candle", "damage"), knock = tn("candle", "knockback");
+  const double rest = tn("candle", "hit_cooldown") * g.cd_mul();
   for (int i = 0; i < n; ++i) {
     const Vec2 orb = g.p.pos + unit(g.orb_ang + i * TAU / n) * orbit;
     for (std::size_t k = 0; k < g.enemies.size(); ++k) {
@@ -299,7 +301,9 @@ void Weapons::laser(double dt) {
     g.dots.push_back(std::move(d));
   }
   const double speed = tn("laser", "speed"), leash = tn("laser", "leash"), re = tn("laser", "retarget");
-  const double range2 = tn("laser", "target_range") * tn("laser", "target_range"), tick_s = tn("laser", "tick");
+  // No shot timer: the fire rate bonus quickens the burn's ticks instead.
+  const double range2 = tn("laser", "target_range") * tn("laser", "target_range");
+  const double tick_s = tn("laser", "tick") * g.cd_mul();
   const double r = lv("laser", "radius"), dmg = lv("laser", "damage");
   for (std::size_t i = 0; i < g.dots.size(); ++i) {
     Dot& d = *g.dots[i];
@@ -451,7 +455,8 @@ void Weapons::paws(double dt) {
     }
   }
   if (g.prints.empty()) return;
-  const double tick_s = tn("paws", "tick");
+  // No shot timer: the fire rate bonus quickens the prints' ticks instead.
+  const double tick_s = tn("paws", "tick") * g.cd_mul();
   for (std::size_t i = 0; i < g.prints.size(); ++i) {
     Print& pr = *g.prints[i];
     pr.t -= dt;

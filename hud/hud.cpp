@@ -1,4 +1,5 @@
 #include "hud/hud.h"
+#include "online/dev_panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -258,6 +259,11 @@ void Hud::build() {
   _store = _menu->store;
   _menu->home->start_pressed.connect([this] { home_start(); });
   _menu->tabs->tab_chosen.connect([this](const std::string& id) { choose_tab(id); });
+  // The developer panel lies above every screen (its tab on each one);
+  // only the wipe and the card's flight cover it.
+  auto dev = std::make_unique<DevPanel>(game);
+  dev->fonts = {&font, &_small};
+  _root->add_child(std::move(dev));
   auto wipe = std::make_unique<PixelWipe>();
   if (game.art) wipe->setup(game.art->pip_logo, LOGO_FRAMES);
   _wipe = _root->add_child(std::move(wipe));

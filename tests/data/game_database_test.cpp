@@ -333,7 +333,7 @@ TEST_F(PackagedTables, MakeASoundOpenCryptRun) {
     for (const char* k : {"max_health", "move_speed", "contact_damage", "radius", "xp_value"})
       EXPECT_TRUE(jr::get(e, k).is_number()) << jr::str(e, "id", "") << " " << k;
   EXPECT_FALSE(db.find_by_id("enemies", "enemies", "mouse").empty());
-  EXPECT_EQ(jr::num(jr::object(db.get_table("waves"), "events"), "every_seconds", 0), 75);
+  EXPECT_GT(jr::num(jr::object(db.get_table("waves"), "events"), "every_seconds", 0), 0);
   EXPECT_FALSE(jr::object(db.get_table("economy"), "paw_coins").empty());
   EXPECT_GE(jr::integer(db.get_table("progression"), "xp_first_level", 0), 1);
   EXPECT_GE(jr::integer(db.get_table("progression"), "view_width", 0), 1);

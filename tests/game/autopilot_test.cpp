@@ -53,16 +53,54 @@ TEST_F(Pilot, TheCarefulPilotSteersFromFoesAndTowardPickups) {
   }
 }
 
-TEST_F(Pilot, CardsTheRecommendedOneOrTheFirst) {
-  g->offered = {Json::object(), Json::object(), Json::object()};
+TEST_F(Pilot, TheCarefulPilotJudgesTheOfferItself) {
+  const Json evolve = {{"kind", "evolve"}, {"id", "yarn"}};
+  const Json snack = {{"kind", "snack"}, {"id", "snack"}};
+  const Json new_claw = {{"kind", "equip"}, {"id", "claw"}};
+  const Json more_bell = {{"kind", "equip"}, {"id", "bell"}};
+  const Json zoom = {{"kind", "pass"}, {"id", "zoom"}};
+  const Json life = {{"kind", "pass"}, {"id", "life"}};
+  const std::string bell_partner = g->evolve_with("bell");
+  ASSERT_FALSE(bell_partner.empty());
+  const Json partner = {{"kind", "pass"}, {"id", bell_partner}};
+  struct Case {
+    const char* what;
+    Json equip;
+    double health;  // share of full health
+    std::vector<Json> offer;
+    std::size_t pick;
+  };
+  const Case cases[] = {
+      {"an evolution first", {{"bell", 2}}, 1.0, {more_bell, new_claw, evolve}, 2},
+      {"no snack at full health", {{"bell", 2}}, 1.0, {snack, zoom, more_bell}, 2},
+      {"a snack when low", {{"bell", 2}}, 0.3, {zoom, snack, more_bell}, 1},
+      {"a second weapon before a level", {{"bell", 2}}, 1.0, {more_bell, new_claw, zoom}, 1},
+      {"a level before a sixth weapon",
+       {{"bell", 2}, {"yarn", 1}, {"hair", 1}, {"boom", 1}, {"toy", 1}},
+       1.0,
+       {new_claw, more_bell, snack},
+       1},
+      {"a passive before a fourth weapon", {{"bell", 2}, {"yarn", 1}, {"hair", 1}}, 1.0, {new_claw, zoom, snack}, 1},
+      {"the partner of a held weapon's evolution", {{"bell", 2}}, 1.0, {zoom, partner, snack}, 1},
+      {"health when hurt", {{"bell", 2}, {"yarn", 1}, {"hair", 1}}, 0.5, {zoom, new_claw, life}, 2},
+  };
+  for (const Case& c : cases) {
+    g->equip = c.equip;
+    g->passives = Json::object();
+    g->p.hp = g->max_hp() * c.health;
+    g->offered = c.offer;
+    EXPECT_EQ(Autopilot::careful_pick(*g), c.pick) << c.what;
+  }
+}
+
+TEST_F(Pilot, CardsItsOwnPickOrTheFirst) {
+  g->offered = {{{"kind", "snack"}, {"id", "snack"}}, {{"kind", "evolve"}, {"id", "yarn"}}, Json::object()};
   g->state = State::LEVEL;
-  const std::size_t rec = g->recommended(g->offered);
   struct Case {
     Autopilot::Mode mode;
     Key key;
   };
-  for (const Case c : {Case{Autopilot::Mode::Careful, static_cast<Key>(static_cast<int>(Key::Num1) + rec)},
-                       Case{Autopilot::Mode::Careless, Key::Num1}}) {
+  for (const Case c : {Case{Autopilot::Mode::Careful, Key::Num2}, Case{Autopilot::Mode::Careless, Key::Num1}}) {
     Autopilot a(c.mode);
     const auto down = a.input(*g);
     ASSERT_EQ(down.size(), 1u);

@@ -831,7 +831,7 @@ TEST_F(GameNodeTest, ResetStartsAFreshRun) {
       0);
   EXPECT_EQ(g.lv, 1);
   EXPECT_EQ(g.spawn_acc + g.catch_acc, 0.0);
-  EXPECT_EQ(g.next_wave, 75.0);
+  EXPECT_EQ(g.next_wave, jr::num(jr::object(*g.waves, "events"), "every_seconds", 0));
   EXPECT_EQ(g.event_i, 0);
   EXPECT_EQ(g.elite_leg, -1);
   EXPECT_GE(g.chest_timer, 40.0);

@@ -13,7 +13,7 @@ class Spawning : public RunTest {};
 
 TEST_F(Spawning, AFoeComesOnTheRingAroundTheHeroWithItsRow) {
   g->p.pos = {100, 50};
-  g->elapsed = 150;  // health grows 0.4 a minute: x2
+  g->elapsed = 150;
   g->leg_t = 0;      // at the start of a leg nobody is behind
   auto e = g->spawn_enemy("brute", 0.0);
   ASSERT_TRUE(e);
@@ -21,7 +21,8 @@ TEST_F(Spawning, AFoeComesOnTheRingAroundTheHeroWithItsRow) {
   EXPECT_NEAR(e->pos.x, 100 + d, 1e-9);
   EXPECT_NEAR(e->pos.y, 50, 1e-9);
   const Json& row = Game::row(g->enemy_defs, "brute");
-  EXPECT_NEAR(e->hp, jr::num(row, "max_health", 0) * 2, 1e-9);
+  const double grow = 1 + 150.0 / 60 * jr::num(*g->waves, "health_growth_per_minute", 0);
+  EXPECT_NEAR(e->hp, jr::num(row, "max_health", 0) * grow, 1e-9);
   EXPECT_GE(e->spd, jr::num(row, "move_speed", 0) * 0.9);
   EXPECT_LE(e->spd, jr::num(row, "move_speed", 0) * 1.1);
   EXPECT_EQ(e->r, jr::num(row, "radius", 0));
@@ -38,7 +39,8 @@ TEST_F(Spawning, BehindFollowsTheLegsPace) {
     int kills;
     double behind;
   };
-  const double pace = goal * 0.6;  // seconds to the goal at 0.6 s a kill
+  const double pace = goal * jr::num(jr::object(*g->stages_cfg, "catch_up"), "seconds_per_kill", 0);
+  ASSERT_GT(pace, 0);
   const Case cases[] = {
       {0, 0, 0}, {pace / 2, 0, 1}, {pace / 2, goal / 2, 0}, {pace / 10, 0, 0.25}, {pace * 2, goal, 0},
   };
@@ -55,7 +57,8 @@ TEST_F(Spawning, AFoeBehindThePaceIsWeaker) {
   g->leg_t = 1000;
   g->leg_kills = 0;
   auto e = g->spawn_enemy("mouse", 1.0);
-  EXPECT_NEAR(e->hp, jr::num(Game::row(g->enemy_defs, "mouse"), "max_health", 0) * 0.6, 1e-9);
+  const double weak = jr::num(jr::object(*g->stages_cfg, "catch_up"), "min_health", 0);
+  EXPECT_NEAR(e->hp, jr::num(Game::row(g->enemy_defs, "mouse"), "max_health", 0) * weak, 1e-9);
 }
 
 TEST_F(Spawning, TheStreamStopsAtTheCapCountingTheDead) {

@@ -78,6 +78,41 @@ TEST_F(Arms, CandleOrbsHitAFoeOnceThenRestForTheCooldown) {
   ASSERT_EQ(g->orbs.size(), 2u);  // placed for drawing and light
 }
 
+TEST_F(Arms, TheFireRateBonusQuickensTheWeaponsWithoutATimer) {
+  // Candle, laser and paws have no cooldown: the bonus shortens the rest
+  // between their hits instead, so the fire rate card counts for them too.
+  struct Case {
+    const char* id;
+    Json levels;
+    const char* tuning;  // the rest the bonus shortens
+    double (*rest)(const Game&);
+  };
+  const Case cases[] = {
+      {"candle", {{"count", 1}, {"damage", 1}}, "hit_cooldown",
+       [](const Game& g) { return g.enemies.empty() ? -1.0 : g.enemies[0]->orb_cd; }},
+      {"laser", {{"count", 1}, {"damage", 1}, {"radius", 40}, {"lure", 0}}, "tick",
+       [](const Game& g) { return g.dots.empty() ? -1.0 : g.dots[0]->tk; }},
+      {"paws", {{"spacing", 1}, {"duration", 5}, {"damage", 1}, {"radius", 40}}, "tick",
+       [](const Game& g) { return g.prints.empty() ? -1.0 : g.prints[0]->tk; }},
+  };
+  for (const bool reflexes : {false, true}) {
+    for (const Case& c : cases) {
+      g->enemies.clear();
+      g->dots.clear();
+      g->prints.clear();
+      arm(c.id, 1, c.levels);
+      weapon(c.id)["tuning"]["orbit_radius"] = 0;
+      weapon(c.id)["tuning"][c.tuning] = 0.5;
+      g->passives = reflexes ? Json{{"reflex", 5}} : Json::object();
+      ASSERT_EQ(g->cd_mul() < 1, reflexes);
+      foe({0, 0});
+      g->paw_last = g->p.pos + Vec2{0, jr::num(weapon("paws")["tuning"], "foot_offset", 0) - 2};
+      frame(0.0001);
+      EXPECT_NEAR(c.rest(*g), 0.5 * g->cd_mul(), 1e-3) << c.id << (reflexes ? " with reflexes" : "");
+    }
+  }
+}
+
 TEST_F(Arms, ClawWithTwoSidesHitsAFoeAtItsFeetTwiceAndOnlyInFrontOtherwise) {
   arm("claw", 3, {{"cooldown", 5}, {"damage", 2}, {"radius", 30}, {"sides", 2}});
   weapon("claw")["tuning"]["half_angle"] = 0.5;

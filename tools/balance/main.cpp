@@ -30,7 +30,6 @@ using Json = nlohmann::json;
 namespace {
 
 constexpr const char* PILOTS[] = {"careful", "careless"};
-constexpr double LONG_RUN = 30 * 60;    // the autopilot stops a run here
 constexpr double QUICK_LOSS = 15;       // s after a boss came in
 constexpr double PAYING_LOSS = 5 * 60;  // a lost run this long should pay
 
@@ -186,8 +185,8 @@ void summary_table(const std::vector<Run>& runs, double draw_cost) {
     if (v.empty()) return std::string("-");
     return clock(*std::min_element(v.begin(), v.end())) + ", " + clock(*std::max_element(v.begin(), v.end()));
   });
-  add("still going at 30:00", [&](const Runs& rs) {
-    return fmt::format("{}", count(rs, [](const Run& r) { return !won(r) && !lost(r) && num(r.t, "time") >= LONG_RUN - 1; }));
+  add("still going when the autopilot stops (30:00 of play)", [&](const Runs& rs) {
+    return fmt::format("{}", count(rs, [](const Run& r) { return !won(r) && !lost(r); }));
   });
   add("losses in a hunt", [&](const Runs& rs) {
     return fmt::format("{}", count(rs, [](const Run& r) { return lost(r) && str(r.t, "phase") == "hunt"; }));
@@ -283,6 +282,29 @@ void weapons_table(const std::vector<Run>& runs) {
   }
 }
 
+void fights_table(const std::vector<Run>& runs) {
+  fmt::print("\n### Field boss fights, entry to fall (median, shortest, longest; fights won)\n\n");
+  std::set<std::string> ids;
+  for (const Run& r : runs)
+    if (r.t.contains("fights"))
+      for (auto it = r.t["fights"].begin(); it != r.t["fights"].end(); ++it) ids.insert(it.key());
+  fmt::print("| boss | {} | {} |\n|---|---:|---:|\n", PILOTS[0], PILOTS[1]);
+  for (const std::string& id : ids) {
+    std::array<std::string, 2> cell;
+    for (int c = 0; c < 2; ++c) {
+      std::vector<double> v;
+      for (const Run& r : runs)
+        if (r.pilot == PILOTS[c] && r.t.contains("fights") && r.t["fights"].contains(id))
+          v.push_back(r.t["fights"][id].get<double>());
+      cell[static_cast<std::size_t>(c)] =
+          v.empty() ? std::string("- (0)")
+                    : fmt::format("{:.0f} s, {:.0f} to {:.0f} ({})", *median(v), *std::min_element(v.begin(), v.end()),
+                                  *std::max_element(v.begin(), v.end()), v.size());
+    }
+    fmt::print("| {} | {} | {} |\n", id, cell[0], cell[1]);
+  }
+}
+
 double first_draw_cost(const fs::path& data) {
   std::ifstream in(data / "economy.json");
   const Json j = Json::parse(in, nullptr, false);
@@ -357,6 +379,7 @@ int main(int argc, char** argv) {
   fmt::print("## Stage {}, seeds {} to {}\n", a.stage, a.first, a.last);
   summary_table(runs, first_draw_cost(a.data));
   weapons_table(runs);
+  fights_table(runs);
   for (const char* pilot : PILOTS) runs_table(runs, pilot);
   return 0;
 }

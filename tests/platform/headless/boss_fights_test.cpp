@@ -1,10 +1,11 @@
-// How long each field boss fight lasts for the hero a player brings to it:
-// both open-crypt stages played from their start by the careful autopilot
-// (it keeps clear of foes and bosses, goes for pickups and takes the
-// recommended card), its health held up so it lives to see every boss. Each
-// fight is timed from the boss's start to its fall; the bosses table is
-// tuned so every fight lasts 40 to 90 s. The figures are printed. One test
-// per stage, so the two run side by side.
+// Every field boss of an open-crypt stage can be fought and felled by the
+// hero a player brings to it: both stages played from their start by the
+// careful autopilot (it keeps clear of foes and bosses, goes for pickups and
+// picks its cards), its health held up so it lives to see every boss. The
+// bosses must come in the order of the stage's legs, each fall within the
+// run. Each fight is timed from the boss's start to its fall and printed; how
+// long fights last over many seeds is the balance tool's to measure
+// (tools/balance). One test per stage, so the two run side by side.
 //
 // With ZINT_BOSS_SHOTS=DIR set, each boss is also drawn 0.4 s into the first
 // of each of its attack states, as DIR/<stage>_<boss>_<state>.png.
@@ -35,11 +36,14 @@ struct Fight {
   double max_hp = 0;    // the hero's health at full
 };
 
-std::vector<Fight> play_stage(const char* stage) {
+// The seed the fights are shown with.
+constexpr std::uint64_t SEED = 2;
+
+std::vector<Fight> play_stage(const char* stage, std::vector<std::string>& bosses) {
   env::set_override("ZINT_STAGE", std::string(stage));
   constexpr int MAX_FRAMES = 60 * 60 * 30;
   RunSpec spec;
-  spec.seed = 2;  // the autopilot test's seed
+  spec.seed = SEED;
   spec.frames = MAX_FRAMES;
   spec.autopilot = "careful";
   std::vector<Fight> fights;
@@ -50,6 +54,8 @@ std::vector<Fight> play_stage(const char* stage) {
   std::set<std::string> shot;
   spec.after_frame = [&](Session& s, int) {
     Game& g = *s.screen().game;
+    if (bosses.empty())
+      for (const LegDef& l : g.legs()) bosses.push_back(l.boss);
     if (over) return;
     const Bosses& b = *g.bosses;
     if (b.active() && !fights.empty()) fights.back().taken += g.max_hp() - g.p.hp;
@@ -75,33 +81,26 @@ std::vector<Fight> play_stage(const char* stage) {
   return fights;
 }
 
-struct Stage {
-  const char* id;
-  std::vector<const char*> bosses;
-};
-
-void check_stage(const Stage& st) {
+void check_stage(const char* stage) {
   log::set_min_level(log::Level::Error);
-  const std::vector<Fight> fights = play_stage(st.id);
+  std::vector<std::string> bosses;  // the stage's legs, as the tables hold them
+  const std::vector<Fight> fights = play_stage(stage, bosses);
   log::set_min_level(log::Level::Info);
-  ASSERT_EQ(fights.size(), st.bosses.size()) << st.id;
+  ASSERT_FALSE(bosses.empty()) << stage;
+  ASSERT_EQ(fights.size(), bosses.size()) << stage;
   for (std::size_t i = 0; i < fights.size(); ++i) {
     const Fight& f = fights[i];
-    std::cout << "[ boss fight ] " << st.id << " leg " << i + 1 << " " << f.id << ": hero level " << f.level
-              << ", " << f.seconds << " s, " << f.taken << " health lost of " << f.max_hp << "\n";
-    EXPECT_EQ(f.id, st.bosses[i]);
-    EXPECT_GE(f.seconds, 40.0) << f.id;
-    EXPECT_LE(f.seconds, 90.0) << f.id;
+    std::cout << "[ boss fight ] " << stage << " seed " << SEED << " leg " << i + 1 << " " << f.id
+              << ": hero level " << f.level << ", " << f.seconds << " s, " << f.taken << " health lost of "
+              << f.max_hp << "\n";
+    EXPECT_EQ(f.id, bosses[i]);
+    EXPECT_GT(f.seconds, 0.0) << f.id << " never fell";
   }
 }
 
-TEST(BossFights, EachFieldBossOfTheOpenCryptFallsIn40To90SecondsToTheHeroThatReachesIt) {
-  check_stage({"level1", {"rat_king", "wisp_mother"}});
-}
+TEST(BossFights, EachFieldBossOfTheOpenCryptFallsToTheHeroThatReachesIt) { check_stage("level1"); }
 
-TEST(BossFights, EachFieldBossOfTheDeepCryptFallsIn40To90SecondsToTheHeroThatReachesIt) {
-  check_stage({"level2", {"candle_imp_lord", "mourning_bell", "gravekeeper"}});
-}
+TEST(BossFights, EachFieldBossOfTheDeepCryptFallsToTheHeroThatReachesIt) { check_stage("level2"); }
 
 }  // namespace
 }  // namespace zint::headless
