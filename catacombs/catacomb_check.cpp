@@ -227,23 +227,28 @@ class Checker {
           if (seen[static_cast<std::size_t>(r * cols + c)] && at(c, r).distance_to(p) <= WALK_REACH) return true;
       return false;
     };
-    std::vector<std::pair<Vec2, std::string>> must;
-    must.push_back({{_d.DOOR.x, l.open_top ? 8.0 : _d.WALL_TOP - 8}, "the way out"});
+    struct Spot {
+      Vec2 at;
+      std::string what;
+    };
+    std::vector<Spot> must;
+    auto add = [&](Vec2 p, std::string_view what) { must.push_back({p, fmt::format("{}", what)}); };
+    add({_d.DOOR.x, l.open_top ? 8.0 : _d.WALL_TOP - 8}, "the way out");
     auto spots = [&](const std::vector<FoeGroup>& gs) {
       for (const FoeGroup& g : gs)
-        if (walker(g.kind) || is_boss_kind(g.kind)) must.push_back({g.at, fmt::format("the {} group", g.kind)});
+        if (walker(g.kind) || is_boss_kind(g.kind)) add(g.at, fmt::format("the {} group", g.kind));
     };
     spots(l.foes);
     for (const auto& w : l.waves) spots(w);
     if (l.angel) {
-      must.push_back({ASK_AT, "the shrine's asking zone"});
-      for (Vec2 c : SHRINE_CHESTS) must.push_back({c + Vec2{0, 4}, "a shrine chest"});
+      add(ASK_AT, "the shrine's asking zone");
+      for (Vec2 c : SHRINE_CHESTS) add(c + Vec2{0, 4}, "a shrine chest");
     }
     std::vector<Vec2> missed;
-    for (const auto& [p, what] : must)
-      if (!reached(p)) {
-        fail(n, "from the entry the hero cannot reach {} at ({}, {})", what, p.x, p.y);
-        missed.push_back(p);
+    for (const Spot& m : must)
+      if (!reached(m.at)) {
+        fail(n, "from the entry the hero cannot reach {} at ({}, {})", m.what, m.at.x, m.at.y);
+        missed.push_back(m.at);
       }
     if (missed.empty()) return;
     _out.back().map = map(n, l, seen, cols, entry, missed);
