@@ -28,7 +28,7 @@ void Game::hurt_pip(double damage) {
   const double reduction =
       std::min(bonus("damage_reduction"), jr::num(*skills_cfg, "damage_reduction_cap", 0.75));
   const double taken = std::max(1.0, std::round(damage * (1.0 - reduction)));
-  tally.taken(std::min(taken, std::max(0.0, p.hp)), max_hp(), phase == "hunt");
+  tally.taken(std::min(taken, std::max(0.0, p.hp)), max_hp(), phase == Phase::Hunt);
   p.hp -= taken;
   p.inv = jr::num(*progression, "player_invulnerability_seconds", 0.6);
   Sound::play("pip_hurt");
@@ -45,9 +45,8 @@ void Game::hurt(Enemy& e, double damage, Vec2 knock) {
   damage *= 1.0 + bonus("damage_bonus");
   tally.dealt_by(std::min(damage, std::max(0.0, e.hp)));
   e.hp -= damage;
-  // A boss under steady fire blinks: its flash comes back only once it has
-  // been unlit as long as it shone.
-  if (!e.boss || e.flash <= -HIT_FLASH) e.flash = HIT_FLASH;
+  // Every hit relights the flash: a body under steady fire stays white.
+  e.flash = HIT_FLASH;
   e.knock += knock;
   if (e.custom) cat->foes.hit(e);
   add_num(e.pos + Vec2{rng.range(-3.0, 3.0), -e.r - 4}, damage, 0.6, WHITE);
@@ -65,7 +64,7 @@ void Game::hurt(Enemy& e, double damage, Vec2 knock) {
   }
   Sound::death();
   if (e.chest) drop_chest(e.pos);
-  if (phase == "hunt") leg_kills = add_sat(leg_kills, 1);
+  if (phase == Phase::Hunt) leg_kills = add_sat(leg_kills, 1);
   auto c = pools.coins.make();
   c->pos = e.pos;
   c->value = e.xp;
@@ -125,7 +124,7 @@ void Game::boss_defeat(Enemy& e) {
   bosses_down += 1;
   Sound::music("");
   Sound::play("boss_defeated");
-  phase = "down";
+  phase = Phase::Down;
   phase_t = 0;
   drop_paws = 0;
   const Json& range = jr::array(row(boss_defs, bosses->id), "coins");
