@@ -12,7 +12,7 @@
 #include "engine/os/open_url.h"
 #include "engine/ui/tween.h"
 #include "game/sound.h"
-#include "hud/mission_draw.h"
+#include "kit/draw.h"
 #include "menus/menu_kit.h"
 #include "online/account_text.h"
 
@@ -461,7 +461,7 @@ double AccountPanel::lay_guest(panel::Painter* p, double y) {
   const double x0 = _panel.x + PAD, inner = PW - 2 * PAD;
   if (p) {
     const Rect badge{x0, y, inner, 34};
-    MissionDraw::octo(p->c, badge, 3, STONE_DEEP.alpha(p->a));
+    kit::octo(p->c, badge, 3, STONE_DEEP.alpha(p->a));
     p->glyph(CAT, {x0 + 10, y + 14}, DIM);
     p->text("Guest", {x0 + 24, y + 7}, BONE, true);
     p->small("Saved on this device only", {x0 + 24, y + 20}, DIM);
@@ -486,7 +486,7 @@ double AccountPanel::lay_user(panel::Painter* p, double y) {
   const std::string wanted = panel::shown(jr::str(_name_request, "name", ""), SHOWN_NAME);
   if (p) {
     const Rect badge{x0, y, inner, 34};
-    MissionDraw::octo(p->c, badge, 3, PLUM.alpha(p->a));
+    kit::octo(p->c, badge, 3, PLUM.alpha(p->a));
     p->glyph(CAT, {x0 + 10, y + 14}, LILAC);
     if (fonts.font) p->text(panel::shorten(*fonts.font, _name, inner - 60, 9), {x0 + 24, y + 7}, WHITE, true);
     if (status == "waiting")
@@ -507,7 +507,7 @@ double AccountPanel::lay_user(panel::Painter* p, double y) {
                     const char* id) {
       if (target) p->taps.add(id, r);
       const bool over = target && p->taps.hover() == id;
-      MissionDraw::octo(p->c, r, 2, (linked ? STONE_LIP : STONE_DEEP).alpha(p->a));
+      kit::octo(p->c, r, 2, (linked ? STONE_LIP : STONE_DEEP).alpha(p->a));
       p->glyph(icon, {r.x + 6, r.y + 4}, linked ? BONE : DIM);
       p->text(label, {r.x + 16, r.y + 3}, linked || over ? WHITE : DIM);
       if (linked) p->glyph(TICK, {r.x + r.w - 10, r.y + 5}, ECTO);
@@ -567,7 +567,7 @@ double AccountPanel::lay_confirm(panel::Painter* p, double y) {
 double AccountPanel::lay_rename(panel::Painter* p, double y) {
   const double x0 = _panel.x + PAD, inner = PW - 2 * PAD;
   if (p) {
-    MissionDraw::octo(p->c, {x0, y, inner, 20}, 2, MORTAR.alpha(p->a));
+    kit::octo(p->c, {x0, y, inner, 20}, 2, MORTAR.alpha(p->a));
     if (fonts.font) p->centred(panel::shorten(*fonts.font, built_name(), inner - 8, 9), x0 + inner / 2, y + 6, GOLD_LIGHT, true);
   }
   y += 26;

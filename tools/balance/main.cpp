@@ -296,10 +296,11 @@ void fights_table(const std::vector<Run>& runs) {
       for (const Run& r : runs)
         if (r.pilot == PILOTS[c] && r.t.contains("fights") && r.t["fights"].contains(id))
           v.push_back(r.t["fights"][id].get<double>());
-      cell[static_cast<std::size_t>(c)] =
-          v.empty() ? std::string("- (0)")
-                    : fmt::format("{:.0f} s, {:.0f} to {:.0f} ({})", *median(v), *std::min_element(v.begin(), v.end()),
-                                  *std::max_element(v.begin(), v.end()), v.size());
+      cell[static_cast<std::size_t>(c)] = v.empty()
+                                              ? std::string("- (0)")
+                                              : fmt::format("{:.0f} s, {:.0f} to {:.0f} ({})", *median(v),
+                                                            *std::min_element(v.begin(), v.end()),
+                                                            *std::max_element(v.begin(), v.end()), v.size());
     }
     fmt::print("| {} | {} | {} |\n", id, cell[0], cell[1]);
   }
