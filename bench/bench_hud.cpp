@@ -68,7 +68,7 @@ void BM_HudDraw(benchmark::State& state) {
 
 void BM_HudDrawBossFight(benchmark::State& state) {
   Scene s;
-  s.game->phase = "warn";
+  s.game->phase = Phase::Warn;
   for (int i = 0; i < 40; ++i) s.tree.frame(1.0 / 60, {});
   Canvas c(s.img);
   for (auto _ : state) {

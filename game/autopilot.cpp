@@ -93,14 +93,13 @@ Vec2 Autopilot::careful_heading(const Game& g) {
   return l > 1e-9 ? dir / l : Vec2{};
 }
 
-double Autopilot::careful_want(const Game& g, const Json& offer) {
-  const std::string kind = jr::str(offer, "kind", "");
-  const std::string id = jr::str(offer, "id", "");
+double Autopilot::careful_want(const Game& g, const Offer& offer) {
+  const std::string& id = offer.id;
   const double health = g.max_hp() > 0 ? g.p.hp / g.max_hp() : 1.0;
   const bool hurt = health < 0.6;
-  if (kind == "evolve") return 100;
-  if (kind == "snack") return health < 0.4 ? 30 : 0;
-  if (kind == "equip") {
+  if (offer.kind == CardKind::Evolve) return 100;
+  if (offer.kind == CardKind::Snack) return health < 0.4 ? 30 : 0;
+  if (offer.kind == CardKind::Weapon) {
     const int l = g.eq_lv(id);
     if (l == 0) {
       // Three weapons make a build; more spread the levels thin.
@@ -112,7 +111,7 @@ double Autopilot::careful_want(const Game& g, const Json& offer) {
     const bool near_evolution = l == g.max_weapon_level - 1 && !with.empty() && g.pl(with) > 0;
     return 8.0 - 0.5 * l + (near_evolution ? 2.0 : 0.0);
   }
-  if (kind == "pass") {
+  if (offer.kind == CardKind::Passive) {
     const int l = g.pl(id);
     bool partner = false;
     for (auto it = g.equip.begin(); it != g.equip.end(); ++it) partner = partner || g.evolve_with(it.key()) == id;
@@ -136,7 +135,7 @@ std::size_t Autopilot::careful_pick(const Game& g) {
 }
 
 void Autopilot::stand_in(Game& g) {
-  if (g.state == Game::State::PLAY && g.phase == "boss" && g.phase_t >= STAND_IN_SECONDS && g.clear_boss_leg())
+  if (g.state == Game::State::PLAY && g.phase == Phase::Boss && g.phase_t >= STAND_IN_SECONDS && g.clear_boss_leg())
     ++_stood_in;
 }
 
@@ -189,7 +188,7 @@ std::string run_summary(const Game& g) {
   }
   return fmt::format(
       "{} stage {} leg {}/{} {} time {} level {} kills {} health {}/{} stars {}/{} (banked {}) paw coins {} (save {})",
-      how, g.stage.id, g.leg + 1, g.legs().size(), g.phase, Game::fmt_time(g.elapsed), g.lv, g.kills,
+      how, g.stage.id, g.leg + 1, g.legs().size(), phase_name(g.phase), Game::fmt_time(g.elapsed), g.lv, g.kills,
       jr::saturate_int(std::ceil(g.p.hp), 0), jr::saturate_int(std::ceil(g.max_hp()), 0), earned, g.star_count(), kept,
       g.run_paws, jr::integer(g.save, "paw_coins", 0));
 }
@@ -200,9 +199,9 @@ std::string run_tally(const Game& g) {
               {"stage", g.stage.id},
               {"leg", g.leg + 1},
               {"legs", g.legs().size()},
-              {"phase", g.phase},
+              {"phase", phase_name(g.phase)},
               {"time", g.elapsed},
-              {"boss_for", g.phase == "boss" && g.tally.boss_in >= 0 ? g.elapsed - g.tally.boss_in : -1.0},
+              {"boss_for", g.phase == Phase::Boss && g.tally.boss_in >= 0 ? g.elapsed - g.tally.boss_in : -1.0},
               {"level", g.lv},
               {"kills", g.kills},
               {"max_health", g.max_hp()},

@@ -11,6 +11,7 @@
 #include "engine/core/json_read.h"
 #include "engine/core/vec2.h"
 #include "engine/input/events.h"
+#include "game/offer.h"
 
 namespace zint {
 
@@ -46,7 +47,7 @@ class Autopilot {
   // from the first levels on, the evolution partners of held weapons and,
   // when hurt, the ones that keep it alive above the rest.
   static std::size_t careful_pick(const Game& g);
-  static double careful_want(const Game& g, const Json& offer);
+  static double careful_want(const Game& g, const Offer& offer);
 
  private:
   Mode _mode;

@@ -28,7 +28,7 @@ void Game::hurt_pip(double damage) {
   const double reduction =
       std::min(bonus("damage_reduction"), jr::num(*skills_cfg, "damage_reduction_cap", 0.75));
   const double taken = std::max(1.0, std::round(damage * (1.0 - reduction)));
-  tally.taken(std::min(taken, std::max(0.0, p.hp)), max_hp(), phase == "hunt");
+  tally.taken(std::min(taken, std::max(0.0, p.hp)), max_hp(), phase == Phase::Hunt);
   p.hp -= taken;
   p.inv = jr::num(*progression, "player_invulnerability_seconds", 0.6);
   Sound::play("pip_hurt");
@@ -65,7 +65,7 @@ void Game::hurt(Enemy& e, double damage, Vec2 knock) {
   }
   Sound::death();
   if (e.chest) drop_chest(e.pos);
-  if (phase == "hunt") leg_kills = add_sat(leg_kills, 1);
+  if (phase == Phase::Hunt) leg_kills = add_sat(leg_kills, 1);
   auto c = pools.coins.make();
   c->pos = e.pos;
   c->value = e.xp;
@@ -125,7 +125,7 @@ void Game::boss_defeat(Enemy& e) {
   bosses_down += 1;
   Sound::music("");
   Sound::play("boss_defeated");
-  phase = "down";
+  phase = Phase::Down;
   phase_t = 0;
   drop_paws = 0;
   const Json& range = jr::array(row(boss_defs, bosses->id), "coins");

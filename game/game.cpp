@@ -55,6 +55,17 @@ constexpr double MAX_CHEST_WAIT = 86400.0;
 
 }  // namespace
 
+const char* phase_name(Phase p) {
+  switch (p) {
+    case Phase::Hunt: return "hunt";
+    case Phase::Warn: return "warn";
+    case Phase::Boss: return "boss";
+    case Phase::Down: return "down";
+    case Phase::Rooms: return "rooms";
+  }
+  return "hunt";
+}
+
 const char* state_name(Game::State s) {
   switch (s) {
     case Game::State::TITLE:
@@ -250,7 +261,7 @@ void Game::reset() {
   leg = 0;
   leg_kills = 0;
   leg_t = 0.0;
-  phase = "hunt";
+  phase = Phase::Hunt;
   phase_t = 0.0;
   bosses_down = 0;
   stars_now.fill(false);
@@ -270,7 +281,7 @@ void Game::reset() {
   if (cat_over) cat_over->set_visible(is_rooms);
 
   if (is_rooms) {
-    phase = "rooms";
+    phase = Phase::Rooms;
     int room = 1;
     if (auto text = env::get("ZINT_ROOM"); text && !text->empty()) {
       int v = 0;
@@ -448,7 +459,7 @@ void Game::play_update(double dt) {
     Sound::play("pip_death");
     return;
   }
-  if (phase == "down" && final_leg() && phase_t >= jr::num(*stages_cfg, "boss_defeated_seconds", 2.2)) {
+  if (phase == Phase::Down && final_leg() && phase_t >= jr::num(*stages_cfg, "boss_defeated_seconds", 2.2)) {
     game_over(true);
     return;
   }
@@ -590,7 +601,7 @@ static void hash_fields(Hasher& h, const Wick& rec) { ZINT_HASH_FIELDS(h, rec, k
 // Game's size beyond its Node, checked on the reference build: when it fails,
 // a field was added to Game. Hash it below (or add it to the list of what is
 // left out, saying why), then write the new size here.
-static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 5160,
+static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 5136,
               "Game changed: list its new fields in Game::checksum, then update this size");
 
 std::uint64_t Game::checksum() const {
@@ -603,7 +614,7 @@ std::uint64_t Game::checksum() const {
             booms, toys, prints, zaps);
   hash_each(h, elapsed, kills, xp, lv, pending, coin_total, run_paws, bosses_down, stars_now, chests_opened,
             candles_lit, checkpoint, run_banked);
-  hash_each(h, leg, leg_kills, leg_t, phase, phase_t, arena, arena_t, spawn_acc, catch_acc, next_wave, event_i,
+  hash_each(h, leg, leg_kills, leg_t, std::string_view(phase_name(phase)), phase_t, arena, arena_t, spawn_acc, catch_acc, next_wave, event_i,
             elite_leg, chest_timer, opening, drop_paws, wicks, far_wicks, _wick_scan);
   // The frame as the layers will draw it.
   hash_each(h, view_size, cam, props, candles, orbs, _hole_count);

@@ -20,6 +20,7 @@
 #include "engine/core/rng.h"
 #include "engine/core/vec2.h"
 #include "engine/scene/node.h"
+#include "game/offer.h"
 #include "game/record_pool.h"
 #include "game/run_records.h"
 #include "game/run_tally.h"
@@ -58,6 +59,13 @@ struct Wick {
   PropCell key;
   Vec2 pos;
 };
+
+// The open-crypt mission's phase: foes stream and kills count (hunt), the
+// floor is cleared and the arena shown (warn), the field boss fights (boss),
+// the boss fell and its loot flies (down); rooms stages stay in rooms.
+enum class Phase : std::uint8_t { Hunt, Warn, Boss, Down, Rooms };
+// "hunt", "warn", "boss", "down", "rooms": the checksum and the run line.
+const char* phase_name(Phase p);
 
 class Game : public Node {
  public:
@@ -121,7 +129,7 @@ class Game : public Node {
   State state = State::TITLE;
   bool dev_hold = false;
   double clock = 0.0;
-  std::vector<Json> offered;
+  std::vector<Offer> offered;
   std::optional<Joy> joy;
 
   // ---- hero and equipment
@@ -177,7 +185,7 @@ class Game : public Node {
   int leg = 0;
   int leg_kills = 0;
   double leg_t = 0.0;
-  std::string phase = "hunt";
+  Phase phase = Phase::Hunt;
   double phase_t = 0.0;
   Rect arena;  // empty when there is none
   double arena_t = 0.0;
@@ -275,16 +283,20 @@ class Game : public Node {
   std::string evolve_with(std::string_view id) const;
   std::vector<std::string> evolvable() const;
   void open_level();
+  // Whether card i of the offer can be taken now: in LEVEL, once the level
+  // row has played, and only a card of the offer. The one rule for the pick,
+  // from a key, a tap or a test.
+  bool can_pick(int i) const;
   void pick(int i);
-  Json blessing_offer();
-  void apply_offer(const Json& offer);
-  // The draw pool of a level-up: {kind, id, w} entries, weapons first.
-  std::vector<Json> draw_pool(bool shrine_weights) const;
+  Blessing blessing_offer();
+  void apply_offer(const Offer& offer);
+  // The draw pool of a level-up: weighted entries, weapons first.
+  std::vector<Offer> draw_pool(bool shrine_weights) const;
   // The entry a uniform draw u in [0, 1) takes from a weighted pool.
-  static std::size_t weighted_index(const std::vector<Json>& pool, double u);
-  Json level_card(const Json& offer) const;
+  static std::size_t weighted_index(const std::vector<Offer>& pool, double u);
+  LevelUpCard level_card(const Offer& offer) const;
   // Index of the recommended entry of an offer.
-  std::size_t recommended(const std::vector<Json>& offer) const;
+  std::size_t recommended(const std::vector<Offer>& offer) const;
   Json finish_run(bool won);
   void finish_chest();
   void restart_checkpoint();

@@ -44,12 +44,12 @@ void Game::update_legs(double dt) {
   }
   const std::size_t i = static_cast<std::size_t>(std::clamp(leg, 0, static_cast<int>(legs().size()) - 1));
   const LegDef& l = legs()[i];
-  if (phase == "hunt") {
+  if (phase == Phase::Hunt) {
     if (leg_kills < l.kills) return;
-    phase = "warn";
+    phase = Phase::Warn;
     phase_t = 0;
     clear_floor();
-  } else if (phase == "warn") {
+  } else if (phase == Phase::Warn) {
     if (phase_t < jr::num(*stages_cfg, "boss_warning_seconds", 2.0)) return;
     // The field boss takes the arena; the leg waits in "boss" for its fall
     // (boss_defeat).
@@ -57,20 +57,20 @@ void Game::update_legs(double dt) {
     Sound::play("cry_" + l.boss);
     Sound::duck(2.6);
     Sound::music("bgm_boss", 0.3);
-    phase = "boss";
+    phase = Phase::Boss;
     phase_t = 0;
     tally.boss_in = elapsed;
     if (tally.first_boss_health < 0) tally.first_boss_health = max_hp() > 0 ? p.hp / max_hp() : 0.0;
-  } else if (phase == "boss") {
+  } else if (phase == Phase::Boss) {
     // The boss's death moves on (boss_defeat).
-  } else if (phase == "down") {
+  } else if (phase == Phase::Down) {
     if (final_leg() || phase_t < jr::num(*stages_cfg, "boss_defeated_seconds", 2.2)) return;
     arena = Rect{};
     Sound::music("bgm_run");
     leg += 1;
     leg_kills = 0;
     leg_t = 0;
-    phase = "hunt";
+    phase = Phase::Hunt;
     phase_t = 0;
   }
 }
@@ -80,7 +80,7 @@ void Game::update_legs(double dt) {
 namespace zint {
 
 bool Game::clear_boss_leg() {
-  if (rooms() || phase != "boss") return false;
+  if (rooms() || phase != Phase::Boss) return false;
   for (const auto& e : enemies)
     if (e->boss && !e->dead) return false;
   Enemy stand_in;

@@ -62,8 +62,8 @@ const StatLook& stat_look(std::string_view stat) {
   return unknown_stat_look();
 }
 
-Json stat_row(std::string_view icon, std::string_view label, std::string from, std::string to) {
-  return Json::array({std::string(icon), std::string(label), std::move(from), std::move(to)});
+StatRow stat_row(std::string_view icon, std::string_view label, std::string from, std::string to) {
+  return {std::string(icon), std::string(label), std::move(from), std::move(to)};
 }
 
 // A weapon level key's look; a key no card knows is logged once and shows
@@ -195,22 +195,22 @@ void Game::level_ups() {
 
 // ------------------------------------------------------------- the offer
 
-std::vector<Json> Game::draw_pool(bool shrine) const {
+std::vector<Offer> Game::draw_pool(bool shrine) const {
   const Json& weights = jr::object(*progression, "choice_weights");
   auto weight = [&](const char* key, double def) { return std::max(0.0, jr::num(weights, key, shrine ? 1.0 : def)); };
   const double w_up = weight("weapon_upgrade", 1.3), w_new = weight("weapon_new", 1.0);
   const double p_up = weight("passive_upgrade", 1.1), p_new = weight("passive_new", 0.9);
   const std::size_t slots = static_cast<std::size_t>(std::max(0, jr::integer(*progression, "slots", 6)));
 
-  std::vector<Json> pool;
+  std::vector<Offer> pool;
   for (const Json& r : jr::array(db->get_table("weapons"), "weapons")) {
     const std::string id = jr::str(r, "id", "");
     if (id.empty()) continue;
     const int l = eq_lv(id);
     if (l > 0 && l < max_weapon_level)
-      pool.push_back({{"kind", "equip"}, {"id", id}, {"w", w_up}});
+      pool.push_back({CardKind::Weapon, id, w_up});
     else if (l == 0 && equip.size() < slots)
-      pool.push_back({{"kind", "equip"}, {"id", id}, {"w", w_new}});
+      pool.push_back({CardKind::Weapon, id, w_new});
   }
   for (const Json& r : jr::array(db->get_table("upgrades"), "upgrades")) {
     const std::string id = jr::str(r, "id", "");
@@ -218,19 +218,19 @@ std::vector<Json> Game::draw_pool(bool shrine) const {
     if (std::find(stage.no_upgrades.begin(), stage.no_upgrades.end(), id) != stage.no_upgrades.end()) continue;
     const int l = pl(id);
     if (l > 0 && l < max_upgrade_level)
-      pool.push_back({{"kind", "pass"}, {"id", id}, {"w", p_up}});
+      pool.push_back({CardKind::Passive, id, p_up});
     else if (l == 0 && passives.size() < slots)
-      pool.push_back({{"kind", "pass"}, {"id", id}, {"w", p_new}});
+      pool.push_back({CardKind::Passive, id, p_new});
   }
   return pool;
 }
 
-std::size_t Game::weighted_index(const std::vector<Json>& pool, double u) {
+std::size_t Game::weighted_index(const std::vector<Offer>& pool, double u) {
   double total = 0.0;
-  for (const Json& e : pool) total += jr::num(e, "w", 0.0);
+  for (const Offer& e : pool) total += e.w.value_or(0.0);
   double t = u * total;
   for (std::size_t i = 0; i < pool.size(); ++i) {
-    t -= jr::num(pool[i], "w", 0.0);
+    t -= pool[i].w.value_or(0.0);
     if (t <= 0) return i;
   }
   return pool.empty() ? 0 : pool.size() - 1;
@@ -241,69 +241,63 @@ void Game::open_level() {
   Sound::bed(true);
   joy.reset();
 
-  std::vector<Json> pool = draw_pool(false);
+  std::vector<Offer> pool = draw_pool(false);
   const std::size_t choices = static_cast<std::size_t>(std::clamp(jr::integer(*progression, "levelup_choices", 3), 1, 3));
   offered.clear();
   for (const std::string& id : evolvable())
-    if (offered.size() < choices) offered.push_back({{"kind", "evolve"}, {"id", id}});
+    if (offered.size() < choices) offered.push_back({CardKind::Evolve, id, std::nullopt});
   while (offered.size() < choices && !pool.empty()) {
     const std::size_t i = weighted_index(pool, rng.uniform());
     offered.push_back(std::move(pool[i]));
     pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  while (offered.size() < choices) offered.push_back({{"kind", "snack"}, {"id", jr::str(*snack_def, "id", "snack")}});
-  if (tally.first_snack < 0 && jr::str(offered.back(), "kind", "") == "snack") tally.first_snack = elapsed;
+  while (offered.size() < choices) offered.push_back({CardKind::Snack, jr::str(*snack_def, "id", "snack"), std::nullopt});
+  if (tally.first_snack < 0 && offered.back().kind == CardKind::Snack) tally.first_snack = elapsed;
 
-  Json cards = Json::array();
-  for (const Json& o : offered) cards.push_back(level_card(o));
-  cards[recommended(offered)]["recommended"] = true;
-  hud->play_level_up(lv - pending + 1, cards);
+  std::vector<LevelUpCard> cards;
+  for (const Offer& o : offered) cards.push_back(level_card(o));
+  cards[recommended(offered)].recommended = true;
+  hud->play_level_up(lv - pending + 1, std::move(cards));
 }
 
-Json Game::level_card(const Json& offer) const {
-  const std::string kind = jr::str(offer, "kind", "");
-  const std::string id = jr::str(offer, "id", "");
-  Json card = Json::object();
-  card["kind"] = kind;
+LevelUpCard Game::level_card(const Offer& offer) const {
+  const std::string& id = offer.id;
+  LevelUpCard card;
+  card.kind = offer.kind;
+  card.id = id;
 
-  if (kind == "snack") {
+  if (offer.kind == CardKind::Snack) {
     const Json& s = *snack_def;
-    card["icon"] = jr::str(s, "icon", "snack");
-    card["art"] = jr::str(s, "id", "snack");
-    card["name"] = jr::str(s, "name", "Tuna snack");
-    card["tag"] = "";
-    card["is_new"] = false;
-    card["desc"] = jr::str(s, "description", "");
-    card["lines"] = Json::array({jr::str(s, "tagline", "")});
-    card["type"] = "snack";
-    card["slot"] = -1;
+    card.icon = jr::str(s, "icon", "snack");
+    card.art = jr::str(s, "id", "snack");
+    card.name = jr::str(s, "name", "Tuna snack");
+    card.desc = jr::str(s, "description", "");
+    card.lines = {jr::str(s, "tagline", "")};
     const int pct = static_cast<int>(std::lround(jr::num(s, "heal_fraction", 0.4) * 100));
-    card["stats"] = Json::array({stat_row("heal", "HEAL", "", fmt::format("{}%", pct))});
+    card.stats = {stat_row("heal", "HEAL", "", fmt::format("{}%", pct))};
     return card;
   }
 
-  const bool passive = kind == "pass";
+  const bool passive = offer.kind == CardKind::Passive;
   const Json& r = row(passive ? upgrade_defs : weapon_defs, id);
   const Json& owned_in = passive ? passives : equip;
   const int l = passive ? pl(id) : eq_lv(id);
   int slot = 0;
   for (auto it = owned_in.begin(); it != owned_in.end() && it.key() != id; ++it) ++slot;
-  card["icon"] = jr::str(r, "icon", id);
-  card["art"] = id;
-  card["name"] = jr::str(r, "name", id);
-  card["is_new"] = l == 0;
-  card["type"] = passive ? "passive" : "weapon";
-  card["slot"] = slot;
-  Json lines = Json::array();
-  Json stats = Json::array();
+  card.icon = jr::str(r, "icon", id);
+  card.art = id;
+  card.name = jr::str(r, "name", id);
+  card.is_new = l == 0;
+  card.slot = slot;
+  std::vector<std::string>& lines = card.lines;
   const std::string tagline = jr::str(r, "tagline", "");
-  auto add_stat = [&](Json s) {
-    if (stats.size() < 2) stats.push_back(std::move(s));
+  auto add_stat = [&](StatRow s) {
+    if (card.stats.size() < 2) card.stats.push_back(std::move(s));
   };
 
   if (passive) {
-    card["tag"] = l == 0 ? std::string("NEW") : fmt::format("LV {}", l + 1);
-    card["desc"] = jr::str(r, "description", "");
+    card.tag = l == 0 ? std::string("NEW") : fmt::format("LV {}", l + 1);
+    card.desc = jr::str(r, "description", "");
     lines.push_back(tagline);
     for (const Json& e : jr::array(r, "effects")) {
       const std::string stat = jr::str(e, "stat", "");
@@ -317,14 +311,13 @@ Json Game::level_card(const Json& offer) const {
     }
     const double heal = jr::num(r, "heal_on_pick", 0.0);
     if (heal > 0) add_stat(stat_row("heal", "HEALS NOW", "", num_text(heal)));
-  } else if (kind == "evolve") {
+  } else if (offer.kind == CardKind::Evolve) {
     const Json& ev = jr::object(r, "evolve");
-    card["name"] = jr::str(ev, "name", id);
-    card["tag"] = "EVOLVE";
-    card["is_new"] = false;
-    card["desc"] = jr::str(r, "description", "");
+    card.name = jr::str(ev, "name", id);
+    card.tag = "EVOLVE";
+    card.is_new = false;
+    card.desc = jr::str(r, "description", "");
     lines.push_back(jr::str(ev, "tagline", ""));
-    card["evolve"] = true;
     const Json& levels = jr::object(r, "levels");
     const Json& evl = jr::object(ev, "levels");
     for (auto it = evl.begin(); it != evl.end(); ++it) {
@@ -339,15 +332,15 @@ Json Game::level_card(const Json& offer) const {
         add_stat(stat_row("count", key_noun(key, r), a, b));
     }
   } else if (l == 0) {
-    card["tag"] = "NEW";
-    card["desc"] = jr::str(r, "description", "");
+    card.tag = "NEW";
+    card.desc = jr::str(r, "description", "");
     lines.push_back(tagline);
     const Json& levels = jr::object(r, "levels");
     if (jr::has(levels, "damage"))
       add_stat(stat_row("damage", "DAMAGE", "", num_text(level_value(levels, id, "damage", 1))));
     add_stat(stat_row("spark", "", "", tagline));
   } else {
-    card["tag"] = fmt::format("LV {}", l + 1);
+    card.tag = fmt::format("LV {}", l + 1);
     const Json& levels = jr::object(r, "levels");
     std::string desc;
     for (auto it = levels.begin(); it != levels.end(); ++it) {
@@ -357,7 +350,7 @@ Json Game::level_card(const Json& offer) const {
       if (a == b) continue;
       const std::string as = num_text(a), bs = num_text(b);
       std::string phrase, line;
-      Json srow;
+      StatRow srow;
       // A reach from nothing has no percentage: it reads like a count.
       const bool reach = key == "radius" && a > 0;
       if (key == "cooldown") {
@@ -386,30 +379,30 @@ Json Game::level_card(const Json& offer) const {
       add_stat(std::move(srow));
     }
     if (!desc.empty()) desc[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(desc[0])));
-    card["desc"] = desc;
+    card.desc = desc;
   }
-  card["lines"] = std::move(lines);
-  card["stats"] = std::move(stats);
   return card;
 }
 
-std::size_t Game::recommended(const std::vector<Json>& offer) const {
+std::size_t Game::recommended(const std::vector<Offer>& offer) const {
   std::size_t best = 0;
   double best_score = -1e300;
   for (std::size_t i = 0; i < offer.size(); ++i) {
-    const std::string kind = jr::str(offer[i], "kind", "");
-    const std::string id = jr::str(offer[i], "id", "");
+    const std::string& id = offer[i].id;
     double score = 0;
-    if (kind == "snack") {
-      score = p.hp < 0.4 * max_hp() ? 10 : 0.5;
-    } else if (kind == "evolve") {
-      score = 20;
-    } else if (kind == "equip") {
-      const int l = eq_lv(id);
-      score = l > 0 ? 6 - 0.5 * l : 5;
-    } else if (kind == "pass") {
-      const int l = pl(id);
-      score = l > 0 ? 3 - 0.3 * l : 2.5;
+    switch (offer[i].kind) {
+      case CardKind::Snack: score = p.hp < 0.4 * max_hp() ? 10 : 0.5; break;
+      case CardKind::Evolve: score = 20; break;
+      case CardKind::Weapon: {
+        const int l = eq_lv(id);
+        score = l > 0 ? 6 - 0.5 * l : 5;
+        break;
+      }
+      case CardKind::Passive: {
+        const int l = pl(id);
+        score = l > 0 ? 3 - 0.3 * l : 2.5;
+        break;
+      }
     }
     if (score > best_score) {
       best_score = score;
@@ -421,30 +414,36 @@ std::size_t Game::recommended(const std::vector<Json>& offer) const {
 
 // --------------------------------------------------------------- the pick
 
-void Game::apply_offer(const Json& offer) {
-  const std::string kind = jr::str(offer, "kind", "");
-  const std::string id = jr::str(offer, "id", "");
+void Game::apply_offer(const Offer& offer) {
+  const std::string& id = offer.id;
   auto heal = [&](double amount) {
     if (amount > 0) p.hp = std::max(p.hp, std::min(max_hp(), p.hp + amount));
   };
-  if (kind == "equip") {
-    equip[id] = eq_lv(id) + 1;
-    tally.took_weapon(id);
-  } else if (kind == "evolve") {
-    equip[id] = max_weapon_level + 1;
-    Sound::play("level_up");
-  } else if (kind == "pass") {
-    passives[id] = pl(id) + 1;
-    heal(jr::num(row(upgrade_defs, id), "heal_on_pick", 0.0));
-  } else if (kind == "snack") {
-    heal(max_hp() * jr::num(*snack_def, "heal_fraction", 0.4));
+  switch (offer.kind) {
+    case CardKind::Weapon:
+      equip[id] = eq_lv(id) + 1;
+      tally.took_weapon(id);
+      break;
+    case CardKind::Evolve:
+      equip[id] = max_weapon_level + 1;
+      Sound::play("level_up");
+      break;
+    case CardKind::Passive:
+      passives[id] = pl(id) + 1;
+      heal(jr::num(row(upgrade_defs, id), "heal_on_pick", 0.0));
+      break;
+    case CardKind::Snack: heal(max_hp() * jr::num(*snack_def, "heal_fraction", 0.4)); break;
   }
   hud->render_slots();
 }
 
+bool Game::can_pick(int i) const {
+  return state == State::LEVEL && !hud->is_level_animating() && i >= 0 &&
+         static_cast<std::size_t>(i) < offered.size();
+}
+
 void Game::pick(int i) {
-  if (state != State::LEVEL || hud->is_level_animating()) return;
-  if (i < 0 || static_cast<std::size_t>(i) >= offered.size()) return;
+  if (!can_pick(i)) return;
   apply_offer(offered[static_cast<std::size_t>(i)]);
   pending -= 1;
   if (pending > 0) {
@@ -456,28 +455,26 @@ void Game::pick(int i) {
   }
 }
 
-Json Game::blessing_offer() {
-  std::vector<Json> pool = draw_pool(true);
+Blessing Game::blessing_offer() {
+  std::vector<Offer> pool = draw_pool(true);
   if (pool.empty()) {
     const Json& s = *snack_def;
     const std::string sid = jr::str(s, "id", "snack");
-    return {{"kind", "snack"}, {"id", sid}, {"art", sid}, {"name", jr::str(s, "name", "Tuna snack")},
-            {"tag", "HEAL"}, {"what", jr::str(s, "tagline", "")}};
+    return {{CardKind::Snack, sid, std::nullopt}, sid, jr::str(s, "name", "Tuna snack"), "HEAL",
+            jr::str(s, "tagline", "")};
   }
-  Json o = pool[weighted_index(pool, rng.uniform())];
-  const std::string kind = jr::str(o, "kind", "");
-  const std::string id = jr::str(o, "id", "");
-  const bool passive = kind == "pass";
+  Blessing b{pool[weighted_index(pool, rng.uniform())], "", "", "", ""};
+  b.offer.w.reset();
+  const std::string& id = b.offer.id;
+  const bool passive = b.offer.kind == CardKind::Passive;
   const Json& r = row(passive ? upgrade_defs : weapon_defs, id);
   const int l = passive ? pl(id) : eq_lv(id);
-  o.erase("w");
-  o["art"] = id;
-  o["name"] = jr::str(r, "name", id);
-  o["tag"] = l == 0 ? std::string("NEW") : fmt::format("LV {}", l + 1);
-  std::string what = jr::str(r, "tagline", "");
-  if (what.empty()) what = jr::str(r, "description", "");
-  o["what"] = what;
-  return o;
+  b.art = id;
+  b.name = jr::str(r, "name", id);
+  b.tag = l == 0 ? std::string("NEW") : fmt::format("LV {}", l + 1);
+  b.what = jr::str(r, "tagline", "");
+  if (b.what.empty()) b.what = jr::str(r, "description", "");
+  return b;
 }
 
 }  // namespace zint

@@ -34,7 +34,9 @@ void Game::pick_up_gem(Coin& c) {
 void Game::update_gems(double dt) {
   const double magnet =
       jr::num(jr::object(*hero, "base_stats"), "pickup_radius", 30.0) * (1.0 + bonus("pickup_bonus"));
-  const double magnet2 = magnet * magnet;
+  // A gem inside the pickup reach is taken however small the magnet.
+  const double reach = std::max(magnet, PICKUP);
+  const double reach2 = reach * reach;
   for (std::size_t i = 0; i < coins.size(); ++i) {
     Coin& c = *coins[i];
     if (c.got) continue;
@@ -42,7 +44,7 @@ void Game::update_gems(double dt) {
     const Vec2 off = p.pos - c.pos;
     const double d2 = off.length_squared();
     // Most gems lie far off and still: no root for them.
-    if (d2 >= magnet2 && !c.pull && c.rush <= 0) continue;
+    if (d2 >= reach2 && !c.pull && c.rush <= 0) continue;
     const double d = len1(off);
     if (d < magnet) c.pull = true;
     if (c.rush > 0)

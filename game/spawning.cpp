@@ -18,7 +18,7 @@ constexpr int MAX_ALIVE_CAP = 5000;
 }  // namespace
 
 double Game::behind() const {
-  if (phase != "hunt" || leg < 0 || static_cast<std::size_t>(leg) >= legs().size()) return 0.0;
+  if (phase != Phase::Hunt || leg < 0 || static_cast<std::size_t>(leg) >= legs().size()) return 0.0;
   const double goal = std::max(1, legs()[static_cast<std::size_t>(leg)].kills);
   const double per_kill = jr::num(jr::object(*stages_cfg, "catch_up"), "seconds_per_kill", 0.6);
   // No pace to keep (a non-positive time a kill) means nobody is behind.
@@ -75,7 +75,7 @@ void Game::update_spawning(double dt) {
   const std::size_t cap =
       static_cast<std::size_t>(std::clamp(jr::integer(*waves, "max_alive", 350), 0, MAX_ALIVE_CAP));
   double rate = 0.0;
-  if (!rooms() && phase == "hunt") {
+  if (!rooms() && phase == Phase::Hunt) {
     rate = jr::num(*waves, "spawns_per_second", 1.0) * (1 + elapsed * jr::num(*waves, "rate_growth", 0.035));
     const Json& lull = jr::object(*waves, "lull");
     if (leg > 0 && leg_t < jr::num(lull, "seconds", 0.0)) rate *= jr::num(lull, "rate", 1.0);
@@ -100,7 +100,7 @@ void Game::update_spawning(double dt) {
 }
 
 void Game::run_events() {
-  if (phase != "hunt") return;
+  if (phase != Phase::Hunt) return;
   const Json& events = jr::object(*waves, "events");
   const Json& list = jr::array(events, "list");
   const double every = jr::num(events, "every_seconds", 75.0);

@@ -44,7 +44,7 @@ bool Arrows::candle_star_open() const {
 std::vector<Arrows::Target> Arrows::targets() const {
   const Game& g = game;
   std::vector<Target> out;
-  if (g.phase == "warn" || g.phase == "boss") {
+  if (g.phase == Phase::Warn || g.phase == Phase::Boss) {
     if (g.bosses && run_reads::boss_active(*g.bosses))
       if (const auto pos = run_reads::boss_pos(*g.bosses)) out.push_back({"boss", "boss", *pos - Vec2{0, 16}, -1});
     return out;

@@ -1,4 +1,5 @@
 #include "hud/hud.h"
+#include "online/dev_panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -258,6 +259,11 @@ void Hud::build() {
   _store = _menu->store;
   _menu->home->start_pressed.connect([this] { home_start(); });
   _menu->tabs->tab_chosen.connect([this](const std::string& id) { choose_tab(id); });
+  // The developer panel lies above every screen (its tab on each one);
+  // only the wipe and the card's flight cover it.
+  auto dev = std::make_unique<DevPanel>(game);
+  dev->fonts = {&font, &_small};
+  _root->add_child(std::move(dev));
   auto wipe = std::make_unique<PixelWipe>();
   if (game.art) wipe->setup(game.art->pip_logo, LOGO_FRAMES);
   _wipe = _root->add_child(std::move(wipe));
@@ -406,9 +412,9 @@ void Hud::show_over(bool won, const Json& result) {
   _over->main_button->grab_focus();
 }
 
-void Hud::play_level_up(int level, const Json& cards) {
+void Hud::play_level_up(int level, std::vector<LevelUpCard> cards) {
   _lvl_reached = level;
-  _lvl_cards = cards.is_array() ? cards : Json::array();
+  _lvl_cards = std::move(cards);
   _lvl_anim = 0;
   Sound::play("level_up");
   _cap_now->text = cformat("LV. %d", level - 1);
@@ -482,40 +488,36 @@ void Hud::cancel_level() {
   if (_xp_bar) _xp_bar->energy = 0;
 }
 
-Vec2 Hud::fly_target(const Json& card) const {
-  const std::string kind = jr::str(card, "kind", "");
-  const int slot = jr::integer(card, "slot", -1);
-  const std::vector<Slot*>* line = kind == "equip" ? &_eq_slots : kind == "pass" ? &_pv_slots : nullptr;
-  // A hidden slot line (the boss bar has taken its place) sends the card to the hero.
-  if (line && slot >= 0 && static_cast<std::size_t>(slot) < line->size()) {
-    const Slot* s = (*line)[static_cast<std::size_t>(slot)];
-    if (s->visible_in_tree()) return {s->global_rect().x + 1, s->global_rect().y + 1};
-  }
+// The shown slot a card flies to: a weapon's or a passive's. Evolutions and
+// the snack go to the hero, and so does any card while the boss bar has the
+// slot lines' place.
+Hud::Slot* Hud::card_slot(const LevelUpCard& card) const {
+  const std::vector<Slot*>* line = card.kind == CardKind::Weapon    ? &_eq_slots
+                                   : card.kind == CardKind::Passive ? &_pv_slots
+                                                                    : nullptr;
+  if (!line || card.slot < 0 || static_cast<std::size_t>(card.slot) >= line->size()) return nullptr;
+  Slot* s = (*line)[static_cast<std::size_t>(card.slot)];
+  return s->visible_in_tree() ? s : nullptr;
+}
+
+Vec2 Hud::fly_target(const LevelUpCard& card) const {
+  if (const Slot* s = card_slot(card)) return {s->global_rect().x + 1, s->global_rect().y + 1};
   const Vec2 at = game.p.pos - game.cam - Vec2{9, 18};
   return {std::round(at.x), std::round(at.y)};
 }
 
 void Hud::pick_card(int i) {
-  if (_picking || _lvl_anim >= 0 || !_level_overlay->visible()) return;
-  // A card index: of the chooser's cards, or of the game's offer while it
-  // comes without card records; never past the chooser's three places.
-  const int n = std::min(LevelScreen::MAX_CARDS, std::max(_chooser->count(), static_cast<int>(game.offered.size())));
-  if (i < 0 || i >= n) return;
+  // The game says which picks are allowed; only a shown card flies, one at a time.
+  if (_picking || !_level_overlay->visible() || i >= _chooser->count() || !game.can_pick(i)) return;
   _picking = true;
   Sound::play("card_pick");
   _chooser->pick(i);
-  const Json card = i < _chooser->count() ? _chooser->cards[static_cast<std::size_t>(i)] : Json::object();
+  const LevelUpCard& card = _chooser->cards[static_cast<std::size_t>(i)];
   _fly_to = fly_target(card);
-  _fly_slot = nullptr;
-  const std::string kind = jr::str(card, "kind", "");
-  const int slot = jr::integer(card, "slot", -1);
-  const std::vector<Slot*>* line = kind == "equip" ? &_eq_slots : kind == "pass" ? &_pv_slots : nullptr;
-  if (line && slot >= 0 && static_cast<std::size_t>(slot) < line->size() &&
-      (*line)[static_cast<std::size_t>(slot)]->visible_in_tree())
-    _fly_slot = (*line)[static_cast<std::size_t>(slot)];
+  _fly_slot = card_slot(card);
   auto* f = static_cast<Flyer*>(_flyer);
   f->tex = _chooser->art_of(i);
-  if (!f->tex && game.art) f->tex = game.art->find_icon(jr::str(card, "icon", ""));
+  if (!f->tex && game.art) f->tex = game.art->find_icon(card.icon);
   const Rect r = _chooser->art_rect(i);
   _fly_from = {r.x + _chooser->global_rect().x, r.y + _chooser->global_rect().y, r.w, r.h};
   f->set_rect(_fly_from);
@@ -797,7 +799,7 @@ double Hud::slot_out(double swap, int column) {
 }
 
 void Hud::step_swap(double dt) {
-  const bool fight = game.phase == "warn" || game.phase == "boss";
+  const bool fight = game.phase == Phase::Warn || game.phase == Phase::Boss;
   const double step = std::max(0.0, dt) / 0.3;
   _swap = fight ? std::min(2.0, _swap + step) : std::max(0.0, _swap - step);
   const bool bar_on = _swap > 1;

@@ -17,6 +17,7 @@
 #include "engine/scene/signal.h"
 #include "engine/ui/containers.h"
 #include "engine/ui/control.h"
+#include "game/offer.h"
 #include "hud/mission_draw.h"
 #include "hud/mission_hud.h"
 
@@ -85,7 +86,7 @@ class Hud : public Node {
   void show_play();
   void show_pause();
   void show_over(bool won, const Json& result);
-  void play_level_up(int level, const Json& cards);
+  void play_level_up(int level, std::vector<LevelUpCard> cards);
   void pick_card(int i);
   bool is_level_animating() const;
   void play_chest(const ChestItem& item, bool rare, double seconds);
@@ -153,7 +154,7 @@ class Hud : public Node {
   bool picking() const { return _picking; }
   double level_anim() const { return _lvl_anim; }
   // Where the picked card i flies: its slot's icon place, or above the hero.
-  Vec2 fly_target(const Json& card) const;
+  Vec2 fly_target(const LevelUpCard& card) const;
   static constexpr double LEVEL_ROW_TIME = 1.35, FLY_AT = 0.1, FLY_TIME = 0.38, PICKED_AT = 0.48;
   PauseButton* pause_button() const { return _pause; }
   MenuHall* menu() const { return _menu.get(); }
@@ -224,7 +225,7 @@ class Hud : public Node {
   LevelScreen* _chooser = nullptr;
   double _lvl_anim = -1;
   int _lvl_reached = 1;
-  Json _lvl_cards = Json::array();
+  std::vector<LevelUpCard> _lvl_cards;
   bool _picking = false;
   Control* _flyer = nullptr;
   double _fly_t = -1;
@@ -232,6 +233,7 @@ class Hud : public Node {
   Rect _fly_from;
   Vec2 _fly_to;
   Slot* _fly_slot = nullptr;
+  Slot* card_slot(const LevelUpCard& card) const;
   ChestReveal* _chest = nullptr;
   OverPanel* _over = nullptr;
   Briefing* _brief = nullptr;

@@ -114,11 +114,6 @@ std::vector<std::string> wrap(const BitmapFont* f, std::string_view s, int size,
   return lines;
 }
 
-// Text k of a stats row [icon, label, from, to]; "" where it is not a text.
-std::string field(const Json& row, std::size_t k) {
-  return row.is_array() && k < row.size() && row[k].is_string() ? row[k].get<std::string>() : std::string();
-}
-
 }  // namespace
 
 LevelScreen::LevelScreen(const PixelArt* art) : Control("LevelScreen"), _art(art) {
@@ -132,20 +127,16 @@ LevelScreen::LevelScreen(const PixelArt* art) : Control("LevelScreen"), _art(art
 
 LevelScreen::~LevelScreen() = default;
 
-int LevelScreen::count() const { return cards.is_array() ? static_cast<int>(std::min<std::size_t>(cards.size(), MAX_CARDS)) : 0; }
+int LevelScreen::count() const { return static_cast<int>(std::min<std::size_t>(cards.size(), MAX_CARDS)); }
 
-std::string LevelScreen::art_key(const Json& card) {
-  const std::string art = jr::str(card, "art", "");
-  return art.empty() ? jr::str(card, "icon", "") : art;
+std::string LevelScreen::art_key(const LevelUpCard& card) { return card.art.empty() ? card.icon : card.art; }
+
+std::string LevelScreen::tag_of(const LevelUpCard& card) {
+  return card.is_new || card.kind == CardKind::Snack ? "NEW" : card.tag;
 }
 
-std::string LevelScreen::tag_of(const Json& card) {
-  if (jr::boolean(card, "is_new", false) || jr::str(card, "kind", "") == "snack") return "NEW";
-  return jr::str(card, "tag", "");
-}
-
-void LevelScreen::open(const Json& c) {
-  cards = c.is_array() ? c : Json::array();
+void LevelScreen::open(const std::vector<LevelUpCard>& c) {
+  cards = c;
   sel = picked = held = -1;
   over = false;
   _glow.fill(0);
@@ -214,8 +205,8 @@ int LevelScreen::card_at(Vec2 local) const {
   return -1;
 }
 
-double LevelScreen::stat_row_width(const Json& row) const {
-  const std::string label = field(row, 1), from = field(row, 2), to = field(row, 3);
+double LevelScreen::stat_row_width(const StatRow& row) const {
+  const std::string &label = row.label, &from = row.from, &to = row.to;
   if (label.empty() && from.empty()) {
     double widest = 0;
     for (const std::string& l : wrap(small, to, 5, NOTE_W)) widest = std::max(widest, tw(small, l, 5));
@@ -226,9 +217,9 @@ double LevelScreen::stat_row_width(const Json& row) const {
   return std::max(values, label.empty() ? 0.0 : LABEL_X + tw(small, label, 5));
 }
 
-double LevelScreen::stat_row_height(const Json& row) const {
-  if (!field(row, 1).empty() || !field(row, 2).empty()) return 24;
-  return 8.0 * wrap(small, field(row, 3), 5, NOTE_W).size() + 9;
+double LevelScreen::stat_row_height(const StatRow& row) const {
+  if (!row.label.empty() || !row.from.empty()) return 24;
+  return 8.0 * wrap(small, row.to, 5, NOTE_W).size() + 9;
 }
 
 std::vector<std::string> LevelScreen::name_lines(std::string_view name) const {
@@ -439,7 +430,7 @@ void LevelScreen::draw_strip(Canvas& c, Vec2 o, double a) {
 }
 
 void LevelScreen::draw_card(Canvas& c, Vec2 o, int i, double a) {
-  const Json& card = cards[static_cast<std::size_t>(i)];
+  const LevelUpCard& card = cards[static_cast<std::size_t>(i)];
   const double start = 0.15 + 0.07 * i;
   if (phase_k(t, start, 0.14) <= 0) return;
   double dy = fall(t, start, 0.14, 14);
@@ -459,7 +450,7 @@ void LevelScreen::draw_card(Canvas& c, Vec2 o, int i, double a) {
   const double x = o.x + 6 + CARD_STEP * i, y = o.y + CARD_TOP + dy;
   const double cx = x + CARD_W / 2;
   const double g = glow(i);
-  const bool rec = jr::boolean(card, "recommended", false);
+  const bool rec = card.recommended;
   const bool is_lit = g > 0 && picked < 0;
   const Color border = g > 0.5 ? MD::GOLD_LIGHT : rec ? MD::GOLD : GREY;
 
@@ -495,7 +486,7 @@ void LevelScreen::draw_card(Canvas& c, Vec2 o, int i, double a) {
               {.modulate = Color{255, 255, 255}.alpha(ca)});
     c.pop_clip();
   } else if (_art) {
-    if (const Texture* icon = _art->find_icon(jr::str(card, "icon", "")))
+    if (const Texture* icon = _art->find_icon(card.icon))
       c.texture_rect(*icon, {acx - 9, acy - 9, 18, 18}, {.modulate = Color{255, 255, 255}.alpha(ca)});
   }
 
@@ -521,7 +512,7 @@ void LevelScreen::draw_card(Canvas& c, Vec2 o, int i, double a) {
   // The tag on the top edge.
   const std::string tag = tag_of(card);
   if (!tag.empty()) {
-    const bool fresh = tag == "NEW" && (jr::boolean(card, "is_new", false) || jr::str(card, "kind", "") == "snack");
+    const bool fresh = tag == "NEW" && (card.is_new || card.kind == CardKind::Snack);
     const double w = tw(small, tag, 5) + 1 + 10;
     const Rect tab{std::floor(cx - w / 2), y - 5, w, 11};
     MD::octo(c, {tab.x - 1, tab.y - 1, tab.w + 2, tab.h + 2}, 2, MD::DARK.alpha(ca));
@@ -537,12 +528,11 @@ void LevelScreen::draw_card(Canvas& c, Vec2 o, int i, double a) {
 
   // Name, pill.
   double ny = y + 68;
-  for (const std::string& line : name_lines(jr::str(card, "name", ""))) {
+  for (const std::string& line : name_lines(card.name)) {
     centred(c, font, line, cx, ny, 9, MD::BONE.alpha(ca));
     ny += 10;
   }
-  const std::string type = jr::str(card, "type", "");
-  const bool weapon = type == "weapon", snack = type == "snack";
+  const bool weapon = card.weapon(), snack = card.kind == CardKind::Snack;
   const std::string_view pill = weapon ? "WEAPON" : snack ? "SNACK" : "PASSIVE";
   const double pw = tw(small, pill, 5) + 1 + 14;
   const Rect pr{std::floor(cx - pw / 2), y + 84, pw, 10};
@@ -558,9 +548,8 @@ void LevelScreen::draw_card(Canvas& c, Vec2 o, int i, double a) {
                round_px(sb.h - 2)});
   double ry = sb.y + 3;
   bool first = true;
-  for (const Json& row : jr::array(card, "stats")) {
-    if (!row.is_array()) continue;
-    const std::string key = field(row, 0), label = field(row, 1), from = field(row, 2), to = field(row, 3);
+  for (const StatRow& row : card.stats) {
+    const std::string &key = row.icon, &label = row.label, &from = row.from, &to = row.to;
     if (!first) c.fill_rect({sb.x + 3, ry - 2, sb.w - 6, 1}, MD::STONE_EDGE.alpha(0.6 * ca));
     first = false;
     MD::glyph(c, stat_glyph(key), {sb.x + 3, ry + 1}, MD::DIM.alpha(ca));

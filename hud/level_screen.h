@@ -14,6 +14,7 @@
 #include "engine/gfx/texture.h"
 #include "engine/scene/signal.h"
 #include "engine/ui/control.h"
+#include "game/offer.h"
 #include "hud/hud.h"
 
 namespace zint {
@@ -37,7 +38,7 @@ class LevelScreen : public Control {
 
   const BitmapFont* font = nullptr;   // drawn at 9 px
   const BitmapFont* small = nullptr;  // drawn at 5 px
-  Json cards = Json::array();          // the first MAX_CARDS are shown
+  std::vector<LevelUpCard> cards;  // the first MAX_CARDS are shown
   std::vector<std::pair<const Texture*, int>> owned_w, owned_p;
   int slots = 6;
   int max_level = 5;  // a weapon above it shows "E"
@@ -53,7 +54,7 @@ class LevelScreen : public Control {
   Hud::Bar* row_bar = nullptr;
   Hud::LevelCap* row_next = nullptr;
 
-  void open(const Json& cards);
+  void open(const std::vector<LevelUpCard>& cards);
   void select(int i);
   void pick(int i);
   int count() const;
@@ -68,15 +69,15 @@ class LevelScreen : public Control {
   std::size_t spark_count() const { return _sparks.size(); }
   // How far a stats row ([icon, label, from, to]) reaches right of its box's
   // left edge as drawn in the chooser's fonts.
-  double stat_row_width(const Json& row) const;
+  double stat_row_width(const StatRow& row) const;
   // The height a stats row takes: 24 px, a note 8 px a line and 9 more.
-  double stat_row_height(const Json& row) const;
+  double stat_row_height(const StatRow& row) const;
   // Name lines of a card as drawn: capitals, wrapped to 64 px, at most two.
   std::vector<std::string> name_lines(std::string_view name) const;
   // The tab a card carries ("NEW" for new items and snacks).
-  static std::string tag_of(const Json& card);
+  static std::string tag_of(const LevelUpCard& card);
   // The picture a card is cached and looked up by: its art, else its icon.
-  static std::string art_key(const Json& card);
+  static std::string art_key(const LevelUpCard& card);
 
   // Advances the clock, the glows and the sparks (Hud calls it every frame
   // while the chooser shows).

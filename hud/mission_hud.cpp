@@ -80,8 +80,8 @@ void MissionHud::Tracker::paint(Canvas& c, double a) {
       c.fill_rect({x, y, w, 1}, MD::GOLD_LIGHT.alpha(a));
     }
   };
-  const std::string& phase = g.phase;
-  if (phase == "hunt") {
+  const Phase phase = g.phase;
+  if (phase == Phase::Hunt) {
     const double x = 2 + line_shift();
     const std::size_t li = static_cast<std::size_t>(std::max(0, g.leg));
     const int goal = std::max(1, li < g.legs().size() ? g.legs()[li].kills : 1);
@@ -91,12 +91,12 @@ void MissionHud::Tracker::paint(Canvas& c, double a) {
     _tc[0].draw(c, *font, cformat("Defeat %d/%d", n, goal), {x + 12, 8}, 9,
                 (n >= goal ? MD::GOLD_LIGHT : MD::BONE).alpha(a));
     bar(x + 12, 12, static_cast<double>(n) / goal);
-  } else if (phase == "warn" || phase == "boss") {
-    const bool pale = phase == "warn" && static_cast<long>(std::floor(8 * t)) % 2 == 0;
+  } else if (phase == Phase::Warn || phase == Phase::Boss) {
+    const bool pale = phase == Phase::Warn && static_cast<long>(std::floor(8 * t)) % 2 == 0;
     const Color col = (pale ? PALE : MD::BLOOD).alpha(a);
     MD::glyph(c, MD::SKULL, {4, 1}, col);
     _tc[0].draw(c, *font, "Defeat the boss", {14, 8}, 9, col);
-  } else if (phase == "down") {
+  } else if (phase == Phase::Down) {
     const double dy = std::round(-3 * (1 - MD::back_out(g.phase_t / 0.3)));
     if (kills_icon && !kills_icon->empty())
       c.texture(*kills_icon, {2, 0}, {.modulate = Color{255, 255, 255}.alpha(a)});
@@ -161,7 +161,7 @@ void MissionHud::Alerts::paint(Canvas& c, double a) {
       _tc[0].draw(c, *font, event_text, {x + 12, y + 10}, 9, PALE_RED.alpha(ea));
     }
   }
-  if (g.phase != "warn") return;
+  if (g.phase != Phase::Warn) return;
   const double wt = g.phase_t;
   const double dur = boss_warning_seconds(g);
   const double out_k = clamp01((wt - (dur - 0.4)) / 0.3);
@@ -204,7 +204,7 @@ MissionHud::BossBar::BossBar(Game& g) : Control("BossBar"), game(g) {
 
 double MissionHud::BossBar::hp() const {
   const Game& g = game;
-  if (g.phase == "warn") {
+  if (g.phase == Phase::Warn) {
     const double dur = boss_warning_seconds(g);
     return dur > 0 ? clamp01(g.phase_t / dur) : 1.0;
   }
@@ -222,7 +222,7 @@ void MissionHud::BossBar::paint(Canvas& c, double a) {
   const Game& g = game;
   const double ek = 1 - std::pow(1 - clamp01(k), 3);
   const double h = hp();
-  if (g.phase == "warn" || h > chip)
+  if (g.phase == Phase::Warn || h > chip)
     chip = h;
   else
     chip = std::max(h, chip - 0.6 * std::max(0.0, dt));

@@ -319,7 +319,7 @@ int run_command(const Options& o, std::ostream& out, std::ostream& err) {
     out << fmt::format("frames {} state {} elapsed {:.2f} pngs {} account {}{}\n", result.frames_run,
                        result.state, result.elapsed, files.empty() ? "none" : files,
                        result.signed_in ? "signed-in" : "guest", result.save_failures > 0 ? " save failed" : "");
-    if (!o.autopilot.empty()) out << result.run_summary << "\n";
+    if (!result.run_summary.empty()) out << result.run_summary << "\n";
   }
   if (o.tally && !o.autopilot.empty()) out << "tally " << result.run_tally << "\n";
   return code;

@@ -54,20 +54,20 @@ TEST_F(Pilot, TheCarefulPilotSteersFromFoesAndTowardPickups) {
 }
 
 TEST_F(Pilot, TheCarefulPilotJudgesTheOfferItself) {
-  const Json evolve = {{"kind", "evolve"}, {"id", "yarn"}};
-  const Json snack = {{"kind", "snack"}, {"id", "snack"}};
-  const Json new_claw = {{"kind", "equip"}, {"id", "claw"}};
-  const Json more_bell = {{"kind", "equip"}, {"id", "bell"}};
-  const Json zoom = {{"kind", "pass"}, {"id", "zoom"}};
-  const Json life = {{"kind", "pass"}, {"id", "life"}};
+  const Offer evolve{CardKind::Evolve, "yarn", std::nullopt};
+  const Offer snack{CardKind::Snack, "snack", std::nullopt};
+  const Offer new_claw{CardKind::Weapon, "claw", std::nullopt};
+  const Offer more_bell{CardKind::Weapon, "bell", std::nullopt};
+  const Offer zoom{CardKind::Passive, "zoom", std::nullopt};
+  const Offer life{CardKind::Passive, "life", std::nullopt};
   const std::string bell_partner = g->evolve_with("bell");
   ASSERT_FALSE(bell_partner.empty());
-  const Json partner = {{"kind", "pass"}, {"id", bell_partner}};
+  const Offer partner{CardKind::Passive, bell_partner, std::nullopt};
   struct Case {
     const char* what;
     Json equip;
     double health;  // share of full health
-    std::vector<Json> offer;
+    std::vector<Offer> offer;
     std::size_t pick;
   };
   const Case cases[] = {
@@ -94,7 +94,7 @@ TEST_F(Pilot, TheCarefulPilotJudgesTheOfferItself) {
 }
 
 TEST_F(Pilot, CardsItsOwnPickOrTheFirst) {
-  g->offered = {{{"kind", "snack"}, {"id", "snack"}}, {{"kind", "evolve"}, {"id", "yarn"}}, Json::object()};
+  g->offered = {{CardKind::Snack, "snack", std::nullopt}, {CardKind::Evolve, "yarn", std::nullopt}, Offer{}};
   g->state = State::LEVEL;
   struct Case {
     Autopilot::Mode mode;

@@ -574,7 +574,7 @@ TEST_F(BossTest, DefeatClearsTheHazardsDropsTheLootAndEndsTheLeg) {
   EXPECT_FALSE(b().active());
   EXPECT_TRUE(b().sound.empty() && b().puddles.empty() && b().graves.empty());
   EXPECT_GT(g->drops.size(), drops);
-  EXPECT_EQ(g->phase, "down");
+  EXPECT_EQ(g->phase, Phase::Down);
   EXPECT_EQ(g->bosses_down, 1);
   EXPECT_DOUBLE_EQ(b().hp_ratio(), 0.0);
   const Vec2 at = body->pos;

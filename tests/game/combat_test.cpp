@@ -182,7 +182,7 @@ TEST_F(Combat, HairEndsWhenNoUnhitFoeIsInBounceRange) {
 TEST_F(Combat, AKillLeavesAGemCountsAndIsPrunedThatFrame) {
   auto e = foe({50, 0}, 5);
   e->xp = 3;
-  g->phase = "hunt";
+  g->phase = Phase::Hunt;
   g->hurt(*e, 10);
   EXPECT_TRUE(e->dead);
   EXPECT_EQ(g->kills, 1);
@@ -257,6 +257,22 @@ TEST_F(Combat, GemsAreCollectedInside8PxAndPulledInsideTheMagnet) {
   EXPECT_LT(pull->pos.y, 20);
   EXPECT_EQ(lie->pos, Vec2(0, 200));
   EXPECT_EQ(g->coins.size(), 2u);  // the taken one is pruned
+}
+
+TEST_F(Combat, AGemInside8PxIsTakenWhenTheMagnetIsSmaller) {
+  (*g->hero)["base_stats"]["pickup_radius"] = 3;
+  auto take = std::make_shared<Coin>();
+  take->pos = {6, 0};
+  take->value = 1;
+  auto lie = std::make_shared<Coin>();
+  lie->pos = {0, 9};
+  lie->value = 1;
+  g->coins = {take, lie};
+  frame();
+  EXPECT_TRUE(take->got);
+  EXPECT_EQ(g->xp, 1);
+  EXPECT_FALSE(lie->pull);  // outside both the magnet and the reach
+  EXPECT_EQ(lie->pos, Vec2(0, 9));
 }
 
 TEST_F(Combat, AMagnetRushFliesEveryGemInWhateverItsDistance) {

@@ -160,7 +160,7 @@ TEST_F(GameNodeTest, RoomsRunStartsInTheRoomTheEnvironmentNames) {
     const std::string what = c.env.value_or("(unset)");
     EXPECT_TRUE(g.rooms()) << what;
     EXPECT_EQ(g.cat->room, c.room) << what;
-    EXPECT_EQ(g.phase, "rooms") << what;
+    EXPECT_EQ(g.phase, Phase::Rooms) << what;
     EXPECT_TRUE(g.cat_view->visible()) << what;
     EXPECT_TRUE(g.cat_over->visible()) << what;
     EXPECT_EQ(cap.contains("ZINT_ROOM"), c.logged) << what;
@@ -272,23 +272,23 @@ const Transition TRANSITIONS[] = {
     {"pick with more pending", State::LEVEL,
      [](GameNodeTest& t, Game& g) {
        for (int i = 0; i < 90; ++i) t.frame();  // past the level row's animation, which bars picks
-       g.offered.assign(3, Json::object());
+       g.offered.assign(3, Offer{});
        g.pick(0);
      },
      State::LEVEL},
     {"pick with none pending", State::LEVEL,
      [](GameNodeTest& t, Game& g) {
        for (int i = 0; i < 90; ++i) t.frame();  // past the level row's animation, which bars picks
-       g.offered.assign(3, Json::object());
+       g.offered.assign(3, Offer{});
        g.pick(0);
        for (int i = 0; i < 90; ++i) t.frame();  // the next level's row
-       g.offered.assign(3, Json::object());
+       g.offered.assign(3, Offer{});
        g.pick(2);
      },
      State::PLAY},
     {"pick out of range", State::LEVEL,
      [](GameNodeTest&, Game& g) {
-       g.offered.assign(3, Json::object());
+       g.offered.assign(3, Offer{});
        g.pending = 1;
        g.pick(3);
      },
@@ -328,7 +328,7 @@ const Transition TRANSITIONS[] = {
     {"resume refused in play", State::PLAY, [](GameNodeTest&, Game& g) { g.set_paused(false); }, State::PLAY},
     {"final boss down", State::PLAY,
      [](GameNodeTest& t, Game& g) {
-       g.phase = "down";
+       g.phase = Phase::Down;
        g.leg = static_cast<int>(g.legs().size()) - 1;
        g.phase_t = 2.2;
        t.frame(0.0);
@@ -336,7 +336,7 @@ const Transition TRANSITIONS[] = {
      State::OVER},
     {"final boss down too recently", State::PLAY,
      [](GameNodeTest& t, Game& g) {
-       g.phase = "down";
+       g.phase = Phase::Down;
        g.leg = static_cast<int>(g.legs().size()) - 1;
        g.phase_t = 2.1;
        t.frame(0.0);
@@ -344,7 +344,7 @@ const Transition TRANSITIONS[] = {
      State::PLAY},
     {"boss down on an early leg", State::PLAY,
      [](GameNodeTest& t, Game& g) {
-       g.phase = "down";
+       g.phase = Phase::Down;
        g.leg = static_cast<int>(g.legs().size()) - 2;
        g.phase_t = 5;
        t.frame();
@@ -459,12 +459,12 @@ TEST_F(GameNodeTest, NumberKeysPickCardsOnlyInLevel) {
     for (int i = 0; i < 120; ++i) frame();
   };
   wait();
-  g.offered.assign(3, Json::object());
+  g.offered.assign(3, Offer{});
   send(key(Key::Num1, /*repeat=*/true));
   wait();
   EXPECT_TRUE(picked.empty()) << "a repeat is not a press";
   for (Key k : {Key::Num3, Key::Num1, Key::Num2, Key::Num4}) {
-    g.offered.assign(3, Json::object());
+    g.offered.assign(3, Offer{});
     press(*this, k);
     wait();
   }
@@ -799,7 +799,7 @@ TEST_F(GameNodeTest, ResetStartsAFreshRun) {
   g.leg = 1;
   g.leg_kills = 20;
   g.leg_t = 30;
-  g.phase = "boss";
+  g.phase = Phase::Boss;
   g.phase_t = 9;
   g.stars_now = {true, true, true};
   g.candles_lit.insert({1, 2});
@@ -838,7 +838,7 @@ TEST_F(GameNodeTest, ResetStartsAFreshRun) {
   EXPECT_LT(g.chest_timer, 70.0);
   EXPECT_EQ(g.leg + g.leg_kills, 0);
   EXPECT_EQ(g.leg_t, 0.0);
-  EXPECT_EQ(g.phase, "hunt");
+  EXPECT_EQ(g.phase, Phase::Hunt);
   EXPECT_EQ(g.phase_t, 0.0);
   EXPECT_EQ(g.stars_now, (std::array<bool, 3>{false, false, false}));
   EXPECT_TRUE(g.candles_lit.empty());
@@ -974,7 +974,7 @@ void fill_lists(Game& g) {
   g.toys = {std::make_shared<Toy>()};
   g.prints = {std::make_shared<Print>()};
   g.zaps = {std::make_shared<Zap>()};
-  g.offered = {Json{{"id", "bell"}, {"level", 2}}};
+  g.offered = {Offer{CardKind::Weapon, "bell", 1.3}};
 }
 
 // Every field a frame can change reaches the checksum: one nudge at a time,
@@ -1020,12 +1020,15 @@ TEST_F(GameNodeTest, EverySingleFieldNudgeChangesTheChecksum) {
       {"a list grows", [](Game& g) { g.zaps.push_back(std::make_shared<Zap>()); }},
       {"stick", [](Game& g) { g.joy = Game::Joy{-1, {100, 100}, {100, 100}}; }},
       {"stick drag", [](Game& g) { g.joy = Game::Joy{-1, {100, 100}, {101, 100}}; }},
-      {"offer", [](Game& g) { g.offered[0]["level"] = 3; }},
+      {"offer kind", [](Game& g) { g.offered[0].kind = CardKind::Passive; }},
+      {"offer id", [](Game& g) { g.offered[0].id = "yarn"; }},
+      {"offer weight", [](Game& g) { g.offered[0].w = 1.1; }},
+      {"offer drawn or not", [](Game& g) { g.offered[0].w.reset(); }},
       {"offer emptied", [](Game& g) { g.offered.clear(); }},
       {"equipment", [](Game& g) { g.equip["bell"] = 2; }},
       {"weapon timer", [](Game& g) { g.timers["bell"] = 0.5; }},
       {"orb angle", [](Game& g) { g.orb_ang = 0.1; }},
-      {"phase", [](Game& g) { g.phase = "boss"; }},
+      {"phase", [](Game& g) { g.phase = Phase::Boss; }},
       {"phase timer", [](Game& g) { g.phase_t += 0.01; }},
       {"leg timer", [](Game& g) { g.leg_t += 0.01; }},
       {"arena", [](Game& g) { g.arena = Rect{0, 0, 100, 100}; }},

@@ -5,17 +5,24 @@
 #include "tests/game/run_fixture.h"
 
 namespace zint {
+
+void PrintTo(const StatRow& r, std::ostream* os) { *os << "[" << r.icon << ", " << r.label << ", " << r.from << ", " << r.to << "]"; }
+
 namespace {
 
 using State = Game::State;
 using testing::RunTest;
+using Lines = std::vector<std::string>;
+using Rows = std::vector<StatRow>;
+
+Offer offer_of(CardKind kind, const char* id) { return {kind, id, std::nullopt}; }
 
 class LevelUp : public RunTest {
  public:
   // The kinds and ids of the current offer, "kind:id" each.
   std::vector<std::string> offer() const {
     std::vector<std::string> out;
-    for (const Json& o : g->offered) out.push_back(jr::str(o, "kind", "") + ":" + jr::str(o, "id", ""));
+    for (const Offer& o : g->offered) out.push_back(std::string(card_kind_name(o.kind)) + ":" + o.id);
     return out;
   }
   // Picks card i once the level-up row has played (a pick before is ignored).
@@ -167,10 +174,11 @@ TEST_F(LevelUp, RoomsStagesEvolveWithTheirOwnPartner) {
 TEST_F(LevelUp, SixMaxedWeaponsLeaveNoWeaponInThePool) {
   const int top = g->max_weapon_level;
   for (const char* id : {"bell", "yarn", "candle", "claw", "catnip", "hair"}) g->equip[id] = top;
-  for (const Json& e : g->draw_pool(false)) EXPECT_EQ(jr::str(e, "kind", ""), "pass") << e.dump();
+  for (const Offer& e : g->draw_pool(false)) EXPECT_EQ(e.kind, CardKind::Passive) << e.id;
   g->equip["hair"] = top - 1;
   const auto pool = g->draw_pool(false);
-  const auto weapons = std::count_if(pool.begin(), pool.end(), [](const Json& e) { return e["kind"] == "equip"; });
+  const auto weapons =
+      std::count_if(pool.begin(), pool.end(), [](const Offer& e) { return e.kind == CardKind::Weapon; });
   EXPECT_EQ(weapons, 1);  // the one below its top, and no new weapon: the slots are full
 }
 
@@ -180,8 +188,8 @@ TEST_F(LevelUp, ThePoolSkipsTheStagesBannedPassivesAndWeighsByOwnership) {
   g->stage.no_upgrades = {"nap"};
   const auto pool = g->draw_pool(false);
   auto weight_of = [&](const char* id) {
-    for (const Json& e : pool)
-      if (e["id"] == id) return jr::num(e, "w", -1);
+    for (const Offer& e : pool)
+      if (e.id == id) return e.w.value_or(-1);
     return -1.0;
   };
   EXPECT_DOUBLE_EQ(weight_of("bell"), 1.3);
@@ -189,21 +197,26 @@ TEST_F(LevelUp, ThePoolSkipsTheStagesBannedPassivesAndWeighsByOwnership) {
   EXPECT_DOUBLE_EQ(weight_of("zoom"), 1.1);
   EXPECT_DOUBLE_EQ(weight_of("life"), 0.9);
   EXPECT_DOUBLE_EQ(weight_of("nap"), -1);
-  EXPECT_EQ(pool.front()["id"], jr::str(jr::array(g->db->get_table("weapons"), "weapons")[0], "id", ""));
+  EXPECT_EQ(pool.front().id, jr::str(jr::array(g->db->get_table("weapons"), "weapons")[0], "id", ""));
 }
 
 TEST_F(LevelUp, WeightedDrawBoundaries) {
-  const std::vector<Json> pool = {{{"w", 1.0}}, {{"w", 2.0}}, {{"w", 1.0}}};
+  auto weights = [](std::initializer_list<double> ws) {
+    std::vector<Offer> out;
+    for (double w : ws) out.push_back({CardKind::Weapon, "", w});
+    return out;
+  };
+  const std::vector<Offer> pool = weights({1.0, 2.0, 1.0});
   struct Case {
     double u;
     std::size_t index;
   };
   const Case cases[] = {{0.0, 0}, {0.25, 0}, {0.2500001, 1}, {0.75, 1}, {0.7500001, 2}, {0.9999999, 2}};
   for (const Case& c : cases) EXPECT_EQ(Game::weighted_index(pool, c.u), c.index) << c.u;
-  const std::vector<Json> nothing = {{{"w", 0.0}}, {{"w", 0.0}}};
+  const std::vector<Offer> nothing = weights({0.0, 0.0});
   EXPECT_EQ(Game::weighted_index(nothing, 0.5), 0u);
   // Leftover rounding walks off the end: the last entry.
-  const std::vector<Json> tenths = {{{"w", 0.1}}, {{"w", 0.2}}};
+  const std::vector<Offer> tenths = weights({0.1, 0.2});
   EXPECT_EQ(Game::weighted_index(tenths, 0.9999999999999999), 1u);
 }
 
@@ -224,8 +237,8 @@ struct CardCase {
   Json levels;   // the bell's levels for the case
   int level;     // owned at this level
   const char* desc;
-  Json lines;
-  Json stats;
+  Lines lines;
+  Rows stats;
 };
 
 TEST_F(LevelUp, OwnedWeaponCardsDescribeWhatTheNextLevelChanges) {
@@ -260,72 +273,75 @@ TEST_F(LevelUp, OwnedWeaponCardsDescribeWhatTheNextLevelChanges) {
     weapon("bell")["levels"] = c.levels;
     weapon("bell")["count_noun"] = "rings";
     g->equip = {{"yarn", 1}, {"bell", c.level}};
-    const Json card = g->level_card({{"kind", "equip"}, {"id", "bell"}});
-    EXPECT_EQ(card["desc"], c.desc) << c.name;
-    EXPECT_EQ(card["lines"], c.lines) << c.name;
-    EXPECT_EQ(card["stats"], c.stats) << c.name;
-    EXPECT_EQ(card["tag"], "LV " + std::to_string(c.level + 1)) << c.name;
-    EXPECT_EQ(card["slot"], 1) << c.name;
-    EXPECT_EQ(card["is_new"], false) << c.name;
+    const LevelUpCard card = g->level_card(offer_of(CardKind::Weapon, "bell"));
+    EXPECT_EQ(card.desc, c.desc) << c.name;
+    EXPECT_EQ(card.lines, c.lines) << c.name;
+    EXPECT_EQ(card.stats, c.stats) << c.name;
+    EXPECT_EQ(card.tag, "LV " + std::to_string(c.level + 1)) << c.name;
+    EXPECT_EQ(card.slot, 1) << c.name;
+    EXPECT_FALSE(card.is_new) << c.name;
   }
 }
 
 TEST_F(LevelUp, NewWeaponPassiveEvolutionAndSnackCards) {
   g->equip = {{"bell", 1}};
   weapon("yarn")["levels"]["damage"] = {10, 12, 14, 16, 18};
-  const Json yarn = g->level_card({{"kind", "equip"}, {"id", "yarn"}});
-  EXPECT_EQ(yarn["tag"], "NEW");
-  EXPECT_EQ(yarn["is_new"], true);
-  EXPECT_EQ(yarn["slot"], 1);
-  EXPECT_EQ(yarn["type"], "weapon");
-  EXPECT_EQ(yarn["lines"], Json::array({weapon("yarn")["tagline"]}));
-  EXPECT_EQ(yarn["stats"], Json({{"damage", "DAMAGE", "", "10"}, {"spark", "", "", weapon("yarn")["tagline"]}}));
+  const std::string yarn_tagline = weapon("yarn")["tagline"];
+  const LevelUpCard yarn = g->level_card(offer_of(CardKind::Weapon, "yarn"));
+  EXPECT_EQ(yarn.tag, "NEW");
+  EXPECT_TRUE(yarn.is_new);
+  EXPECT_EQ(yarn.slot, 1);
+  EXPECT_TRUE(yarn.weapon());
+  EXPECT_EQ(yarn.lines, Lines{yarn_tagline});
+  EXPECT_EQ(yarn.stats, (Rows{{"damage", "DAMAGE", "", "10"}, {"spark", "", "", yarn_tagline}}));
 
   Json& zoom = *g->upgrade_defs.at("zoom");
   zoom["effects"] = {{{"stat", "move_speed_bonus"}, {"per_level", 0.06}}};
   g->passives = {{"life", 1}, {"zoom", 2}};
-  const Json pass = g->level_card({{"kind", "pass"}, {"id", "zoom"}});
-  EXPECT_EQ(pass["tag"], "LV 3");
-  EXPECT_EQ(pass["slot"], 1);
-  EXPECT_EQ(pass["type"], "passive");
-  EXPECT_EQ(pass["stats"], Json({{"speed", "SPEED", "12%", "+18%"}}));
+  const LevelUpCard pass = g->level_card(offer_of(CardKind::Passive, "zoom"));
+  EXPECT_EQ(pass.tag, "LV 3");
+  EXPECT_EQ(pass.slot, 1);
+  EXPECT_FALSE(pass.weapon());
+  EXPECT_EQ(pass.stats, (Rows{{"speed", "SPEED", "12%", "+18%"}}));
   (*g->upgrade_defs.at("life"))["heal_on_pick"] = 15;
-  const Json life = g->level_card({{"kind", "pass"}, {"id", "life"}});
-  EXPECT_EQ(life["stats"][1], Json({"heal", "HEALS NOW", "", "15"}));
+  const LevelUpCard life = g->level_card(offer_of(CardKind::Passive, "life"));
+  ASSERT_EQ(life.stats.size(), 2u);
+  EXPECT_EQ(life.stats[1], (StatRow{"heal", "HEALS NOW", "", "15"}));
 
   weapon("bell")["evolve"] = {{"name", "Big Bell"}, {"tagline", "bong"}, {"with", "zoom"},
                               {"levels", {{"damage", 40}, {"count", 3}, {"radius", 90}}}};
   weapon("bell")["levels"]["count"] = {1, 1, 1, 1, 2};
-  const Json evo = g->level_card({{"kind", "evolve"}, {"id", "bell"}});
-  EXPECT_EQ(evo["name"], "Big Bell");
-  EXPECT_EQ(evo["tag"], "EVOLVE");
-  EXPECT_EQ(evo["evolve"], true);
-  EXPECT_EQ(evo["lines"], Json::array({"bong"}));
+  const LevelUpCard evo = g->level_card(offer_of(CardKind::Evolve, "bell"));
+  EXPECT_EQ(evo.name, "Big Bell");
+  EXPECT_EQ(evo.tag, "EVOLVE");
+  EXPECT_EQ(evo.kind, CardKind::Evolve);
+  EXPECT_TRUE(evo.weapon());
+  EXPECT_EQ(evo.lines, Lines{"bong"});
   const std::string top_damage = std::to_string(jr::as_int(weapon("bell")["levels"]["damage"][4], 0));
-  EXPECT_EQ(evo["stats"], Json({{"damage", "DAMAGE", top_damage, "40"}, {"count", "RINGS", "2", "3"}}));
+  EXPECT_EQ(evo.stats, (Rows{{"damage", "DAMAGE", top_damage, "40"}, {"count", "RINGS", "2", "3"}}));
 
-  const Json snack = g->level_card({{"kind", "snack"}, {"id", "snack"}});
-  EXPECT_EQ(snack["type"], "snack");
-  EXPECT_EQ(snack["slot"], -1);
-  EXPECT_EQ(snack["tag"], "");
-  EXPECT_EQ(snack["stats"], Json({{"heal", "HEAL", "", "40%"}}));
+  const LevelUpCard snack = g->level_card(offer_of(CardKind::Snack, "snack"));
+  EXPECT_FALSE(snack.weapon());
+  EXPECT_EQ(snack.slot, -1);
+  EXPECT_EQ(snack.tag, "");
+  EXPECT_EQ(snack.stats, (Rows{{"heal", "HEAL", "", "40%"}}));
 }
 
 TEST_F(LevelUp, TheRecommendedCard) {
   struct Case {
     const char* name;
     double hp_share;
-    std::vector<Json> offer;
+    std::vector<Offer> offer;
     std::size_t best;
   };
   g->equip = {{"bell", 3}};
   g->passives = {{"zoom", 1}};
-  const Json snack = {{"kind", "snack"}, {"id", "snack"}};
-  const Json evolve = {{"kind", "evolve"}, {"id", "bell"}};
-  const Json owned = {{"kind", "equip"}, {"id", "bell"}};  // 6 - 1.5
-  const Json fresh = {{"kind", "equip"}, {"id", "yarn"}};  // 5
-  const Json pass = {{"kind", "pass"}, {"id", "zoom"}};    // 2.7
-  const Json new_pass = {{"kind", "pass"}, {"id", "nap"}};  // 2.5
+  const Offer snack = offer_of(CardKind::Snack, "snack");
+  const Offer evolve = offer_of(CardKind::Evolve, "bell");
+  const Offer owned = offer_of(CardKind::Weapon, "bell");    // 6 - 1.5
+  const Offer fresh = offer_of(CardKind::Weapon, "yarn");    // 5
+  const Offer pass = offer_of(CardKind::Passive, "zoom");    // 2.7
+  const Offer new_pass = offer_of(CardKind::Passive, "nap");  // 2.5
   const Case cases[] = {
       {"a new weapon beats a levelled one", 1.0, {owned, fresh, pass}, 1},
       {"the snack only below 40% health", 0.39, {owned, snack, fresh}, 1},
@@ -345,40 +361,40 @@ TEST_F(LevelUp, PickingAppliesTheCard) {
   g->p.hp = 10;
   g->pending = 1;
   g->state = State::LEVEL;
-  g->offered = {{{"kind", "equip"}, {"id", "yarn"}}};
+  g->offered = {offer_of(CardKind::Weapon, "yarn")};
   g->pick(0);
   EXPECT_EQ(g->equip, Json({{"bell", 1}, {"yarn", 1}}));  // the next slot
   EXPECT_EQ(g->state, State::PLAY);
 
-  g->apply_offer({{"kind", "evolve"}, {"id", "bell"}});
+  g->apply_offer(offer_of(CardKind::Evolve, "bell"));
   EXPECT_EQ(g->eq_lv("bell"), g->max_weapon_level + 1);
-  g->apply_offer({{"kind", "pass"}, {"id", "life"}});
+  g->apply_offer(offer_of(CardKind::Passive, "life"));
   EXPECT_EQ(g->pl("life"), 1);
   EXPECT_DOUBLE_EQ(g->p.hp, 25);  // heal_on_pick 15
-  g->apply_offer({{"kind", "snack"}, {"id", "snack"}});
+  g->apply_offer(offer_of(CardKind::Snack, "snack"));
   EXPECT_DOUBLE_EQ(g->p.hp, 25 + 0.4 * g->max_hp());
   g->p.hp = g->max_hp() - 1;
-  g->apply_offer({{"kind", "snack"}, {"id", "snack"}});
+  g->apply_offer(offer_of(CardKind::Snack, "snack"));
   EXPECT_DOUBLE_EQ(g->p.hp, g->max_hp());  // never past the top
 }
 
 TEST_F(LevelUp, BlessingOfferDrawsOneOrGivesTheSnack) {
   g->equip = {{"bell", 2}};
-  const Json o = g->blessing_offer();
-  EXPECT_TRUE(o["kind"] == "equip" || o["kind"] == "pass") << o.dump();
-  EXPECT_EQ(o["art"], o["id"]);
-  EXPECT_FALSE(o.contains("w"));
-  EXPECT_FALSE(jr::str(o, "what", "").empty());
-  if (o["id"] == "bell") {
-    EXPECT_EQ(o["tag"], "LV 3");
+  const Blessing o = g->blessing_offer();
+  EXPECT_TRUE(o.offer.kind == CardKind::Weapon || o.offer.kind == CardKind::Passive) << o.offer.id;
+  EXPECT_EQ(o.art, o.offer.id);
+  EXPECT_FALSE(o.offer.w.has_value());
+  EXPECT_FALSE(o.what.empty());
+  if (o.offer.id == "bell") {
+    EXPECT_EQ(o.tag, "LV 3");
   }
 
   (*g->progression)["slots"] = 0;
   g->equip = {{"bell", g->max_weapon_level}};
-  const Json s = g->blessing_offer();
-  EXPECT_EQ(s["kind"], "snack");
-  EXPECT_EQ(s["tag"], "HEAL");
-  EXPECT_EQ(s["name"], "Tuna snack");
+  const Blessing s = g->blessing_offer();
+  EXPECT_EQ(s.offer.kind, CardKind::Snack);
+  EXPECT_EQ(s.tag, "HEAL");
+  EXPECT_EQ(s.name, "Tuna snack");
 }
 
 }  // namespace

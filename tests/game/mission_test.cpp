@@ -61,12 +61,12 @@ TEST_F(Mission, TheLullSlowsLaterLegsAndSkipsTheirEvents) {
 
 TEST_F(Mission, AnEventDueOutsideTheHuntRunsOnTheFirstHuntFrame) {
   one_event("ring", 12);
-  for (const char* phase : {"warn", "boss", "down"}) {
+  for (const Phase phase : {Phase::Warn, Phase::Boss, Phase::Down}) {
     g->phase = phase;
     g->run_events();
-    EXPECT_TRUE(g->enemies.empty()) << phase;
+    EXPECT_TRUE(g->enemies.empty()) << phase_name(phase);
   }
-  g->phase = "hunt";
+  g->phase = Phase::Hunt;
   g->run_events();
   EXPECT_EQ(g->enemies.size(), 12u);
   EXPECT_EQ(g->event_i, 1);
@@ -146,7 +146,7 @@ TEST_F(Mission, ALegRunsHuntWarnBossDownThenTheNextHunt) {
   const int kills = g->kills;
   g->leg_kills = 45;
   frame();
-  EXPECT_EQ(g->phase, "warn");
+  EXPECT_EQ(g->phase, Phase::Warn);
   EXPECT_TRUE(g->enemies.empty()) << "the floor is cleared";
   EXPECT_EQ(g->kills, kills) << "clearing the floor kills nobody";
   EXPECT_TRUE(g->coins.empty());
@@ -154,22 +154,22 @@ TEST_F(Mission, ALegRunsHuntWarnBossDownThenTheNextHunt) {
   EXPECT_NEAR(g->arena.w, 1000, 1e-9);
   EXPECT_NEAR(g->arena.center().x, g->p.pos.x, 1e-9);
   frames(115);  // 2.0 s of warning
-  EXPECT_EQ(g->phase, "warn");
+  EXPECT_EQ(g->phase, Phase::Warn);
   frames(10);
-  EXPECT_EQ(g->phase, "boss");
+  EXPECT_EQ(g->phase, Phase::Boss);
   EXPECT_EQ(g->bosses->id, "rat_king");
 
   // The field boss falls (its fight is the bosses' own; a stand-in body here).
   auto boss = foe({0, 30}, 1);
   boss->boss = true;
   g->hurt(*boss, 5);
-  EXPECT_EQ(g->phase, "down");
+  EXPECT_EQ(g->phase, Phase::Down);
   EXPECT_EQ(g->bosses_down, 1);
   EXPECT_FALSE(g->drops.empty());
   frames(125);
-  EXPECT_EQ(g->phase, "down");
+  EXPECT_EQ(g->phase, Phase::Down);
   frames(12);
-  EXPECT_EQ(g->phase, "hunt");
+  EXPECT_EQ(g->phase, Phase::Hunt);
   EXPECT_EQ(g->leg, 1);
   EXPECT_EQ(g->leg_kills, 0);
   EXPECT_TRUE(g->arena.empty());
@@ -178,7 +178,7 @@ TEST_F(Mission, ALegRunsHuntWarnBossDownThenTheNextHunt) {
 
 TEST_F(Mission, TheFinalLegsBossWinsTheRunAfterThePause) {
   g->leg = 1;
-  g->phase = "boss";
+  g->phase = Phase::Boss;
   auto boss = foe({0, 30}, 1);
   boss->boss = true;
   g->hurt(*boss, 5);
@@ -193,7 +193,7 @@ TEST_F(Mission, AStageWithoutLegsHuntsOnAndSaysSoOnce) {
   g->stage.legs.clear();
   g->leg_kills = 500;
   frames(3);
-  EXPECT_EQ(g->phase, "hunt");
+  EXPECT_EQ(g->phase, Phase::Hunt);
   EXPECT_EQ(cap.count("has no legs"), 1);
 }
 
@@ -319,31 +319,31 @@ namespace {
 
 TEST_F(Mission, TheTestHookClearsOnlyABossLegWithoutABossOnTheField) {
   struct Case {
-    const char* phase;
+    Phase phase;
     bool boss_on_field;
     bool cleared;
   };
-  for (const Case c : {Case{"hunt", false, false}, Case{"warn", false, false}, Case{"boss", true, false},
-                       Case{"boss", false, true}}) {
+  for (const Case c : {Case{Phase::Hunt, false, false}, Case{Phase::Warn, false, false},
+                       Case{Phase::Boss, true, false}, Case{Phase::Boss, false, true}}) {
     g->enemies.clear();
     g->drops.clear();
     g->phase = c.phase;
     g->bosses_down = 0;
     if (c.boss_on_field) foe({0, 30})->boss = true;
-    EXPECT_EQ(g->clear_boss_leg(), c.cleared) << c.phase;
-    EXPECT_EQ(g->phase, c.cleared ? "down" : c.phase);
+    EXPECT_EQ(g->clear_boss_leg(), c.cleared) << phase_name(c.phase);
+    EXPECT_EQ(g->phase, c.cleared ? Phase::Down : c.phase);
     EXPECT_EQ(g->bosses_down, c.cleared ? 1 : 0);
     // The boss's loot: a heart, a moonbell and the boss row's paw coins.
-    EXPECT_EQ(g->drops.size() >= 26u, c.cleared) << c.phase;
+    EXPECT_EQ(g->drops.size() >= 26u, c.cleared) << phase_name(c.phase);
   }
 }
 
 TEST_F(Mission, ABossThatCannotFightYetLeavesTheLegWaitingInTheBossPhase) {
   g->leg_kills = 45;
   frames(130);
-  ASSERT_EQ(g->phase, "boss");
+  ASSERT_EQ(g->phase, Phase::Boss);
   frames(600);
-  EXPECT_EQ(g->phase, "boss");
+  EXPECT_EQ(g->phase, Phase::Boss);
   EXPECT_EQ(g->bosses_down, 0);
 }
 

@@ -17,10 +17,10 @@ TEST_F(Tally, HealthLostCountsByPhaseAndAsAShareOfHealth) {
   g->tally = RunTally{};
   const double top = g->max_hp();
   g->p.hp = top;
-  g->phase = "hunt";
+  g->phase = Phase::Hunt;
   g->hurt_pip(10);
   g->p.inv = 0;
-  g->phase = "boss";
+  g->phase = Phase::Boss;
   g->hurt_pip(20);
   g->p.inv = 0;
   // A blow beyond the health left counts only what there was.

@@ -49,7 +49,7 @@ TEST_F(Spawning, BehindFollowsTheLegsPace) {
     g->leg_kills = c.kills;
     EXPECT_NEAR(g->behind(), c.behind, 1e-9) << c.leg_t << " s, " << c.kills << " kills";
   }
-  g->phase = "boss";
+  g->phase = Phase::Boss;
   EXPECT_EQ(g->behind(), 0);
 }
 

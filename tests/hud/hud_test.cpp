@@ -433,7 +433,7 @@ TEST(SwapTable, SlotsFadeColumnByColumn) {
 
 TEST_F(HudTest, ABossWarningSwapsTheSlotsForTheBossBarAndBack) {
   play();
-  game->phase = "warn";
+  game->phase = Phase::Warn;
   frames(12);  // 0.2 s: the left columns are out, the right ones fading
   EXPECT_EQ(hud->eq_slots()[0]->out(), 1);
   EXPECT_LT(hud->eq_slots()[5]->out(), 1);
@@ -447,7 +447,7 @@ TEST_F(HudTest, ABossWarningSwapsTheSlotsForTheBossBarAndBack) {
   EXPECT_TRUE(hud->boss_bar()->visible());
   EXPECT_NEAR(hud->boss_bar()->k, 1, 1e-9);
   EXPECT_NEAR(hud->_swap, 2, 1e-9);
-  game->phase = "down";
+  game->phase = Phase::Down;
   frames(40);
   EXPECT_FALSE(hud->boss_bar()->visible());
   for (Hud::Slot* s : hud->eq_slots()) EXPECT_EQ(s->out(), 0);
@@ -572,7 +572,7 @@ TEST_F(HudTest, PointersByPriorityDistanceAndOnePerCoinCluster) {
 TEST_F(HudTest, DuringAFightNothingButTheBossIsPointedAt) {
   play();
   game->chests.push_back(chest_at(game->p.pos + Vec2{0, 500}));
-  game->phase = "warn";
+  game->phase = Phase::Warn;
   for (const auto& t : hud->arrows()->targets()) EXPECT_EQ(t.kind, "boss");
 }
 
@@ -659,7 +659,7 @@ TEST(AlertsTiming, TheBandIsInAtAQuarterSecondAndGoneBeforeTheEnd) {
 TEST_F(HudTest, TheBossBarFillsDuringTheWarningAndItsChipFalls) {
   play();
   MissionHud::BossBar& bar = *hud->boss_bar();
-  game->phase = "warn";
+  game->phase = Phase::Warn;
   game->phase_t = 1.0;
   EXPECT_NEAR(bar.hp(), 0.5, 1e-9);
   (*game->stages_cfg)["boss_warning_seconds"] = 0;

@@ -10,13 +10,19 @@
 namespace zint {
 namespace {
 
-Json card(const char* kind, int slot, const char* name = "Yarn Ball", const char* type = "weapon") {
-  return Json{{"kind", kind},     {"id", "yarn"}, {"slot", slot},   {"name", name},
-              {"type", type},     {"tag", "LV 2"}, {"icon", "yarn"}, {"is_new", false},
-              {"stats", Json::array({Json::array({"damage", "DAMAGE", "10", "14"})})}};
+LevelUpCard card(CardKind kind, int slot, const char* name = "Yarn Ball") {
+  LevelUpCard c;
+  c.kind = kind;
+  c.id = c.icon = "yarn";
+  c.slot = slot;
+  c.name = name;
+  c.tag = "LV 2";
+  c.stats = {{"damage", "DAMAGE", "10", "14"}};
+  return c;
 }
+using Cards = std::vector<LevelUpCard>;
 
-Json three_cards() { return Json::array({card("equip", 0), card("pass", 0), card("snack", -1)}); }
+Cards three_cards() { return {card(CardKind::Weapon, 0), card(CardKind::Passive, 0), card(CardKind::Snack, -1)}; }
 
 class LevelFlow : public HudTest {
  public:
@@ -27,10 +33,10 @@ class LevelFlow : public HudTest {
     hud->choice_picked.connect([this](int i) { picks.push_back({i, clock}); });
   }
   // Enters LEVEL as the game does, with `pending` levels waiting.
-  void level_up(int pending = 1, Json cards = three_cards()) {
+  void level_up(int pending = 1, Cards cards = three_cards()) {
     game->state = State::LEVEL;
     game->pending = pending;
-    game->offered.assign(cards.size(), Json::object());
+    game->offered.assign(cards.size(), Offer{});
     hud->play_level_up(game->lv + 1, cards);
   }
   void step(double seconds) {
@@ -154,29 +160,29 @@ TEST_F(LevelFlow, TheFlyerGoesToItsSlotOrToTheHero) {
   const Vec2 hero = game->p.pos - game->cam - Vec2{9, 18};
   const Vec2 hero_px{std::round(hero.x), std::round(hero.y)};
   struct Case {
-    Json card;
+    LevelUpCard card;
     Vec2 want;
   } cases[] = {
-      {card("equip", 2), {eq[2]->global_rect().x + 1, eq[2]->global_rect().y + 1}},
-      {card("pass", 4), {pv[4]->global_rect().x + 1, pv[4]->global_rect().y + 1}},
-      {card("evolve", 0), hero_px},
-      {card("snack", -1), hero_px},
-      {card("equip", static_cast<int>(eq.size())), hero_px},
-      {card("pass", -1), hero_px},
+      {card(CardKind::Weapon, 2), {eq[2]->global_rect().x + 1, eq[2]->global_rect().y + 1}},
+      {card(CardKind::Passive, 4), {pv[4]->global_rect().x + 1, pv[4]->global_rect().y + 1}},
+      {card(CardKind::Evolve, 0), hero_px},
+      {card(CardKind::Snack, -1), hero_px},
+      {card(CardKind::Weapon, static_cast<int>(eq.size())), hero_px},
+      {card(CardKind::Passive, -1), hero_px},
   };
   for (const Case& c : cases) {
     const Vec2 at = hud->fly_target(c.card);
-    EXPECT_EQ(at.x, c.want.x) << c.card.dump();
-    EXPECT_EQ(at.y, c.want.y) << c.card.dump();
+    EXPECT_EQ(at.x, c.want.x) << card_kind_name(c.card.kind) << " " << c.card.slot;
+    EXPECT_EQ(at.y, c.want.y) << card_kind_name(c.card.kind) << " " << c.card.slot;
   }
   // In a boss fight the slot lines give way to the bar: the card goes to the hero.
-  game->phase = "boss";
+  game->phase = Phase::Boss;
   frames(40);
-  EXPECT_EQ(hud->fly_target(card("equip", 0)).x, hero_px.x);
+  EXPECT_EQ(hud->fly_target(card(CardKind::Weapon, 0)).x, hero_px.x);
 }
 
 TEST_F(LevelFlow, APickedSlotFlashesWhenTheChoiceLands) {
-  level_up(1, Json::array({card("equip", 1), card("pass", 0), card("snack", -1)}));
+  level_up(1, {card(CardKind::Weapon, 1), card(CardKind::Passive, 0), card(CardKind::Snack, -1)});
   step(1.4);
   hud->pick_card(0);
   step(0.5);
@@ -185,8 +191,8 @@ TEST_F(LevelFlow, APickedSlotFlashesWhenTheChoiceLands) {
 }
 
 TEST_F(LevelFlow, OnlyThreeCardsAreOffered) {
-  Json four = three_cards();
-  four.push_back(card("equip", 3));
+  Cards four = three_cards();
+  four.push_back(card(CardKind::Weapon, 3));
   level_up(1, four);
   step(1.4);
   EXPECT_EQ(hud->chooser()->count(), 3);
@@ -287,17 +293,17 @@ TEST_F(Chooser, AfterAPickNothingLightsOrSparksAndPressesDoNothing) {
 }
 
 TEST_F(Chooser, TagsNamesAndArt) {
-  Json snack = card("snack", -1, "Tuna snack", "snack");
-  snack["tag"] = "";
+  LevelUpCard snack = card(CardKind::Snack, -1, "Tuna snack");
+  snack.tag = "";
   EXPECT_EQ(LevelScreen::tag_of(snack), "NEW");
-  EXPECT_EQ(LevelScreen::tag_of(card("equip", 0)), "LV 2");
-  Json evolve = card("evolve", 0);
-  evolve["tag"] = "EVOLVE";
+  EXPECT_EQ(LevelScreen::tag_of(card(CardKind::Weapon, 0)), "LV 2");
+  LevelUpCard evolve = card(CardKind::Evolve, 0);
+  evolve.tag = "EVOLVE";
   EXPECT_EQ(LevelScreen::tag_of(evolve), "EVOLVE");
   // The cache and the look-up share one key: the art, else the icon.
-  Json no_art = card("equip", 0);
+  LevelUpCard no_art = card(CardKind::Weapon, 0);
   EXPECT_EQ(LevelScreen::art_key(no_art), "yarn");
-  no_art["art"] = "yarn_card";
+  no_art.art = "yarn_card";
   EXPECT_EQ(LevelScreen::art_key(no_art), "yarn_card");
 }
 
@@ -325,8 +331,8 @@ TEST_F(Chooser, ALowerRowMovesTheContentAndTheArt) {
   EXPECT_EQ(after.x, before.x);
   EXPECT_EQ(ls.card_at({42 + 78, 210}), -1);
   EXPECT_EQ(ls.card_at({42 + 78, 216}), 1);
-  Json bare = three_cards();
-  bare[1]["art"] = "no_such_picture";
+  Cards bare = three_cards();
+  bare[1].art = "no_such_picture";
   ls.open(bare);
   EXPECT_EQ(ls.art_rect(1).w, 18);  // no picture: the icon's size
   EXPECT_EQ(ls.art_rect(1).y, after.y + 11);  // on the same centre as the 40-px picture
@@ -392,17 +398,17 @@ class CardTexts : public HudTest {
  public:
   // Every card the tables can make: each weapon new and at each level, its
   // evolution, each passive new and at each level, and the snack.
-  std::vector<Json> every_card() {
-    std::vector<Json> out;
+  Cards every_card() {
+    Cards out;
     for (const auto& [id, row] : game->weapon_defs) {
       for (int l = 0; l < game->max_weapon_level; ++l) {
         game->equip = Json::object();
         if (l > 0) game->equip[id] = l;
-        out.push_back(game->level_card({{"kind", "equip"}, {"id", id}}));
+        out.push_back(game->level_card({CardKind::Weapon, id, std::nullopt}));
       }
       if (jr::has(*row, "evolve")) {
         game->equip = {{id, game->max_weapon_level}};
-        out.push_back(game->level_card({{"kind", "evolve"}, {"id", id}}));
+        out.push_back(game->level_card({CardKind::Evolve, id, std::nullopt}));
       }
     }
     game->equip = Json::object();
@@ -410,11 +416,11 @@ class CardTexts : public HudTest {
       for (int l = 0; l < game->max_upgrade_level; ++l) {
         game->passives = Json::object();
         if (l > 0) game->passives[id] = l;
-        out.push_back(game->level_card({{"kind", "pass"}, {"id", id}}));
+        out.push_back(game->level_card({CardKind::Passive, id, std::nullopt}));
       }
     }
     game->passives = Json::object();
-    out.push_back(game->level_card({{"kind", "snack"}, {"id", "snack"}}));
+    out.push_back(game->level_card({CardKind::Snack, "snack", std::nullopt}));
     return out;
   }
 };
@@ -439,18 +445,17 @@ TEST_F(CardTexts, EveryStatsRowAtEveryLevelFitsItsBoxAndNamesNoTableKey) {
   ASSERT_NE(ls.small, nullptr);
   // The box clips 1 px inside its frame; rows start 3 px down.
   const double width = LevelScreen::STATS_W - 1, height = LevelScreen::CARD_H - 103 - 2 - 3;
-  const std::vector<Json> cards = every_card();
+  const Cards cards = every_card();
   ASSERT_GT(cards.size(), 50u);
-  for (const Json& card : cards) {
-    const std::string who = jr::str(card, "name", "") + " " + jr::str(card, "tag", "");
+  for (const LevelUpCard& card : cards) {
+    const std::string who = card.name + " " + card.tag;
     double used = 0;
-    for (const Json& row : jr::array(card, "stats")) {
-      ASSERT_TRUE(row.is_array() && row.size() == 4) << who;
-      EXPECT_LE(ls.stat_row_width(row), width) << who << ": " << row.dump();
-      const std::string label = row[1].get<std::string>();
+    for (const StatRow& row : card.stats) {
+      EXPECT_LE(ls.stat_row_width(row), width) << who << ": " << row.label << " " << row.to;
+      const std::string& label = row.label;
       EXPECT_EQ(label.find('_'), std::string::npos) << who << ": " << label;
       for (char ch : label) EXPECT_FALSE(ch >= 'a' && ch <= 'z') << who << ": " << label;
-      EXPECT_FALSE(row[3].get<std::string>().empty()) << who << ": " << row.dump();
+      EXPECT_FALSE(row.to.empty()) << who << ": " << row.label;
       used += ls.stat_row_height(row);
     }
     EXPECT_LE(used, height) << who;
@@ -459,13 +464,13 @@ TEST_F(CardTexts, EveryStatsRowAtEveryLevelFitsItsBoxAndNamesNoTableKey) {
 
 TEST_F(CardTexts, EveryCardHasItsPictureAtTheArtBoxsSize) {
   LevelScreen& ls = *hud->chooser();
-  for (const Json& card : every_card()) {
-    ls.open(Json::array({card}));
+  for (const LevelUpCard& card : every_card()) {
+    ls.open({card});
     const Texture* pic = ls.art_of(0);
-    ASSERT_NE(pic, nullptr) << jr::str(card, "art", "");
+    ASSERT_NE(pic, nullptr) << card.art;
     // The art box is 56 x 42 inside its 1-px frame.
-    EXPECT_EQ(pic->width(), LevelScreen::CARD_W - 18) << jr::str(card, "art", "");
-    EXPECT_EQ(pic->height(), 40) << jr::str(card, "art", "");
+    EXPECT_EQ(pic->width(), LevelScreen::CARD_W - 18) << card.art;
+    EXPECT_EQ(pic->height(), 40) << card.art;
   }
 }
 
@@ -474,7 +479,7 @@ TEST_F(CardTexts, APassiveShowsItsStatsShareAsAPercentAndTheHeldLevelWithoutAPlu
     const char* stat;
     double per_level;
     int level;
-    Json row;
+    StatRow row;
   };
   const Case cases[] = {
       {"damage_bonus", 0.08, 0, {"damage", "ALL DAMAGE", "", "+8%"}},
@@ -489,8 +494,9 @@ TEST_F(CardTexts, APassiveShowsItsStatsShareAsAPercentAndTheHeldLevelWithoutAPlu
     sardine["effects"] = {{{"stat", c.stat}, {"per_level", c.per_level}}};
     game->passives = Json::object();
     if (c.level > 0) game->passives["sardine"] = c.level;
-    const Json card = game->level_card({{"kind", "pass"}, {"id", "sardine"}});
-    EXPECT_EQ(card["stats"], Json::array({c.row})) << c.stat << " " << c.level;
+    const LevelUpCard card = game->level_card({CardKind::Passive, "sardine", std::nullopt});
+    ASSERT_EQ(card.stats.size(), 1u) << c.stat << " " << c.level;
+    EXPECT_EQ(card.stats[0], c.row) << c.stat << " " << c.level;
   }
 }
 

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     for (std::size_t l = 0; l < g->legs().size(); ++l)
       if (g->legs()[l].boss == id) g->leg = static_cast<int>(l);
     if (!g->boss_defs.count(id)) continue;
-    g->phase = "boss";
+    g->phase = Phase::Boss;
     if (auto body = g->bosses->start(id, *g->boss_defs.at(id), 1.0)) g->enemies.push_back(body);
     std::set<std::string> seen;
     std::string last;

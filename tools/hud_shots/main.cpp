@@ -118,39 +118,39 @@ int main(int argc, char** argv) {
   s.frames(30);
   s.shot("07_play");
 
-  g->phase = "warn";
+  g->phase = Phase::Warn;
   g->phase_t = 0;
   for (int i = 0; i < 50; ++i) {
     g->phase_t += FRAME;
     s.frames(1);
   }
   s.shot("08_boss_warning");
-  g->phase = "boss";
+  g->phase = Phase::Boss;
   g->phase_t = 0;
   s.frames(50);
   s.shot("09_boss_fight");
 
   // Back to play for the level-up and the chest.
-  g->phase = "hunt";
+  g->phase = Phase::Hunt;
   s.frames(40);
   // The cards as the game builds them from its tables: `level` is the level
   // each card gives (1 a new one).
-  auto offer = [&](const char* kind, std::vector<const char*> ids, int level) {
-    Json& owned = std::string(kind) == "pass" ? g->passives : g->equip;
+  auto offer = [&](CardKind kind, std::vector<const char*> ids, int level) {
+    Json& owned = kind == CardKind::Passive ? g->passives : g->equip;
     owned = Json::object();
     for (const char* id : ids)
       if (level > 1) owned[id] = level - 1;
-    Json cards = Json::array();
-    for (const char* id : ids) cards.push_back(g->level_card({{"kind", kind}, {"id", id}}));
+    std::vector<LevelUpCard> cards;
+    for (const char* id : ids) cards.push_back(g->level_card({kind, id, std::nullopt}));
     return cards;
   };
   const Json owned_w = g->equip, owned_p = g->passives;
-  Json cards = offer("equip", {"claw", "bell", "yarn"}, 4);
-  cards[2] = offer("pass", {"whisk"}, 1)[0];
-  cards[1]["recommended"] = true;
+  std::vector<LevelUpCard> cards = offer(CardKind::Weapon, {"claw", "bell", "yarn"}, 4);
+  cards[2] = offer(CardKind::Passive, {"whisk"}, 1)[0];
+  cards[1].recommended = true;
   g->state = Game::State::LEVEL;
   g->pending = 1;
-  g->offered.assign(3, Json::object());
+  g->offered.assign(3, Offer{});
   hud->play_level_up(g->lv + 1, cards);
   s.frames(45);
   s.shot("10_level_row");
@@ -178,18 +178,19 @@ int main(int argc, char** argv) {
   // recommended and the first selected.
   struct Deal {
     const char* name;
-    const char* kind;
+    CardKind kind;
     int level;
   };
-  for (const Deal& d : {Deal{"11b_weapons_lv1", "equip", 1}, Deal{"11c_weapons_lv5", "equip", 5},
-                        Deal{"11d_passives_lv1", "pass", 1}, Deal{"11e_passives_lv5", "pass", 5}}) {
-    const bool pass = std::string(d.kind) == "pass";
-    Json deal = pass ? offer(d.kind, {"sardine", "reflex", "whisk"}, d.level)
-                     : offer(d.kind, {"hair", "static", "catnip"}, d.level);
-    deal[1]["recommended"] = true;
+  for (const Deal& d : {Deal{"11b_weapons_lv1", CardKind::Weapon, 1}, Deal{"11c_weapons_lv5", CardKind::Weapon, 5},
+                        Deal{"11d_passives_lv1", CardKind::Passive, 1},
+                        Deal{"11e_passives_lv5", CardKind::Passive, 5}}) {
+    std::vector<LevelUpCard> deal = d.kind == CardKind::Passive
+                                        ? offer(d.kind, {"sardine", "reflex", "whisk"}, d.level)
+                                        : offer(d.kind, {"hair", "static", "catnip"}, d.level);
+    deal[1].recommended = true;
     g->state = Game::State::LEVEL;
     g->pending = 1;
-    g->offered.assign(3, Json::object());
+    g->offered.assign(3, Offer{});
     hud->play_level_up(g->lv + 1, deal);
     s.frames(110);
     hud->input([] {

@@ -121,7 +121,8 @@ Pass render_pass(const PlayOptions& o, const std::vector<std::string>& names, bo
     double play_t = 0.0, owed = 0.0, state_t = 0.0;
     int hunt_goal = -1;
     std::optional<Key> release;  // a key pressed last frame
-    std::string last_state, last_phase;
+    std::string last_state;
+    std::optional<Phase> last_phase;
     for (;;) {
       const double now = static_cast<double>(out.audio.size() / 2) / RATE;
       const std::string state = screen->run_state();
@@ -163,7 +164,7 @@ Pass render_pass(const PlayOptions& o, const std::vector<std::string>& names, bo
       out.audio.insert(out.audio.end(), block.begin(), block.end());
       out.frame_end.push_back(out.audio.size() / 2);
       out.ducked.push_back(Sound::instance() && Sound::instance()->duck_db() < -0.5 ? 1 : 0);
-      out.hunting.push_back(state == "PLAY" && g && g->phase == "hunt" ? 1 : 0);
+      out.hunting.push_back(state == "PLAY" && g && g->phase == Phase::Hunt ? 1 : 0);
       std::vector<std::uint8_t>& on = out.sounding.emplace_back(names.size(), 0);
       if (const Sound* snd = Sound::instance())
         for (size_t i = 0; i < names.size(); ++i)
@@ -174,8 +175,8 @@ Pass render_pass(const PlayOptions& o, const std::vector<std::string>& names, bo
       if (state == "LEVEL" && last_state != "LEVEL") m.levels.push_back(now);
       if ((state == "DYING" || state == "OVER") && m.end < 0.0) m.end = now;
       if (g) {
-        if (g->phase == "warn" && last_phase != "warn") m.warn = now;
-        if (g->phase == "boss" && last_phase != "boss") m.boss = now;
+        if (g->phase == Phase::Warn && last_phase != Phase::Warn) m.warn = now;
+        if (g->phase == Phase::Boss && last_phase != Phase::Boss) m.boss = now;
         last_phase = g->phase;
         while (static_cast<double>(m.kills.size()) <= now) m.kills.push_back(g->kills);
       }

@@ -195,11 +195,23 @@ TEST_F(TempDir, CommandRecordsReplaysAndSummarises) {
   EXPECT_NE(out.str().find("frames 130 state "), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("frame_0130.png"), std::string::npos) << out.str();
   EXPECT_TRUE(fs::exists(_dir / "frames" / "frame_0130.png"));
+  // A scripted run has its run line too, as an autopilot run has.
+  const std::string run_line = " stage level1 leg 1/";
+  EXPECT_NE(out.str().find(run_line), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find(" kills 0 health "), std::string::npos) << out.str();
 
   Options play;
   play.replay = replay;
+  play.summary = true;
   std::ostringstream out2, err2;
   EXPECT_EQ(run_command(play, out2, err2), 0) << err2.str();
+  // A replayed run ends where the recorded one did, and says so alike.
+  const auto last_line = [](const std::string& s) {
+    const std::string t = s.substr(0, s.find_last_not_of('\n') + 1);
+    return t.substr(t.find_last_of('\n') + 1);
+  };
+  EXPECT_NE(out2.str().find(run_line), std::string::npos) << out2.str();
+  EXPECT_EQ(last_line(out2.str()), last_line(out.str()));
 
   // Edit the recorded input: the run now drifts and says where.
   std::string text = io::read_file(replay).bytes;
