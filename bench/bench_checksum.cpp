@@ -32,7 +32,7 @@ void fill_heavy(Game& g) {
   }
   for (int i = 0; i < 120; ++i) {
     auto p = std::make_shared<Projectile>();
-    p->kind = "needle";
+    p->kind = ShotKind::Needle;
     for (int k = 0; k < 5; ++k) p->hit.insert(*g.enemies[(i * 7 + k) % g.enemies.size()]);
     g.proj.push_back(std::move(p));
   }

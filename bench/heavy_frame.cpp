@@ -118,7 +118,7 @@ HeavyFrame::HeavyFrame() {
     c->rare = i % 2;
     g.chests.push_back(c);
   }
-  const char* shots[] = {"yarn", "needle", "hair"};
+  const ShotKind shots[] = {ShotKind::Yarn, ShotKind::Needle, ShotKind::Hair};
   for (int i = 0; i < 60; ++i) {
     auto pr = std::make_shared<Projectile>();
     pr->kind = shots[i % 3];

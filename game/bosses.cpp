@@ -210,7 +210,7 @@ std::shared_ptr<Enemy> Bosses::start(std::string_view boss_id, const Json& def, 
   e->hp = max_hp;
   e->r = BOSS_R;
   e->scale = 1;
-  e->flash = -1.0;  // unlit long enough that the first hit shows
+  e->flash = 0.0;
   const double below = game.view_size.y * 0.5 + 40;
   e->pos = game.p.pos + Vec2{game.rng.range(-40, 40), below};
   state = "enter";

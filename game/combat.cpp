@@ -45,9 +45,8 @@ void Game::hurt(Enemy& e, double damage, Vec2 knock) {
   damage *= 1.0 + bonus("damage_bonus");
   tally.dealt_by(std::min(damage, std::max(0.0, e.hp)));
   e.hp -= damage;
-  // A boss under steady fire blinks: its flash comes back only once it has
-  // been unlit as long as it shone.
-  if (!e.boss || e.flash <= -HIT_FLASH) e.flash = HIT_FLASH;
+  // Every hit relights the flash: a body under steady fire stays white.
+  e.flash = HIT_FLASH;
   e.knock += knock;
   if (e.custom) cat->foes.hit(e);
   add_num(e.pos + Vec2{rng.range(-3.0, 3.0), -e.r - 4}, damage, 0.6, WHITE);

@@ -88,7 +88,7 @@ void Game::boss_loot(Vec2 at, int lo, int hi) {
   const int n = static_cast<int>(rng.range_int(lo, hi));
   for (int i = 0; i < n + 2; ++i) {
     auto d = pools.drops.make();
-    d->kind = i == 0 ? "heart" : i == 1 ? "moonbell" : "paw";
+    d->kind = i == 0 ? DropKind::Heart : i == 1 ? DropKind::Moonbell : DropKind::Paw;
     d->from = at;
     d->pos = at;
     const double a = rng.range(0.0, TAU);
@@ -114,16 +114,16 @@ void Game::update_drops(double dt) {
     }
     if (d.t < d.pull + 0.32) continue;
     d.got = true;
-    if (d.kind == "paw") {
+    if (d.kind == DropKind::Paw) {
       run_paws = add_sat(run_paws, 1);
       drop_paws = add_sat(drop_paws, 1);
       Sound::play("paw_coin", {.db = -4, .gap = 0.06, .jitter = 0.06});
-    } else if (d.kind == "heart") {
+    } else if (d.kind == DropKind::Heart) {
       const double heal = jr::num(row(boss_defs, bosses->id), "heal", 20.0);
       const double gained = std::max(0.0, std::min(max_hp(), p.hp + heal) - p.hp);
       p.hp += gained;
       add_num(p.pos + Vec2{-14, -24}, heal, 1.0, HEAL);
-    } else if (d.kind == "moonbell") {
+    } else if (d.kind == DropKind::Moonbell) {
       Sound::play("bell_ring");
       for (auto& c : coins) c->rush = 320;
       for (auto& w : paws) w->pull = true;
@@ -137,7 +137,7 @@ void Game::update_drops(double dt) {
   pools.drops.drop_if(drops, [](const Drop& d) { return d.got; });
   if (drop_paws > 0) {
     bool paw_flying = false;
-    for (const auto& d : drops) paw_flying = paw_flying || d->kind == "paw";
+    for (const auto& d : drops) paw_flying = paw_flying || d->kind == DropKind::Paw;
     if (!paw_flying) {
       add_num(p.pos + Vec2{10, -32}, drop_paws, 1.2, GOLD_LIGHT);
       drop_paws = 0;

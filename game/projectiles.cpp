@@ -10,14 +10,14 @@ void Game::update_projectiles(double dt) {
     Projectile& pr = *proj[k];
     pr.pos += pr.vel * dt;
     pr.t -= dt;
-    const bool hair = pr.kind == "hair";
+    const bool hair = pr.kind == ShotKind::Hair;
     for (std::size_t i = 0; i < enemies.size(); ++i) {
       Enemy& e = *enemies[i];
       if (e.dead || pr.hit.contains(e)) continue;
       if (e.pos.distance_to(pr.pos) >= e.r + 3) continue;
       pr.hit.insert(e);
       {
-        const TallySource as(tally, pr.kind);
+        const TallySource as(tally, shot_name(pr.kind));
         hurt(e, pr.dmg, pr.vel * 0.35);
       }
       pr.hits -= 1;

@@ -65,7 +65,29 @@ void hash_fields(Hasher& h, const Paw& rec) {
   hash_each(h, pos, value, phase, hop, pull, got);
 }
 
-void hash_fields(Hasher& h, const Drop& rec) { ZINT_HASH_FIELDS(h, rec, kind, from, land, pos, up, t, pull, got); }
+const char* drop_name(DropKind kind) {
+  switch (kind) {
+    case DropKind::Heart: return "heart";
+    case DropKind::Moonbell: return "moonbell";
+    case DropKind::Paw: return "paw";
+  }
+  return "paw";
+}
+
+const char* shot_name(ShotKind kind) {
+  switch (kind) {
+    case ShotKind::Yarn: return "yarn";
+    case ShotKind::Needle: return "needle";
+    case ShotKind::Hair: return "hair";
+  }
+  return "yarn";
+}
+
+// The kinds go in as their names, as when they were texts.
+void hash_fields(Hasher& h, const Drop& rec) {
+  const auto& [kind, from, land, pos, up, t, pull, got] = rec;
+  hash_each(h, std::string_view(drop_name(kind)), from, land, pos, up, t, pull, got);
+}
 
 void hash_fields(Hasher& h, const Chest& rec) {
   const auto& [id, pos, rare, item, phase] = rec;
@@ -73,7 +95,10 @@ void hash_fields(Hasher& h, const Chest& rec) {
   hash_each(h, pos, rare, item, phase);
 }
 
-void hash_fields(Hasher& h, const Projectile& rec) { ZINT_HASH_FIELDS(h, rec, kind, pos, vel, dmg, hits, t, hit); }
+void hash_fields(Hasher& h, const Projectile& rec) {
+  const auto& [kind, pos, vel, dmg, hits, t, hit] = rec;
+  hash_each(h, std::string_view(shot_name(kind)), pos, vel, dmg, hits, t, hit);
+}
 
 void hash_fields(Hasher& h, const Ring& rec) { ZINT_HASH_FIELDS(h, rec, pos, max_r, t, life, color); }
 

@@ -129,8 +129,14 @@ struct Paw {
   bool got = false;
 };
 
+// A piece of boss loot: a heart heals, a moonbell calls every gem, a paw
+// coin is banked.
+enum class DropKind : std::uint8_t { Heart, Moonbell, Paw };
+// "heart", "moonbell", "paw": the checksum's text.
+const char* drop_name(DropKind kind);
+
 struct Drop {
-  std::string kind;  // "heart", "moonbell" or "paw"
+  DropKind kind = DropKind::Paw;
   Vec2 from;
   Vec2 land;
   Vec2 pos;
@@ -148,8 +154,14 @@ struct Chest {
   double phase = 0.0;
 };
 
+// A weapon's shot, named as its weapon.
+enum class ShotKind : std::uint8_t { Yarn, Needle, Hair };
+// "yarn", "needle", "hair": the weapon's id, as the checksum and the run
+// tally have it.
+const char* shot_name(ShotKind kind);
+
 struct Projectile {
-  std::string kind;  // "yarn", "needle" or "hair"
+  ShotKind kind = ShotKind::Yarn;
   Vec2 pos;
   Vec2 vel;
   double dmg = 0.0;

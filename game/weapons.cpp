@@ -146,7 +146,7 @@ void Weapons::yarn(double dt) {
     double a = (t.pos - g.p.pos).angle();
     if (i >= m) a += g.rng.range(-0.3, 0.3);
     auto pr = g.pools.proj.make();
-    pr->kind = "yarn";
+    pr->kind = ShotKind::Yarn;
     pr->pos = g.p.pos + Vec2{0, -4};
     pr->vel = unit(a) * speed;
     pr->dmg = dmg;
@@ -278,7 +278,7 @@ void Weapons::hair(double dt) {
   if (!target) return;
   const Vec2 to = target->pos - g.p.pos;
   auto pr = g.pools.proj.make();
-  pr->kind = "hair";
+  pr->kind = ShotKind::Hair;
   pr->pos = g.p.pos + Vec2{0, -4};
   pr->vel = to / Game::len1(to) * tn("hair", "speed");
   pr->dmg = lv("hair", "damage");
@@ -482,7 +482,7 @@ void Weapons::needle(double dt) {
   const int hits = std::max(0, jr::saturate_int(lv("needle", "hits"), 0));
   for (int i = 0; i < n; ++i) {
     auto pr = g.pools.proj.make();
-    pr->kind = "needle";
+    pr->kind = ShotKind::Needle;
     pr->pos = g.p.pos + Vec2{0, -4} + Vec2{dir.y, -dir.x} * ((i - (n - 1) / 2.0) * spacing);
     pr->vel = dir * speed;
     pr->dmg = dmg;

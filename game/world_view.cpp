@@ -526,16 +526,16 @@ void WorldView::draw_air_effects() {
       ++_stats.culled;
       continue;
     }
-    if (pr->kind == "yarn") {
+    if (pr->kind == ShotKind::Yarn) {
       const Vec2 back = pr->vel.normalized() * -1.0;
       for (int j = 1; j <= 3; ++j) {
         const Vec2 s = screen(pr->pos + back * (2.0 + 2 * j));
         dot(to_int(s.x), to_int(s.y), YARN_TRAIL.alpha(0.8 - 0.2 * j));
       }
       sprite(yarn, pr->pos);
-    } else if (pr->kind == "needle") {
+    } else if (pr->kind == ShotKind::Needle) {
       turned(needle, pr->pos, std::atan2(pr->vel.y, pr->vel.x), Vec2{-6, -1});
-    } else if (pr->kind == "hair") {
+    } else if (pr->kind == ShotKind::Hair) {
       sprite(hair, pr->pos, {.mirror = hair_flip});
     }
   }
@@ -594,9 +594,9 @@ void WorldView::draw_air_effects() {
   }
   game.bosses->draw(Bosses::Layer::AIR, *_c, _cam);
   for (const auto& d : game.drops) {
-    const std::string_view icon = d->kind == "heart"      ? "life"
-                                  : d->kind == "moonbell" ? "moonbell"
-                                  : d->kind == "paw"      ? "paw"
+    const std::string_view icon = d->kind == DropKind::Heart      ? "life"
+                                  : d->kind == DropKind::Moonbell ? "moonbell"
+                                  : d->kind == DropKind::Paw      ? "paw"
                                                           : "";
     if (const Texture* t = art.find_icon(icon)) sprite(*t, d->pos);
   }

@@ -42,12 +42,24 @@ bool Arrows::candle_star_open() const {
 }
 
 std::vector<Arrows::Target> Arrows::targets() const {
-  const Game& g = game;
   std::vector<Target> out;
+  targets_into(out);
+  return out;
+}
+
+std::vector<std::string> Arrows::choose(const std::vector<Target>& all) const {
+  std::vector<std::string> keys;
+  choose_into(all, keys);
+  return keys;
+}
+
+void Arrows::targets_into(std::vector<Target>& out) const {
+  const Game& g = game;
+  out.clear();
   if (g.phase == Phase::Warn || g.phase == Phase::Boss) {
     if (g.bosses && run_reads::boss_active(*g.bosses))
       if (const auto pos = run_reads::boss_pos(*g.bosses)) out.push_back({"boss", "boss", *pos - Vec2{0, 16}, -1});
-    return out;
+    return;
   }
   // Keys are the records' identities, never reused, so a new chest is never
   // mistaken for a taken one whose pointer still fades.
@@ -56,29 +68,28 @@ std::vector<Arrows::Target> Arrows::targets() const {
   if (candle_star_open())
     for (const Wick& w : g.far_wicks) out.push_back({cformat("w%d,%d", w.key.first, w.key.second), "candle", w.pos, 2});
   for (const auto& p : g.paws) out.push_back({"p" + std::to_string(p->id.value()), "coins", p->pos, 3});
-  return out;
 }
 
-std::vector<std::string> Arrows::choose(const std::vector<Target>& all) const {
+void Arrows::choose_into(const std::vector<Target>& all, std::vector<std::string>& keys) const {
   const Game& g = game;
   const Vec2 view = size().x > 0 ? size() : g.view_size;
-  struct Cand {
-    const Target* t;
-    double d;
-  };
-  std::vector<Cand> cands;
+  std::vector<Cand>& cands = _cands;
+  cands.clear();
   for (const Target& t : all) {
     const Vec2 s = t.pos - g.cam;
     const bool off = s.x <= 4 || s.y <= 4 || s.x >= view.x - 4 || s.y >= view.y - 4;
     const double d = (t.pos - g.p.pos).length();
-    if (off && (t.kind == "boss" || d < RANGE)) cands.push_back({&t, d});
+    if (off && (t.kind == "boss" || d < RANGE)) cands.push_back({&t, d, cands.size()});
   }
-  std::stable_sort(cands.begin(), cands.end(), [](const Cand& a, const Cand& b) {
+  // Gathering order breaks ties: as stable as stable_sort, without its buffer.
+  std::sort(cands.begin(), cands.end(), [](const Cand& a, const Cand& b) {
     if (a.t->pri != b.t->pri) return a.t->pri < b.t->pri;
-    return a.d < b.d;
+    if (a.d != b.d) return a.d < b.d;
+    return a.order < b.order;
   });
-  std::vector<std::string> keys;
-  std::vector<Vec2> coins;
+  keys.clear();
+  std::vector<Vec2>& coins = _coins;
+  coins.clear();
   for (const Cand& c : cands) {
     if (static_cast<int>(keys.size()) >= MOST) break;
     if (c.t->kind == "coins") {
@@ -89,7 +100,6 @@ std::vector<std::string> Arrows::choose(const std::vector<Target>& all) const {
     }
     keys.push_back(c.t->key);
   }
-  return keys;
 }
 
 Vec2 Arrows::place(Vec2 c, Vec2 dir) const {
@@ -109,8 +119,10 @@ Vec2 Arrows::place(Vec2 c, Vec2 dir) const {
 
 void Arrows::update_pointers() {
   const Game& g = game;
-  const auto all = targets();
-  const auto keys = choose(all);
+  targets_into(_all);
+  choose_into(_all, _keys);
+  const std::vector<Target>& all = _all;
+  const std::vector<std::string>& keys = _keys;
   // Drop what is no longer taken.
   for (auto it = _show.begin(); it != _show.end();) {
     if (std::find(keys.begin(), keys.end(), it->first) == keys.end()) {

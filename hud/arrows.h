@@ -42,6 +42,9 @@ class Arrows : public Control {
   std::vector<Target> targets() const;
   // The chosen pointers' keys, in the order they are taken.
   std::vector<std::string> choose(const std::vector<Target>& all) const;
+  // The same into kept lists, so a steady frame allocates nothing.
+  void targets_into(std::vector<Target>& out) const;
+  void choose_into(const std::vector<Target>& all, std::vector<std::string>& keys) const;
   // Chooses and places this frame's pointers and updates the memory.
   void update_pointers();
 
@@ -69,6 +72,16 @@ class Arrows : public Control {
     bool boss = false;
   };
   std::vector<Draw> _draw;
+  // This frame's scratch, kept for its capacity.
+  struct Cand {
+    const Target* t;
+    double d;
+    std::size_t order;
+  };
+  std::vector<Target> _all;
+  std::vector<std::string> _keys;
+  mutable std::vector<Cand> _cands;
+  mutable std::vector<Vec2> _coins;
 };
 
 }  // namespace zint

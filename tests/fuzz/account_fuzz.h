@@ -47,6 +47,9 @@ struct Rig {
   os::FakeSecretStore secrets;
   os::FakePageBridge page;
   std::unique_ptr<Account> acc;
+  // Bytes the target itself planted in the user folder: a token-shaped text in
+  // them is the fuzzer's own, not a leak from the secret store.
+  std::string planted;
 
   void start(bool web = false) {
     Account::Services s;
@@ -94,6 +97,7 @@ struct Rig {
                                    acc->next_rename(), jr::dump(acc->name_request())})
         in_field = in_field || f.find(t) != std::string::npos;
       for (const std::string& p : acc->providers()) in_field = in_field || p.find(t) != std::string::npos;
+      in_field = in_field || planted.find(t) != std::string::npos;
       if (t.size() >= 8 && !in_field) FUZZ_CHECK(file.bytes.find(t) == std::string::npos);
     }
   }

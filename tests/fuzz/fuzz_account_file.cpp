@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   zint::io::write_atomic(dir / zint::Account::PATH, bytes);
   zint::fuzz::Rig rig;
+  rig.planted = std::string(bytes);
   rig.secrets.set(zint::Account::SECRET_KEY, "kept-token");
   rig.start();
   rig.check();

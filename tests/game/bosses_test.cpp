@@ -594,18 +594,19 @@ TEST_F(BossTest, KnockbackMovesABossAtFifteenPercentAndDiesAwayEachFrame) {
   EXPECT_NEAR(b().e->knock.x, 85, 1e-9);
 }
 
-TEST_F(BossTest, ABossUnderSteadyFireBlinksInsteadOfStayingWhite) {
+TEST_F(BossTest, ABossUnderSteadyFireStaysWhiteAndGoesOutWhenTheFireStops) {
   fight("rat_king");
   until_not("enter");
   b().e->hp = 1e9;
-  int lit = 0, unlit = 0;
+  // A hit every third frame (0.05 s apart, inside the 0.09 s flash): lit
+  // on every frame, never a blink.
   for (int i = 0; i < 60; ++i) {
-    g->hurt(*b().e, 1);  // a hit every frame
-    (b().e->flash > 0 ? lit : unlit) += 1;
+    if (i % 3 == 0) g->hurt(*b().e, 1);
+    EXPECT_GT(b().e->flash, 0) << "frame " << i;
     step();
   }
-  EXPECT_GT(lit, 20);
-  EXPECT_GT(unlit, 20);
+  for (int i = 0; i < 10; ++i) step();
+  EXPECT_LE(b().e->flash, 0);
   // The first hit of a fight lights it at once.
   fight("rat_king");
   g->hurt(*b().e, 1);

@@ -118,7 +118,7 @@ TEST_F(Combat, TheLaserDotLuresFoesThatDoNotIgnoreIt) {
 
 struct ShotCase {
   const char* name;
-  const char* kind;
+  ShotKind kind;
   int hits;
   int foes_in_a_row;
   int frames;
@@ -128,10 +128,10 @@ struct ShotCase {
 
 TEST_F(Combat, ProjectilesPierceOrBounceAsTheirKindSays) {
   const ShotCase cases[] = {
-      {"yarn with 2 hits takes two stacked foes in one frame", "yarn", 2, 3, 30, 2, 2},
-      {"needle with 1 hit is spent on the first", "needle", 1, 3, 30, 1, 1},
-      {"hair with 2 bounces hits three, one a frame", "hair", 2, 4, 60, 1, 3},
-      {"hair with 0 bounces hits one", "hair", 0, 3, 60, 1, 1},
+      {"yarn with 2 hits takes two stacked foes in one frame", ShotKind::Yarn, 2, 3, 30, 2, 2},
+      {"needle with 1 hit is spent on the first", ShotKind::Needle, 1, 3, 30, 1, 1},
+      {"hair with 2 bounces hits three, one a frame", ShotKind::Hair, 2, 4, 60, 1, 3},
+      {"hair with 0 bounces hits one", ShotKind::Hair, 0, 3, 60, 1, 1},
   };
   for (const ShotCase& c : cases) {
     g->enemies.clear();
@@ -139,7 +139,7 @@ TEST_F(Combat, ProjectilesPierceOrBounceAsTheirKindSays) {
     g->p.pos = {0, 500};
     std::vector<std::shared_ptr<Enemy>> row;
     for (int i = 0; i < c.foes_in_a_row; ++i)
-      row.push_back(foe(std::string(c.kind) == "hair" ? Vec2{double(i) * 20, 0} : Vec2{0, 0}));
+      row.push_back(foe(c.kind == ShotKind::Hair ? Vec2{double(i) * 20, 0} : Vec2{0, 0}));
     auto pr = std::make_shared<Projectile>();
     pr->kind = c.kind;
     pr->pos = {0, 0};
@@ -167,7 +167,7 @@ TEST_F(Combat, HairEndsWhenNoUnhitFoeIsInBounceRange) {
   auto near = foe({0, 0});
   auto far = foe({100, 0});
   auto pr = std::make_shared<Projectile>();
-  pr->kind = "hair";
+  pr->kind = ShotKind::Hair;
   pr->vel = {60, 0};
   pr->dmg = 1;
   pr->hits = 5;
@@ -368,8 +368,8 @@ TEST_F(Combat, HeroMovesAtItsSpeedAndStaysInTheArena) {
 TEST_F(Combat, BossLootLandsAndIsCollected) {
   g->boss_loot({30, 0}, 3, 3);
   ASSERT_EQ(g->drops.size(), 5u);
-  EXPECT_EQ(g->drops[0]->kind, "heart");
-  EXPECT_EQ(g->drops[1]->kind, "moonbell");
+  EXPECT_EQ(g->drops[0]->kind, DropKind::Heart);
+  EXPECT_EQ(g->drops[1]->kind, DropKind::Moonbell);
   frames(150);
   EXPECT_TRUE(g->drops.empty());
   EXPECT_EQ(g->run_paws, 3);

@@ -1000,7 +1000,7 @@ TEST_F(GameNodeTest, EverySingleFieldNudgeChangesTheChecksum) {
       {"gem pulled", [](Game& g) { g.coins[0]->pull = true; }},
       {"paw coin value", [](Game& g) { g.paws[0]->value = 2; }},
       {"drop timer", [](Game& g) { g.drops[0]->t = 0.1; }},
-      {"drop kind", [](Game& g) { g.drops[0]->kind = "heart"; }},
+      {"drop kind", [](Game& g) { g.drops[0]->kind = DropKind::Heart; }},
       {"chest item", [](Game& g) { g.chests[0]->item.effect = "heal"; }},
       {"projectile velocity", [](Game& g) { g.proj[0]->vel = {1, 0}; }},
       {"projectile hit set", [](Game& g) { g.proj[0]->hit.insert(*g.enemies[1]); }},

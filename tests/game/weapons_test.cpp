@@ -252,7 +252,7 @@ TEST_F(Arms, NeedlesFlyInARowAcrossTheFacing) {
   frames(24);
   ASSERT_EQ(g->proj.size(), 3u);
   for (const auto& pr : g->proj) {
-    EXPECT_EQ(pr->kind, "needle");
+    EXPECT_EQ(pr->kind, ShotKind::Needle);
     EXPECT_NEAR(pr->vel.x, 0, 1e-9);
     EXPECT_GT(pr->vel.y, 0);
   }

@@ -178,7 +178,7 @@ TEST_F(WorldViewTest, EachStepOfTheDrawingCoversTheStepsBeforeIt) {
       {"yarn", tex(70),
        [](Game& g, Vec2 p) {
          auto r = std::make_shared<Projectile>();
-         r->kind = "yarn";
+         r->kind = ShotKind::Yarn;
          r->pos = p;
          r->vel = {1, 0};
          g.proj.push_back(r);
@@ -186,7 +186,7 @@ TEST_F(WorldViewTest, EachStepOfTheDrawingCoversTheStepsBeforeIt) {
       {"needle", tex(80),
        [](Game& g, Vec2 p) {
          auto r = std::make_shared<Projectile>();
-         r->kind = "needle";
+         r->kind = ShotKind::Needle;
          r->pos = p;
          r->vel = {1, 0};
          g.proj.push_back(r);
@@ -194,7 +194,7 @@ TEST_F(WorldViewTest, EachStepOfTheDrawingCoversTheStepsBeforeIt) {
       {"hair", tex(90),
        [](Game& g, Vec2 p) {
          auto r = std::make_shared<Projectile>();
-         r->kind = "hair";
+         r->kind = ShotKind::Hair;
          r->pos = p;
          g.proj.push_back(r);
        }},
@@ -220,7 +220,7 @@ TEST_F(WorldViewTest, EachStepOfTheDrawingCoversTheStepsBeforeIt) {
       {"boss loot", tex(120),
        [](Game& g, Vec2 p) {
          auto d = std::make_shared<Drop>();
-         d->kind = "heart";
+         d->kind = DropKind::Heart;
          d->pos = p;
          g.drops.push_back(d);
        }},
