@@ -1,5 +1,7 @@
 #include "data/game_database.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "data/table_check.h"
@@ -41,6 +43,25 @@ StageBoss StageBoss::from_json(const Json& row) {
   return b;
 }
 
+StageLook StageLook::from_json(const Json& look, std::string_view stage_id) {
+  StageLook l;
+  auto tint = [&](std::string_view key, Color& out) {
+    const Json& v = jr::get(look, key);
+    if (v.is_null()) return;
+    if (!v.is_string() || !Color::try_hex(v.get_ref<const std::string&>(), out)) {
+      log::warn_once(fmt::format("stage-look:{}:{}", stage_id, key),
+                     "data: stage \"{}\" look \"{}\" is not a colour like \"#c8d4b0\"; the crypt's own colours stay",
+                     stage_id, key);
+      out = Color{255, 255, 255};
+    }
+    out.a = 255;
+  };
+  tint("floor", l.floor);
+  tint("props", l.props);
+  tint("puddles", l.puddles);
+  return l;
+}
+
 StageDef StageDef::from_json(const Json& row) {
   StageDef s;
   if (!row.is_object()) return s;
@@ -73,6 +94,7 @@ StageDef StageDef::from_json(const Json& row) {
   s.checkpoint = jr::integer(row, "checkpoint", -1);
   s.foes = jr::object(row, "foes");
   if (!s.foes.is_object()) s.foes = Json::object();
+  s.look = StageLook::from_json(jr::object(row, "look"), s.id);
   return s;
 }
 

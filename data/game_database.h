@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/table_check.h"
+#include "engine/core/color.h"
 #include "engine/core/json_read.h"
 #include "engine/core/vec2.h"
 #include "engine/scene/node.h"
@@ -42,6 +43,17 @@ struct StageBoss {
   static StageBoss from_json(const Json& row);
 };
 
+// How an open-crypt stage tints its place: the floor, the props on it
+// (bones, skulls) and its puddles, each a colour the drawing multiplies by
+// (white leaves the crypt's own colours).
+struct StageLook {
+  Color floor{255, 255, 255};
+  Color props{255, 255, 255};
+  Color puddles{255, 255, 255};
+
+  static StageLook from_json(const Json& look, std::string_view stage_id);
+};
+
 struct StageDef {
   // The most stars a stage keeps: the run has three star flags.
   static constexpr std::size_t MAX_STARS = 3;
@@ -64,6 +76,7 @@ struct StageDef {
   double boss_health = 1.0;
   int checkpoint = -1;
   Json foes = Json::object();
+  StageLook look;
   Json row = Json::object();  // the entry as written, for keys read elsewhere
 
   bool rooms() const { return kind == "rooms"; }

@@ -197,10 +197,15 @@ void WorldView::draw(Canvas& canvas) {
   _c = nullptr;
 }
 
-void WorldView::draw_floor() { _c->tiled(game.art->floor_tile, Rect{0, 0, _vw, _vh}, _cam); }
+// The stage's look tints its floor, its details and props and its puddles
+// (white for the first crypt leaves every colour as it is).
+void WorldView::draw_floor() {
+  _c->tiled(game.art->floor_tile, Rect{0, 0, _vw, _vh}, _cam, {.modulate = game.stage.look.floor});
+}
 
 void WorldView::draw_details() {
   const PixelArt& art = *game.art;
+  const StageLook& look = game.stage.look;
   if (!std::isfinite(_cam.x) || !std::isfinite(_cam.y) || std::abs(_cam.x) > 1e8 || std::abs(_cam.y) > 1e8)
     return;
   const int x0 = floor_int(_cam.x / 16), y0 = floor_int(_cam.y / 16);
@@ -217,14 +222,15 @@ void WorldView::draw_details() {
       else if (shade > 0.88)
         rect(ax, ay, 15, 15, Color{0x8a, 0x7c, 0xa0, 14});
       const int pick = to_int(1000 * h);
+      const TextureOptions floor{.modulate = look.floor};
       if (h < 0.035)
-        _c->texture(art.soil[static_cast<std::size_t>(pick % 3)], at);
+        _c->texture(art.soil[static_cast<std::size_t>(pick % 3)], at, floor);
       else if (h < 0.11)
-        _c->texture(art.cracks[static_cast<std::size_t>(pick % 4)], at);
+        _c->texture(art.cracks[static_cast<std::size_t>(pick % 4)], at, floor);
       else if (h < 0.135)
         _puddles.push_back({gx, gy});
       else if (h < 0.17)
-        _c->texture(art.rubble[static_cast<std::size_t>(pick % 3)], at + Vec2{3, 5});
+        _c->texture(art.rubble[static_cast<std::size_t>(pick % 3)], at + Vec2{3, 5}, floor);
     }
   }
   for (const Puddle& p : _puddles) {
@@ -233,11 +239,14 @@ void WorldView::draw_details() {
     const double w = t.width(), h = t.height();
     const int x = round_int(16.0 * p.gx + 8 - _cam.x - w / 2),
               y = round_int(16.0 * p.gy + 8 - _cam.y - h / 2);
-    _c->texture(t, Vec2{double(x), double(y)}, {.modulate = Color{255, 255, 255, 235}});
+    _c->texture(t, Vec2{double(x), double(y)}, {.modulate = look.puddles.alpha(235 / 255.0)});
     if (w < 7) continue;
     const double u = wrap(game.clock * 0.25 + 7 * k, 1.0);
     const int gx = x + 2 + round_int(u * (w - 6));
-    rect(gx, y + to_int(h / 2) - 1, 2, 1, GLINT.alpha(0.6 * trig::sin(u * PI)));
+    const Color glint{static_cast<std::uint8_t>(GLINT.r * look.puddles.r / 255),
+                      static_cast<std::uint8_t>(GLINT.g * look.puddles.g / 255),
+                      static_cast<std::uint8_t>(GLINT.b * look.puddles.b / 255)};
+    rect(gx, y + to_int(h / 2) - 1, 2, 1, glint.alpha(0.6 * trig::sin(u * PI)));
   }
 }
 
@@ -293,7 +302,8 @@ void WorldView::draw_arena() {
 
 void WorldView::draw_props() {
   const PixelArt& art = *game.art;
-  for (const Prop& p : game.props) sprite(art.sprite(p.kind), p.pos, {.mirror = p.flip});
+  for (const Prop& p : game.props)
+    sprite(art.sprite(p.kind), p.pos, {.mirror = p.flip, .modulate = game.stage.look.props});
   for (const Candle& c : game.candles) {
     const Vec2 s = screen(c.pos);
     candle(to_int(s.x), to_int(s.y), c.ph);

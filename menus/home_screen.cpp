@@ -306,9 +306,11 @@ const Texture* HomeScreen::room_sprite(std::string_view key) {
 }
 
 void HomeScreen::paint_crypt_preview(Canvas& c, Rect in, double a) {
-  const Color white = Color{255, 255, 255}.alpha(a);
+  // The stage's own look: its floor, props and puddles tinted as in play.
+  const StageLook look = game ? game->stage.look : StageLook{};
+  const Color floor = look.floor.alpha(a), props = look.props.alpha(a), water = look.puddles.alpha(a);
   if (art && !art->floor_tile.empty()) {
-    c.tiled(art->floor_tile, in, {37, 11}, {.modulate = white});
+    c.tiled(art->floor_tile, in, {37, 11}, {.modulate = floor});
   } else {
     // No generated floor: plain flagstones in staggered courses.
     c.fill_rect(in, MORTAR.alpha(a));
@@ -332,18 +334,18 @@ void HomeScreen::paint_crypt_preview(Canvas& c, Rect in, double a) {
       const Texture& t = k % 3 == 0 ? art->soil[static_cast<std::size_t>(k) % 3]
                                     : (k % 3 == 1 ? art->cracks[static_cast<std::size_t>(k) % 4]
                                                   : art->rubble[static_cast<std::size_t>(k) % 3]);
-      c.texture(t, p, {.mirror = k % 2 == 1, .modulate = white});
+      c.texture(t, p, {.mirror = k % 2 == 1, .modulate = floor});
     }
     const auto at = [&](double fx, double fy) { return Vec2{std::round(in.x + in.w * fx), std::round(in.y + in.h * fy)}; };
-    c.texture(art->puddles[2], at(0.5, 0.74), {.modulate = white});
-    c.texture(art->puddles[0], at(0.14, 0.44), {.modulate = white});
+    c.texture(art->puddles[2], at(0.5, 0.74), {.modulate = water});
+    c.texture(art->puddles[0], at(0.14, 0.44), {.modulate = water});
     const Texture& bones = art->sprite("bones");
     const Texture& skull = art->sprite("skull");
-    c.texture(bones, at(0.1, 0.24), {.modulate = white});
-    c.texture(bones, at(0.62, 0.86), {.mirror = true, .modulate = white});
-    c.texture(bones, at(0.7, 0.4), {.modulate = white});
-    c.texture(skull, at(0.72, 0.2), {.modulate = white});
-    c.texture(skull, at(0.2, 0.7), {.mirror = true, .modulate = white});
+    c.texture(bones, at(0.1, 0.24), {.modulate = props});
+    c.texture(bones, at(0.62, 0.86), {.mirror = true, .modulate = props});
+    c.texture(bones, at(0.7, 0.4), {.modulate = props});
+    c.texture(skull, at(0.72, 0.2), {.modulate = props});
+    c.texture(skull, at(0.2, 0.7), {.mirror = true, .modulate = props});
   }
   // The candle's warm pool on its flame, fading out smoothly (the store's soft
   // glow, scaled), a wide amber one and a small gold core.

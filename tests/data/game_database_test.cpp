@@ -193,6 +193,35 @@ TEST(LegDefTest, LegsThatCannotCallABossAreLogged) {
   }
 }
 
+TEST(StageDefTest, ALookTintsOnlyWithColoursAndLogsTheRest) {
+  struct Case {
+    const char* look;
+    Color floor, puddles;
+    const char* line;  // "" for none
+  };
+  const Color white{255, 255, 255};
+  const Case cases[] = {
+      {R"({})", white, white, ""},
+      {R"({"floor": "#c4d4cc", "puddles": "80e0c0"})", Color{0xc4, 0xd4, 0xcc}, Color{0x80, 0xe0, 0xc0}, ""},
+      {R"({"floor": "#c4d4cc80"})", Color{0xc4, 0xd4, 0xcc}, white, ""},  // a tint never makes the floor see-through
+      {R"({"floor": "teal", "puddles": 7})", white, white, "look \"floor\""},
+      {R"({"puddles": [1, 2, 3]})", white, white, "look \"puddles\""},
+  };
+  for (const Case& c : cases) {
+    log::forget_once_keys();
+    log::Capture cap;
+    const std::string text = std::string(R"({"id": "deep", "look": )") + c.look + "}";
+    const StageLook l = StageDef::from_json(jr::parse(text)).look;
+    EXPECT_EQ(l.floor, c.floor) << c.look;
+    EXPECT_EQ(l.puddles, c.puddles) << c.look;
+    EXPECT_EQ(l.props, white) << c.look;
+    if (*c.line)
+      EXPECT_TRUE(cap.contains(c.line)) << c.look << "\n" << cap.text();
+    else
+      EXPECT_TRUE(cap.text().empty()) << c.look << "\n" << cap.text();
+  }
+}
+
 TEST(StageDefTest, WrongTypesReadAsDefaults) {
   log::Capture cap;
   const Json row = jr::parse(R"({"id": 5, "kind": [], "name": {}, "clear_bonus": "lots", "unlock_stars": null,

@@ -64,6 +64,13 @@ int main(int argc, char** argv) {
   s.tree.set_view_size({270, 585});
   Game* g = s.g = s.tree.root().add_child(std::make_unique<Game>(7));
   Hud* hud = g->hud;
+  // The right arrow, as the chooser hears it.
+  auto right = [hud] {
+    InputEvent e;
+    e.type = EventType::KeyDown;
+    e.key = Key::Right;
+    hud->input(e);
+  };
 
   s.frames(3);
   s.shot("01_title");
@@ -156,18 +163,8 @@ int main(int argc, char** argv) {
   s.shot("10_level_row");
   s.frames(60);
   s.frames(1);
-  g->hud->input([] {
-    InputEvent e;
-    e.type = EventType::KeyDown;
-    e.key = Key::Right;
-    return e;
-  }());
-  g->hud->input([] {
-    InputEvent e;
-    e.type = EventType::KeyDown;
-    e.key = Key::Right;
-    return e;
-  }());
+  right();
+  right();
   s.frames(20);
   s.shot("11_level_chooser");
   hud->pick_card(1);
@@ -193,12 +190,7 @@ int main(int argc, char** argv) {
     g->offered.assign(3, Offer{});
     hud->play_level_up(g->lv + 1, deal);
     s.frames(110);
-    hud->input([] {
-      InputEvent e;
-      e.type = EventType::KeyDown;
-      e.key = Key::Right;
-      return e;
-    }());
+    right();
     s.frames(30);
     s.shot(d.name);
     hud->pick_card(0);

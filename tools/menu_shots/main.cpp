@@ -150,6 +150,14 @@ int main(int argc, char** argv) {
   s.secs(1.8);
   s.shot("17_wide_home");
 
+  // The second stage, unlocked, on the home card: its own floor, props and puddles.
+  s.start({270, 585});
+  s.g->save["unlocked"] = Json::array({"level2"});
+  s.secs(1.8);
+  s.tap(s.hall->home->global_rect().pos() + s.hall->home->right_rect().center());
+  s.secs(0.6);
+  s.shot("19_home_second_stage");
+
   // The hall's three rooms at the smallest view and the design view.
   for (const Vec2 view : {Vec2{240, 520}, Vec2{270, 585}}) {
     const std::string size = fmt::format("{}x{}", view.x, view.y);
