@@ -18,7 +18,9 @@ Rule whole(const char* t, const char* path, double lo, double hi, double def) {
   return {t, path, Want::Int, lo, hi, def};
 }
 Rule flag(const char* t, const char* path, bool def) { return {t, path, Want::Bool, 0, 0, def ? 1.0 : 0.0}; }
-Rule text(const char* t, const char* path, const char* def = "") { return {t, path, Want::Text, 0, 0, 0, def}; }
+Rule text(const char* t, const char* path, const char* def = "") {
+  return {t, path, Want::Text, 0, 0, 0, def};
+}
 Rule object(const char* t, const char* path) { return {t, path, Want::Object}; }
 // A list of rows; `need` when the game cannot play without one.
 Rule rows(const char* t, const char* path, double lo, double hi, bool need = false) {

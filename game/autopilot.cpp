@@ -114,7 +114,8 @@ double Autopilot::careful_want(const Game& g, const Offer& offer) {
   if (offer.kind == CardKind::Passive) {
     const int l = g.pl(id);
     bool partner = false;
-    for (auto it = g.equip.begin(); it != g.equip.end(); ++it) partner = partner || g.evolve_with(it.key()) == id;
+    for (auto it = g.equip.begin(); it != g.equip.end(); ++it)
+      partner = partner || g.evolve_with(it.key()) == id;
     const bool keeps_alive = id == "life" || id == "fur" || id == "nap";
     double want = l == 0 ? 6.0 : 6.5 - 0.5 * l;
     if (partner) want += 1.5;
@@ -135,7 +136,8 @@ std::size_t Autopilot::careful_pick(const Game& g) {
 }
 
 void Autopilot::stand_in(Game& g) {
-  if (g.state == Game::State::PLAY && g.phase == Phase::Boss && g.phase_t >= STAND_IN_SECONDS && g.clear_boss_leg())
+  if (g.state == Game::State::PLAY && g.phase == Phase::Boss && g.phase_t >= STAND_IN_SECONDS &&
+      g.clear_boss_leg())
     ++_stood_in;
 }
 
@@ -187,28 +189,32 @@ std::string run_summary(const Game& g) {
     kept += banked[i] ? 1 : 0;
   }
   return fmt::format(
-      "{} stage {} leg {}/{} {} time {} level {} kills {} health {}/{} stars {}/{} (banked {}) paw coins {} (save {})",
-      how, g.stage.id, g.leg + 1, g.legs().size(), phase_name(g.phase), Game::fmt_time(g.elapsed), g.lv, g.kills,
-      jr::saturate_int(std::ceil(g.p.hp), 0), jr::saturate_int(std::ceil(g.max_hp()), 0), earned, g.star_count(), kept,
-      g.run_paws, jr::integer(g.save, "paw_coins", 0));
+      "{} stage {} leg {}/{} {} time {} level {} kills {} health {}/{} stars {}/{} (banked {}) paw coins {} "
+      "(save {})",
+      how, g.stage.id, g.leg + 1, g.legs().size(), phase_name(g.phase), Game::fmt_time(g.elapsed), g.lv,
+      g.kills, jr::saturate_int(std::ceil(g.p.hp), 0), jr::saturate_int(std::ceil(g.max_hp()), 0), earned,
+      g.star_count(), kept, g.run_paws, jr::integer(g.save, "paw_coins", 0));
 }
 
 std::string run_tally(const Game& g) {
   const bool down = g.p.hp <= 0 && (g.state == Game::State::DYING || g.state == Game::State::OVER);
-  Json out = {{"result", down ? "lost" : g.state == Game::State::OVER ? "won" : "playing"},
-              {"stage", g.stage.id},
-              {"leg", g.leg + 1},
-              {"legs", g.legs().size()},
-              {"phase", phase_name(g.phase)},
-              {"time", g.elapsed},
-              {"boss_for", g.phase == Phase::Boss && g.tally.boss_in >= 0 ? g.elapsed - g.tally.boss_in : -1.0},
-              {"level", g.lv},
-              {"kills", g.kills},
-              {"max_health", g.max_hp()},
-              {"run_paws", g.run_paws},
-              {"banked", jr::integer(g.save, "paw_coins", 0)},
-              {"weapons", g.equip},
-              {"passives", g.passives}};
+  Json out = {
+      {"result", down                           ? "lost"
+                 : g.state == Game::State::OVER ? "won"
+                                                : "playing"},
+      {"stage", g.stage.id},
+      {"leg", g.leg + 1},
+      {"legs", g.legs().size()},
+      {"phase", phase_name(g.phase)},
+      {"time", g.elapsed},
+      {"boss_for", g.phase == Phase::Boss && g.tally.boss_in >= 0 ? g.elapsed - g.tally.boss_in : -1.0},
+      {"level", g.lv},
+      {"kills", g.kills},
+      {"max_health", g.max_hp()},
+      {"run_paws", g.run_paws},
+      {"banked", jr::integer(g.save, "paw_coins", 0)},
+      {"weapons", g.equip},
+      {"passives", g.passives}};
   out.update(g.tally.report());
   return out.dump();
 }

@@ -239,9 +239,12 @@ void path_warning(const BossPen& p, Vec2 from, Vec2 dir, double k, double len, C
         continue;
       Color c = col;
       double a = filled ? 0.4 : 0.12;
-      if (under) c = UNDER, a = 0.55;
-      else if (edge) a = filled ? 0.95 : 0.6;
-      else if (rim) c = look.rim, a = filled ? 0.8 : 0.3;
+      if (under)
+        c = UNDER, a = 0.55;
+      else if (edge)
+        a = filled ? 0.95 : 0.6;
+      else if (rim)
+        c = look.rim, a = filled ? 0.8 : 0.3;
       a = std::min(1.0, a * (under ? 1.0 : strong));
       p.px(ri(at.x), ri(at.y), c.alpha(a));
     }

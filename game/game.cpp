@@ -57,11 +57,16 @@ constexpr double MAX_CHEST_WAIT = 86400.0;
 
 const char* phase_name(Phase p) {
   switch (p) {
-    case Phase::Hunt: return "hunt";
-    case Phase::Warn: return "warn";
-    case Phase::Boss: return "boss";
-    case Phase::Down: return "down";
-    case Phase::Rooms: return "rooms";
+    case Phase::Hunt:
+      return "hunt";
+    case Phase::Warn:
+      return "warn";
+    case Phase::Boss:
+      return "boss";
+    case Phase::Down:
+      return "down";
+    case Phase::Rooms:
+      return "rooms";
   }
   return "hunt";
 }
@@ -614,8 +619,9 @@ std::uint64_t Game::checksum() const {
             booms, toys, prints, zaps);
   hash_each(h, elapsed, kills, xp, lv, pending, coin_total, run_paws, bosses_down, stars_now, chests_opened,
             candles_lit, checkpoint, run_banked);
-  hash_each(h, leg, leg_kills, leg_t, std::string_view(phase_name(phase)), phase_t, arena, arena_t, spawn_acc, catch_acc, next_wave, event_i,
-            elite_leg, chest_timer, opening, drop_paws, wicks, far_wicks, _wick_scan);
+  hash_each(h, leg, leg_kills, leg_t, std::string_view(phase_name(phase)), phase_t, arena, arena_t, spawn_acc,
+            catch_acc, next_wave, event_i, elite_leg, chest_timer, opening, drop_paws, wicks, far_wicks,
+            _wick_scan);
   // The frame as the layers will draw it.
   hash_each(h, view_size, cam, props, candles, orbs, _hole_count);
   for (int i = 0; i < _hole_count && i < static_cast<int>(_holes.size()); ++i) hash_fields(h, _holes[i]);

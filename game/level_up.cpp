@@ -251,7 +251,8 @@ void Game::open_level() {
     offered.push_back(std::move(pool[i]));
     pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  while (offered.size() < choices) offered.push_back({CardKind::Snack, jr::str(*snack_def, "id", "snack"), std::nullopt});
+  while (offered.size() < choices)
+    offered.push_back({CardKind::Snack, jr::str(*snack_def, "id", "snack"), std::nullopt});
   if (tally.first_snack < 0 && offered.back().kind == CardKind::Snack) tally.first_snack = elapsed;
 
   std::vector<LevelUpCard> cards;
@@ -391,8 +392,12 @@ std::size_t Game::recommended(const std::vector<Offer>& offer) const {
     const std::string& id = offer[i].id;
     double score = 0;
     switch (offer[i].kind) {
-      case CardKind::Snack: score = p.hp < 0.4 * max_hp() ? 10 : 0.5; break;
-      case CardKind::Evolve: score = 20; break;
+      case CardKind::Snack:
+        score = p.hp < 0.4 * max_hp() ? 10 : 0.5;
+        break;
+      case CardKind::Evolve:
+        score = 20;
+        break;
       case CardKind::Weapon: {
         const int l = eq_lv(id);
         score = l > 0 ? 6 - 0.5 * l : 5;
@@ -432,7 +437,9 @@ void Game::apply_offer(const Offer& offer) {
       passives[id] = pl(id) + 1;
       heal(jr::num(row(upgrade_defs, id), "heal_on_pick", 0.0));
       break;
-    case CardKind::Snack: heal(max_hp() * jr::num(*snack_def, "heal_fraction", 0.4)); break;
+    case CardKind::Snack:
+      heal(max_hp() * jr::num(*snack_def, "heal_fraction", 0.4));
+      break;
   }
   hud->render_slots();
 }
@@ -460,7 +467,10 @@ Blessing Game::blessing_offer() {
   if (pool.empty()) {
     const Json& s = *snack_def;
     const std::string sid = jr::str(s, "id", "snack");
-    return {{CardKind::Snack, sid, std::nullopt}, sid, jr::str(s, "name", "Tuna snack"), "HEAL",
+    return {{CardKind::Snack, sid, std::nullopt},
+            sid,
+            jr::str(s, "name", "Tuna snack"),
+            "HEAL",
             jr::str(s, "tagline", "")};
   }
   Blessing b{pool[weighted_index(pool, rng.uniform())], "", "", "", ""};

@@ -6,10 +6,14 @@ namespace zint {
 
 std::string_view card_kind_name(CardKind kind) {
   switch (kind) {
-    case CardKind::Weapon: return "equip";
-    case CardKind::Passive: return "pass";
-    case CardKind::Evolve: return "evolve";
-    case CardKind::Snack: return "snack";
+    case CardKind::Weapon:
+      return "equip";
+    case CardKind::Passive:
+      return "pass";
+    case CardKind::Evolve:
+      return "evolve";
+    case CardKind::Snack:
+      return "snack";
   }
   return "snack";
 }

@@ -23,8 +23,8 @@ std::string_view card_kind_name(CardKind kind);
 // One drawn offer.
 struct Offer {
   CardKind kind = CardKind::Snack;
-  std::string id;            // the weapon, passive or snack id
-  std::optional<double> w;   // the draw weight: entries of the draw pool only
+  std::string id;           // the weapon, passive or snack id
+  std::optional<double> w;  // the draw weight: entries of the draw pool only
 };
 
 // The angel shrine's one offer with the texts it shows.
@@ -50,7 +50,7 @@ struct LevelUpCard {
   std::string icon;  // the icon's id
   std::string art;   // the card picture's name
   std::string name;
-  std::string tag;   // "NEW", "LV n", "EVOLVE", or empty for the snack
+  std::string tag;  // "NEW", "LV n", "EVOLVE", or empty for the snack
   bool is_new = false;
   std::string desc;
   std::vector<std::string> lines;

@@ -9,13 +9,12 @@
 #include "engine/ui/tween.h"
 #include "game/game.h"
 #include "game/pixel_art.h"
-#include "hud/mission_draw.h"
 #include "hud/run_reads.h"
+#include "kit/draw.h"
 
 namespace zint {
 
 namespace {
-using MD = MissionDraw;
 constexpr Color FLASH{255, 245, 222};
 }  // namespace
 
@@ -182,14 +181,14 @@ void Arrows::process(double dt) {
 void Arrows::draw_pointer(Canvas& c, Vec2 at, Vec2 dir, const std::string& kind, double n, double f, double a) {
   const double al = (0.25 + 0.75 * n) * f * a;
   const bool boss = kind == "boss";
-  const Color edge = boss ? MD::BLOOD : (kind == "chest" || kind == "chest_rare") ? MD::GOLD : MD::CANDLE;
+  const Color edge = boss ? kit::BLOOD : (kind == "chest" || kind == "chest_rare") ? kit::GOLD : kit::CANDLE;
   const double r = boss ? 8 : 7;
   if (boss) {
     const double p = std::fmod(1.6 * t, 1.0);
-    MD::ring(c, at, r + 7 * p, MD::BLOOD.alpha(0.6 * (1 - p) * f * a));
+    kit::ring(c, at, r + 7 * p, kit::BLOOD.alpha(0.6 * (1 - p) * f * a));
   }
-  MD::disc(c, at, r, PANEL.alpha(al));
-  MD::ring(c, at, r, edge.alpha(al));
+  kit::disc(c, at, r, PANEL.alpha(al));
+  kit::ring(c, at, r, edge.alpha(al));
   const Vec2 across{-dir.y, dir.x};
   for (int i = 0; i < 4; ++i) {
     const Vec2 base = at + dir * (r + 2 + i);
@@ -201,7 +200,8 @@ void Arrows::draw_pointer(Canvas& c, Vec2 at, Vec2 dir, const std::string& kind,
   const Game& g = game;
   if (boss) {
     const bool bright = static_cast<long>(std::floor(8 * t)) % 2 == 0;
-    MD::glyph(c, MD::SKULL, {at.x - 2, at.y - 3}, (bright ? Color{0xff, 0x8a, 0x7a} : MD::BLOOD).alpha(al), false);
+    kit::glyph(c, kit::glyphs::SKULL, {at.x - 2, at.y - 3},
+               (bright ? Color{0xff, 0x8a, 0x7a} : kit::BLOOD).alpha(al));
   } else if (kind == "chest" || kind == "chest_rare") {
     if (g.art) {
       const Texture& tx = g.art->sprite(kind == "chest" ? "chest" : "chest_rare");
@@ -221,14 +221,14 @@ void Arrows::draw_pointer(Canvas& c, Vec2 at, Vec2 dir, const std::string& kind,
       c.texture_rect(*paw, {std::round(at.x - w / 2), std::round(at.y - h / 2), std::round(w), std::round(h)},
                      {.modulate = Color{255, 255, 255}.alpha(al)});
     } else {
-      MD::glyph(c, glyphs::PAW, {at.x - 2, at.y - 2}, MD::CANDLE.alpha(al), false);
+      kit::glyph(c, kit::glyphs::PAW, {at.x - 2, at.y - 2}, kit::CANDLE.alpha(al));
     }
   } else {  // a tiny candle: wax with a shaded side, a base and a wick
     const double x = at.x - 1, y = at.y - 2;
-    c.fill_rect({x, y, 3, 6}, MD::BONE.alpha(al));
-    c.fill_rect({x + 2, y, 1, 6}, MD::DIM.alpha(al));
-    c.fill_rect({x - 1, y + 5, 5, 1}, MD::GOLD_DEEP.alpha(al));
-    c.fill_rect({x + 1, y - 1, 1, 1}, MD::DARK.alpha(al));
+    c.fill_rect({x, y, 3, 6}, kit::BONE.alpha(al));
+    c.fill_rect({x + 2, y, 1, 6}, kit::DIM.alpha(al));
+    c.fill_rect({x - 1, y + 5, 5, 1}, kit::GOLD_DEEP.alpha(al));
+    c.fill_rect({x + 1, y - 1, 1, 1}, kit::DARK.alpha(al));
   }
 }
 
@@ -241,8 +241,8 @@ void Arrows::paint(Canvas& c, double a) {
     draw_pointer(c, d.at, d.dir, d.kind, d.near, 1, a);
     if (!d.boss && d.pop < 0.2) {
       const double k = d.pop / 0.2;
-      MD::disc(c, d.at, 7, FLASH.alpha(0.8 * (1 - k) * a));
-      MD::ring(c, d.at, 7 + 40 * d.pop, FLASH.alpha((1 - k) * a));
+      kit::disc(c, d.at, 7, FLASH.alpha(0.8 * (1 - k) * a));
+      kit::ring(c, d.at, 7 + 40 * d.pop, FLASH.alpha((1 - k) * a));
     }
   }
 }

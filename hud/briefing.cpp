@@ -14,14 +14,12 @@
 #include "game/pixel_art.h"
 #include "game/sound.h"
 #include "hud/hud.h"
-#include "hud/mission_draw.h"
 #include "hud/run_reads.h"
+#include "kit/draw.h"
 
 namespace zint {
 
 namespace {
-
-using MD = MissionDraw;
 constexpr Color VEIL{10, 7, 14};
 constexpr Color MORTAR{0x14, 0x10, 0x1a};
 constexpr Color BRICK_A{0x3d, 0x35, 0x4b};
@@ -49,7 +47,7 @@ double ease_out(double k) { return 1 - (1 - k) * (1 - k) * (1 - k); }
 double tw(const BitmapFont* f, std::string_view s, int size) { return f ? f->line_width(s, size) : 0; }
 
 void say(Canvas& c, const BitmapFont* f, std::string_view s, Vec2 at, int size, Color col) {
-  if (f) MD::text(c, *f, s, at, size, col, MD::DARK.alpha(col.a / 255.0));
+  if (f) kit::text(c, *f, s, at, size, col, kit::DARK.alpha(col.a / 255.0));
 }
 
 void say_centred(Canvas& c, const BitmapFont* f, std::string_view s, double cx, double base, int size, Color col) {
@@ -345,7 +343,7 @@ double Briefing::opening() const {
     return 1 - ease_in(clamp01((c - 0.18) / 0.18));
   }
   if (t < 0.25) return 0;
-  return MD::back_out(clamp01((t - 0.25) / 0.42));
+  return ease::back_out(clamp01((t - 0.25) / 0.42));
 }
 
 Rect Briefing::scroll_rect() const {
@@ -417,7 +415,7 @@ void Briefing::paint_dust(Canvas& c, Rect r, double k, double a, int specks) con
     for (int j = 0; j < specks; ++j) {
       const double vx = dir * (16 + 11 * j), vy = -(9 + 7 * j);
       const Vec2 p{std::round(corner.x + vx * k - (side == 0 ? 2 : 0)), std::round(corner.y - 2 + vy * k + 20 * k * k)};
-      c.fill_rect({p.x, p.y, 2, j == 0 ? 2.0 : 1.0}, MD::DIM.alpha(fade * a));
+      c.fill_rect({p.x, p.y, 2, j == 0 ? 2.0 : 1.0}, kit::DIM.alpha(fade * a));
     }
   }
 }
@@ -425,25 +423,25 @@ void Briefing::paint_dust(Canvas& c, Rect r, double k, double a, int specks) con
 void Briefing::paint_candle(Canvas& c, Vec2 base, double phase, double spark_at, double flame_at, bool lit,
                             double a) const {
   // A stub of wax in a gold cup on the scroll's top edge.
-  c.fill_rect({base.x - 2, base.y - 2, 5, 2}, MD::GOLD_DEEP.alpha(a));
+  c.fill_rect({base.x - 2, base.y - 2, 5, 2}, kit::GOLD_DEEP.alpha(a));
   c.fill_rect({base.x - 1, base.y - 7, 3, 5}, WAX.alpha(a));
   c.fill_rect({base.x + 1, base.y - 7, 1, 5}, WAX_SHADE.alpha(a));
-  c.fill_rect({base.x, base.y - 8, 1, 1}, MD::DARK.alpha(a));
+  c.fill_rect({base.x, base.y - 8, 1, 1}, kit::DARK.alpha(a));
   if (!lit && t >= spark_at && t < flame_at) {
     c.fill_rect({base.x, base.y - 10, 1, 2}, PALE.alpha(a));
-    c.fill_rect({base.x - 1, base.y - 11, 1, 1}, MD::GOLD_LIGHT.alpha(a));
-    c.fill_rect({base.x + 1, base.y - 12, 1, 1}, MD::GOLD_LIGHT.alpha(0.7 * a));
+    c.fill_rect({base.x - 1, base.y - 11, 1, 1}, kit::GOLD_LIGHT.alpha(a));
+    c.fill_rect({base.x + 1, base.y - 12, 1, 1}, kit::GOLD_LIGHT.alpha(0.7 * a));
   }
   if (!lit) return;
   const double tall = std::sin(9 * t + 9 * phase) > 0.3 ? 1 : 0;
-  MD::disc(c, {base.x, base.y - 11}, 4, MD::CANDLE.alpha(0.12 * a));
-  c.fill_rect({base.x - 1, base.y - 11 - tall, 3, 3 + tall}, MD::CANDLE.alpha(a));
-  c.fill_rect({base.x, base.y - 12 - tall, 1, 1}, MD::CANDLE.alpha(a));
-  c.fill_rect({base.x, base.y - 10, 1, 2}, MD::GOLD_LIGHT.alpha(a));
+  kit::disc(c, {base.x, base.y - 11}, 4, kit::CANDLE.alpha(0.12 * a));
+  c.fill_rect({base.x - 1, base.y - 11 - tall, 3, 3 + tall}, kit::CANDLE.alpha(a));
+  c.fill_rect({base.x, base.y - 12 - tall, 1, 1}, kit::CANDLE.alpha(a));
+  c.fill_rect({base.x, base.y - 10, 1, 2}, kit::GOLD_LIGHT.alpha(a));
 }
 
 void Briefing::paint_stone(Canvas& c, Rect r, double a, Stone st) const {
-  MD::octo(c, {r.x - 1, r.y - 1, r.w + 2, r.h + 2}, 2, MD::DARK.alpha(a));
+  kit::octo(c, {r.x - 1, r.y - 1, r.w + 2, r.h + 2}, 2, kit::DARK.alpha(a));
   c.fill_rect(r, MORTAR.alpha(a));
   // Two courses of 3 px along the top and bottom, 5-px blocks down the sides.
   auto course = [&](double y, double x0, double x1, int shift, bool top_lit) {
@@ -474,10 +472,10 @@ void Briefing::paint_stone(Canvas& c, Rect r, double a, Stone st) const {
     c.fill_rect(in, PANEL.alpha(a));
     if (st.open && in.h > 8) {
       const Rect f{in.x + 2, in.y + 2, in.w - 4, in.h - 4};
-      c.fill_rect({f.x + 1, f.y, f.w - 2, 1}, MD::GOLD.alpha(a));
-      c.fill_rect({f.x + 1, f.y + f.h - 1, f.w - 2, 1}, MD::GOLD_DEEP.alpha(a));
-      c.fill_rect({f.x, f.y + 1, 1, f.h - 2}, MD::GOLD.alpha(0.8 * a));
-      c.fill_rect({f.x + f.w - 1, f.y + 1, 1, f.h - 2}, MD::GOLD_DEEP.alpha(a));
+      c.fill_rect({f.x + 1, f.y, f.w - 2, 1}, kit::GOLD.alpha(a));
+      c.fill_rect({f.x + 1, f.y + f.h - 1, f.w - 2, 1}, kit::GOLD_DEEP.alpha(a));
+      c.fill_rect({f.x, f.y + 1, 1, f.h - 2}, kit::GOLD.alpha(0.8 * a));
+      c.fill_rect({f.x + f.w - 1, f.y + 1, 1, f.h - 2}, kit::GOLD_DEEP.alpha(a));
     }
   }
   const double cx = std::floor(r.x + r.w / 2);
@@ -486,10 +484,10 @@ void Briefing::paint_stone(Canvas& c, Rect r, double a, Stone st) const {
   if (!st.crests) return;
   for (double edge : {r.y + 3, r.y + r.h - 4}) {
     const Rect plate{cx - 7, edge - 6, 15, 13};
-    MD::octo(c, {plate.x - 1, plate.y - 1, plate.w + 2, plate.h + 2}, 3, MD::DARK.alpha(a));
-    MD::octo(c, plate, 3, MD::GOLD_DEEP.alpha(a));
-    MD::octo(c, {plate.x + 1, plate.y + 1, plate.w - 2, plate.h - 2}, 2, BRICK_B.alpha(a));
-    MD::glyph(c, MD::BIG_SKULL, {cx - 3, edge - 4}, MD::BONE.alpha(a));
+    kit::octo(c, {plate.x - 1, plate.y - 1, plate.w + 2, plate.h + 2}, 3, kit::DARK.alpha(a));
+    kit::octo(c, plate, 3, kit::GOLD_DEEP.alpha(a));
+    kit::octo(c, {plate.x + 1, plate.y + 1, plate.w - 2, plate.h - 2}, 2, BRICK_B.alpha(a));
+    kit::shadowed_glyph(c, kit::glyphs::BIG_SKULL, {cx - 3, edge - 4}, kit::BONE.alpha(a));
   }
 }
 
@@ -519,7 +517,7 @@ void Briefing::paint_inner(Canvas& c, double a) const {
 
   auto heading = [&](std::string_view s, double y) {
     const double w = tw(font, s, Hud::TEXT);
-    say_centred(c, font, s, cx, y + 7, Hud::TEXT, MD::GOLD.alpha(a));
+    say_centred(c, font, s, cx, y + 7, Hud::TEXT, kit::GOLD.alpha(a));
     c.fill_rect({std::floor(cx - w / 2) - 22, y + 4, 16, 1}, RULE.alpha(a));
     c.fill_rect({std::floor(cx + w / 2) + 6, y + 4, 16, 1}, RULE.alpha(a));
   };
@@ -534,9 +532,9 @@ void Briefing::paint_inner(Canvas& c, double a) const {
     const double y = top + SECTION_TOP[0] + section_dy(0);
     const std::string lv = cformat("LEVEL %d", stage_number());
     const double w = tw(font, lv, Hud::TEXT);
-    say_centred(c, font, lv, cx, y + 7, Hud::TEXT, MD::GOLD_LIGHT.alpha(a));
-    MD::glyph(c, ORNAMENT, {std::floor(cx - w / 2) - 9, y + 3}, MD::GOLD.alpha(a));
-    MD::glyph(c, ORNAMENT, {std::floor(cx + w / 2) + 6, y + 3}, MD::GOLD.alpha(a));
+    say_centred(c, font, lv, cx, y + 7, Hud::TEXT, kit::GOLD_LIGHT.alpha(a));
+    kit::shadowed_glyph(c, ORNAMENT, {std::floor(cx - w / 2) - 9, y + 3}, kit::GOLD.alpha(a));
+    kit::shadowed_glyph(c, ORNAMENT, {std::floor(cx + w / 2) + 6, y + 3}, kit::GOLD.alpha(a));
     if (!_title.empty()) {
       const double tx = std::floor(cx - _title.width() / 2.0), ty = y + 12 + std::floor((30 - _title.height()) / 2.0);
       for (std::size_t j = 0; j < _letters.size(); ++j) {
@@ -554,7 +552,7 @@ void Briefing::paint_inner(Canvas& c, double a) const {
     const double dv = y + 46;
     c.fill_rect({cx - 52, dv + 2, 44, 1}, RULE.alpha(a));
     c.fill_rect({cx + 8, dv + 2, 44, 1}, RULE.alpha(a));
-    MD::glyph(c, glyphs::PAW, {std::floor(cx) - 2, dv}, Hud::ECTO.alpha(a));
+    kit::shadowed_glyph(c, kit::glyphs::PAW, {std::floor(cx) - 2, dv}, Hud::ECTO.alpha(a));
     section_dust(0, y);
   }
 
@@ -566,7 +564,7 @@ void Briefing::paint_inner(Canvas& c, double a) const {
     const double lw = 9 + 4 + tw(font, line, Hud::TEXT);
     const double lx = std::floor(cx - lw / 2);
     if (_kills) c.texture_rect(*_kills, {lx, y + 13, 9, 9}, {.modulate = white.alpha(a)});
-    say(c, font, line, {lx + 13, y + 21}, Hud::TEXT, MD::BONE.alpha(a));
+    say(c, font, line, {lx + 13, y + 21}, Hud::TEXT, kit::BONE.alpha(a));
     const double n = static_cast<double>(_portraits.size());
     const double row_w = n * BW + std::max(0.0, n - 1) * BGAP;
     const double by = y + 28;
@@ -575,9 +573,9 @@ void Briefing::paint_inner(Canvas& c, double a) const {
       const Portrait& p = _portraits[i];
       const bool final = i + 1 == _portraits.size();
       const Rect box{std::floor(cx - row_w / 2) + static_cast<double>(i) * (BW + BGAP), by, BW, BW};
-      const Color edge = p.secret ? VIOLET : final ? MD::GOLD : MD::STONE_EDGE;
-      MD::frame(c, {box.x - 1, box.y - 1, box.w + 2, box.h + 2}, MD::DARK.alpha(a), MD::DARK.alpha(a));
-      MD::frame(c, box, edge.alpha(a), (p.secret ? VIOLET_DEEP : INSET).alpha(a));
+      const Color edge = p.secret ? VIOLET : final ? kit::GOLD : kit::STONE_EDGE;
+      kit::frame(c, {box.x - 1, box.y - 1, box.w + 2, box.h + 2}, kit::DARK.alpha(a), kit::DARK.alpha(a));
+      kit::frame(c, box, edge.alpha(a), (p.secret ? VIOLET_DEEP : INSET).alpha(a));
       const Vec2 at{box.x + 1 + (p.secret ? 0 : p.nudge), box.y + 1};
       if (!p.pic.empty()) {
         if (p.secret) {
@@ -595,15 +593,15 @@ void Briefing::paint_inner(Canvas& c, double a) const {
       }
       // The number tag over the lower edge; it pops up a pixel once landed.
       const std::string num = std::to_string(std::max(0, p.number));
-      const double nw = Px::digits_width(num) + 6;
+      const double nw = kit::digits::width(num) + 6;
       const double pop = !closing() && since >= 0.1 && since < 0.16 ? 1 : 0;
       const Rect tag{std::floor(box.x + (BW - nw) / 2), box.y + BW - 4 - pop, nw, 9};
-      MD::frame(c, tag, edge.alpha(a), MD::DARK.alpha(a));
-      Px::digits(c, num, {tag.x + 3, tag.y + 2}, (final ? MD::GOLD_LIGHT : MD::BONE).alpha(a));
+      kit::frame(c, tag, edge.alpha(a), kit::DARK.alpha(a));
+      kit::digits::draw(c, num, {tag.x + 3, tag.y + 2}, (final ? kit::GOLD_LIGHT : kit::BONE).alpha(a));
       const std::string cap = final ? "FINAL" : cformat("BOSS %d", static_cast<int>(i) + 1);
       if (small)
-        MD::text(c, *small, cap, {std::floor(box.x + (BW - tw(small, cap, 5)) / 2), box.y + BW + 12}, 5,
-                 (final ? MD::GOLD_LIGHT : MD::DIM).alpha(a), MD::DARK.alpha(a));
+        kit::text(c, *small, cap, {std::floor(box.x + (BW - tw(small, cap, 5)) / 2), box.y + BW + 12}, 5,
+                  (final ? kit::GOLD_LIGHT : kit::DIM).alpha(a), kit::DARK.alpha(a));
     }
     section_dust(1, y);
   }
@@ -613,19 +611,19 @@ void Briefing::paint_inner(Canvas& c, double a) const {
     const double y = top + SECTION_TOP[2] + section_dy(2);
     heading("STARS", y);
     const Rect in{left, y + 13, right - left, 3 + 14.0 * 3 + 3};
-    MD::frame(c, in, MD::STONE_EDGE.alpha(a), INSET.alpha(a));
+    kit::frame(c, in, kit::STONE_EDGE.alpha(a), INSET.alpha(a));
     const double since = t - (LAND + 2 * GAP + FALL);
     for (std::size_t i = 0; i < st.stars.size() && i < 3; ++i) {
       const StarDef& d = st.stars[i];
       const bool bank = run_reads::banked(game, static_cast<int>(i));
       const double ry = in.y + 3 + 14.0 * static_cast<double>(i);
       const double glow = bank && !closing() ? 1 - clamp01(since / 0.3) : 0;
-      MD::star(c, {in.x + 6, ry + 2}, 1, bank ? "gold" : "empty", {.glow = glow, .alpha = a});
+      kit::star(c, {in.x + 6, ry + 2}, 1, bank ? "gold" : "empty", {.glow = glow, .alpha = a});
       std::string s = d.name;
       if (d.kind != "level") s += cformat(" 0/%d", std::max(1, d.goal));
-      const Color col = bank ? MD::DIM.alpha(0.7 * a) : MD::BONE.alpha(a);
+      const Color col = bank ? kit::DIM.alpha(0.7 * a) : kit::BONE.alpha(a);
       say(c, font, s, {in.x + 20, ry + 10}, Hud::TEXT, col);
-      if (bank) c.fill_rect({in.x + 19, ry + 6, tw(font, s, Hud::TEXT) + 2, 1}, MD::DIM.alpha(a));
+      if (bank) c.fill_rect({in.x + 19, ry + 6, tw(font, s, Hud::TEXT) + 2, 1}, kit::DIM.alpha(a));
     }
     section_dust(2, y);
   }
@@ -635,33 +633,34 @@ void Briefing::paint_inner(Canvas& c, double a) const {
     const double y = top + SECTION_TOP[3] + section_dy(3);
     heading("REWARDS", y);
     const Rect in{left, y + 13, right - left, 3 + 13.0 * 3 + 3};
-    MD::frame(c, in, MD::STONE_EDGE.alpha(a), INSET.alpha(a));
+    kit::frame(c, in, kit::STONE_EDGE.alpha(a), INSET.alpha(a));
     auto stars_mark = [&](int n, double ry) {
-      for (int k = 0; k < n; ++k) MD::glyph(c, SMALL_STAR, {in.x + 5 + 6.0 * k, ry + 4}, MD::CANDLE.alpha(a));
+      for (int k = 0; k < n; ++k)
+        kit::shadowed_glyph(c, SMALL_STAR, {in.x + 5 + 6.0 * k, ry + 4}, kit::CANDLE.alpha(a));
     };
     auto amount = [&](int v, double ry) {
       if (v <= 0) return;
       const std::string s = cformat("+%d", v);
       const double x = in.x + in.w - 14 - tw(font, s, Hud::TEXT);
-      say(c, font, s, {x, ry + 10}, Hud::TEXT, MD::GOLD_LIGHT.alpha(a));
+      say(c, font, s, {x, ry + 10}, Hud::TEXT, kit::GOLD_LIGHT.alpha(a));
       if (_paw) c.texture_rect(*_paw, {in.x + in.w - 12, ry + 2, 9, 9}, {.modulate = white.alpha(a)});
     };
     const double r0 = in.y + 3;
-    MD::glyph(c, glyphs::CHECK, {in.x + 7, r0 + 4}, Hud::ECTO.alpha(a));
+    kit::shadowed_glyph(c, kit::glyphs::CHECK, {in.x + 7, r0 + 4}, Hud::ECTO.alpha(a));
     say(c, font, cformat("Clear %s:", st.name.empty() ? "the stage" : st.name.c_str()), {in.x + 27, r0 + 10},
-        Hud::TEXT, MD::BONE.alpha(a));
+        Hud::TEXT, kit::BONE.alpha(a));
     amount(st.clear_bonus, r0);
     const std::string unlock = unlock_text();
     if (!unlock.empty()) {
       if (st.unlock_stars <= 0)
-        MD::glyph(c, glyphs::CHECK, {in.x + 7, r0 + 17}, Hud::ECTO.alpha(a));
+        kit::shadowed_glyph(c, kit::glyphs::CHECK, {in.x + 7, r0 + 17}, Hud::ECTO.alpha(a));
       else
         stars_mark(2, r0 + 13);
-      say(c, font, unlock, {in.x + 27, r0 + 23}, Hud::TEXT, MD::BONE.alpha(a));
+      say(c, font, unlock, {in.x + 27, r0 + 23}, Hud::TEXT, kit::BONE.alpha(a));
     }
     stars_mark(3, r0 + 26);
     say(c, font, cformat("%d stars:", static_cast<int>(st.stars.size())), {in.x + 27, r0 + 36}, Hud::TEXT,
-        MD::BONE.alpha(a));
+        kit::BONE.alpha(a));
     amount(st.three_star_bonus, r0 + 26);
     section_dust(3, y);
   }

@@ -8,12 +8,11 @@
 #include "engine/ui/tween.h"
 #include "game/pixel_art.h"
 #include "game/sound.h"
-#include "hud/mission_draw.h"
+#include "kit/draw.h"
 
 namespace zint {
 
 namespace {
-using MD = MissionDraw;
 constexpr double TAU = 6.283185307179586;
 constexpr Color PALE{0xff, 0xf6, 0xdd};
 }  // namespace
@@ -58,17 +57,17 @@ void ChestReveal::paint(Canvas& c, double a) {
   if (t < 0) return;
   const double W = size().x, H = size().y;
   const double fade = clamp01((duration - t) / 0.25) * a;
-  c.fill_rect({0, 0, W, H}, MD::DARK.alpha(0.55 * std::min(t / 0.2, 1.0) * fade));
+  c.fill_rect({0, 0, W, H}, kit::DARK.alpha(0.55 * std::min(t / 0.2, 1.0) * fade));
   const Vec2 ctr{std::floor(W / 2), std::floor(H / 3)};
-  const Color glow = rare ? MD::GOLD : MD::CANDLE;
+  const Color glow = rare ? kit::GOLD : kit::CANDLE;
   double shake = 0;
   const bool open = t >= OPEN_AT;
   if (!open) {
-    MD::disc(c, ctr, 8 + 30 * t, glow.alpha(0.12 * t / OPEN_AT * fade));
+    kit::disc(c, ctr, 8 + 30 * t, glow.alpha(0.12 * t / OPEN_AT * fade));
     if (t >= 0.15) shake = static_cast<long>(std::floor(30 * t)) % 2 == 0 ? -2 : 2;
   } else {
     const double b = t - OPEN_AT;
-    if (b < 0.3) MD::disc(c, ctr, 20 + 120 * b, PALE.alpha(0.5 * (1 - b / 0.3) * fade));
+    if (b < 0.3) kit::disc(c, ctr, 20 + 120 * b, PALE.alpha(0.5 * (1 - b / 0.3) * fade));
     const double reach = std::min(160 * b, 46.0);
     for (int r = 0; r < 12; ++r) {
       const double ang = r * TAU / 12 + 0.6 * t;
@@ -76,7 +75,7 @@ void ChestReveal::paint(Canvas& c, double a) {
         c.fill_rect({std::round(ctr.x + std::cos(ang) * d), std::round(ctr.y + std::sin(ang) * d), 1, 1},
                     glow.alpha(0.5 * (1 - (d - 16) / 46) * fade));
     }
-    MD::disc(c, {ctr.x, ctr.y - 6}, 14, glow.alpha(0.15 * fade));
+    kit::disc(c, {ctr.x, ctr.y - 6}, 14, glow.alpha(0.15 * fade));
   }
   if (art) {
     const std::string name = std::string(rare ? "chest_rare" : "chest") + (open ? "_open" : "");
@@ -98,17 +97,18 @@ void ChestReveal::paint(Canvas& c, double a) {
   double y = ctr.y + 48;
   if (rare && small) {
     const double w = small->line_width("RARE", 5);
-    MD::text(c, *small, "RARE", {std::floor(ctr.x - w / 2), y}, 5, MD::GOLD_LIGHT.alpha(ta), MD::DARK.alpha(ta));
+    kit::text(c, *small, "RARE", {std::floor(ctr.x - w / 2), y}, 5, kit::GOLD_LIGHT.alpha(ta),
+              kit::DARK.alpha(ta));
     y += 8;
   }
   if (font) {
     const std::string& n = item.name;
     const double w = font->line_width(n, 18);
-    MD::text(c, *font, n, {std::floor(ctr.x - w / 2), y + 14}, 18, (rare ? MD::GOLD_LIGHT : MD::BONE).alpha(ta),
-             MD::DARK.alpha(ta), 2);
+    kit::text(c, *font, n, {std::floor(ctr.x - w / 2), y + 14}, 18,
+              (rare ? kit::GOLD_LIGHT : kit::BONE).alpha(ta), kit::DARK.alpha(ta), 2);
     const double dw = font->line_width(item.description, 9);
-    MD::text(c, *font, item.description, {std::floor(ctr.x - dw / 2), y + 30}, 9, MD::DIM.alpha(ta),
-             MD::DARK.alpha(ta));
+    kit::text(c, *font, item.description, {std::floor(ctr.x - dw / 2), y + 30}, 9, kit::DIM.alpha(ta),
+              kit::DARK.alpha(ta));
   }
 }
 

@@ -1,5 +1,4 @@
 #include "hud/hud.h"
-#include "online/dev_panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +16,9 @@
 #include "hud/arrows.h"
 #include "hud/briefing.h"
 #include "hud/chest_reveal.h"
+#include "hud/hud_widgets.h"
 #include "hud/level_screen.h"
 #include "hud/over_panel.h"
-#include "hud/hud_widgets.h"
 #include "hud/pixel_wipe.h"
 #include "hud/run_intro.h"
 #include "hud/run_reads.h"
@@ -28,6 +27,7 @@
 #include "menus/menu_backdrop.h"
 #include "menus/menu_bar.h"
 #include "menus/menu_hall.h"
+#include "online/dev_panel.h"
 
 namespace zint {
 
@@ -113,7 +113,7 @@ std::unique_ptr<Button> Hud::_main_button(std::string_view text, std::function<v
   b->font_color = b->font_color_hover = b->font_color_pressed = MAIN_TEXT;
   StyleBox face;
   face.fill = CANDLE;
-  face.lip_fill = MissionDraw::GOLD_DEEP;
+  face.lip_fill = kit::GOLD_DEEP;
   face.lip = 3;
   face.radius = 3;
   face.margin_left = face.margin_right = 22;
@@ -268,6 +268,12 @@ void Hud::build() {
   if (game.art) wipe->setup(game.art->pip_logo, LOGO_FRAMES);
   _wipe = _root->add_child(std::move(wipe));
   _flyer = _root->add_child(std::make_unique<Flyer>());
+  // Last: the words of an icon-only button draw over every screen.
+  auto tip = std::make_unique<Tooltip>();
+  tip->box.fill = kit::MORTAR;
+  tip->box.border = kit::STONE_EDGE;
+  tip->font_color = BONE;
+  _tooltip = _root->add_child(std::move(tip));
 }
 
 void Hud::build_hud() {

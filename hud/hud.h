@@ -17,9 +17,10 @@
 #include "engine/scene/signal.h"
 #include "engine/ui/containers.h"
 #include "engine/ui/control.h"
+#include "engine/ui/tooltip.h"
 #include "game/offer.h"
-#include "hud/mission_draw.h"
 #include "hud/mission_hud.h"
+#include "kit/draw.h"
 
 namespace zint {
 
@@ -44,12 +45,11 @@ class Hud : public Node {
   class Bar;
   class Slot;
   class PauseButton;
-  using Px = zint::Px;
 
-  static constexpr Color BONE = MissionDraw::BONE;
-  static constexpr Color DIM = MissionDraw::DIM;
-  static constexpr Color CANDLE = MissionDraw::CANDLE;
-  static constexpr Color ECTO{0x8f, 0xd3, 0xc7};
+  static constexpr Color BONE = kit::BONE;
+  static constexpr Color DIM = kit::DIM;
+  static constexpr Color CANDLE = kit::CANDLE;
+  static constexpr Color ECTO = kit::ECTO;
   static constexpr int TEXT = 9, HEADING = 18;
   static constexpr double SIDE_W = 44;
   static constexpr double SWIPE_TIME = 0.45;
@@ -151,6 +151,7 @@ class Hud : public Node {
   Briefing* briefing() const { return _brief; }
   ConfirmPanel* confirm_panel() const { return _confirm_panel; }
   Control* flyer() const { return _flyer; }
+  Tooltip* tooltip() const { return _tooltip; }
   bool picking() const { return _picking; }
   double level_anim() const { return _lvl_anim; }
   // Where the picked card i flies: its slot's icon place, or above the hero.
@@ -228,6 +229,7 @@ class Hud : public Node {
   std::vector<LevelUpCard> _lvl_cards;
   bool _picking = false;
   Control* _flyer = nullptr;
+  Tooltip* _tooltip = nullptr;
   double _fly_t = -1;
   int _fly_i = -1;
   Rect _fly_from;

@@ -7,12 +7,11 @@
 #include "engine/core/text.h"
 #include "engine/gfx/canvas.h"
 #include "engine/ui/tween.h"
-#include "hud/mission_draw.h"
+#include "kit/draw.h"
 
 namespace zint {
 
 namespace {
-using MD = MissionDraw;
 constexpr Color WELL{0x1a, 0x14, 0x22};
 constexpr Color PLAQUE{0x24, 0x1d, 0x2e};
 constexpr Color SKULL_AHEAD{0x5a, 0x4f, 0x66};
@@ -56,7 +55,7 @@ void Hud::KillCount::set_text(std::string_view t) {
 
 void Hud::KillCount::paint(Canvas& c, double a) {
   if (icon) fit_icon(c, *icon, {0, 1, 9, 9}, Color{255, 255, 255}.alpha(a));
-  if (font) _tc[0].draw(c, *font, _text, {11, 8}, 9, MD::BONE.alpha(a));
+  if (font) _tc[0].draw(c, *font, _text, {11, 8}, 9, kit::BONE.alpha(a));
 }
 
 // -------------------------------------------------------------- timer frame
@@ -96,26 +95,26 @@ void Hud::TimerFrame::candle(Canvas& c, double x, double y, double phase, double
   // Wax 3 x 7 with its shaded right side, a flame of five heights above it.
   c.fill_rect({x, y, 3, 7}, WAX.alpha(a));
   c.fill_rect({x + 2, y, 1, 7}, WAX_SHADE.alpha(a));
-  c.fill_rect({x - 1, y + 7, 5, 1}, MD::GOLD_DEEP.alpha(a));
+  c.fill_rect({x - 1, y + 7, 5, 1}, kit::GOLD_DEEP.alpha(a));
   const int f = flame(t, phase);
-  MD::disc(c, {x + 1, y - 3}, 4 + (f % 2), MD::CANDLE.alpha(0.12 * a));
+  kit::disc(c, {x + 1, y - 3}, 4 + (f % 2), kit::CANDLE.alpha(0.12 * a));
   const int h = 2 + f / 2;
-  c.fill_rect({x + 1, y - h, 1, 1.0 * h}, MD::CANDLE.alpha(a));
-  c.fill_rect({x + 1, y - 1, 1, 1}, MD::GOLD_LIGHT.alpha(a));
-  if (f >= 3) c.fill_rect({x + (f == 3 ? 0 : 2), y - 2, 1, 1}, MD::CANDLE.alpha(0.7 * a));
+  c.fill_rect({x + 1, y - h, 1, 1.0 * h}, kit::CANDLE.alpha(a));
+  c.fill_rect({x + 1, y - 1, 1, 1}, kit::GOLD_LIGHT.alpha(a));
+  if (f >= 3) c.fill_rect({x + (f == 3 ? 0 : 2), y - 2, 1, 1}, kit::CANDLE.alpha(0.7 * a));
   // A rising ember.
   const double e = std::fmod(t * 0.9 + phase, 1.0);
   c.fill_rect({x + 1 + std::round(std::sin(e * 9 + phase * 7)), std::round(y - h - 2 - 8 * e), 1, 1},
-              MD::GOLD_LIGHT.alpha((1 - e) * 0.8 * a));
+              kit::GOLD_LIGHT.alpha((1 - e) * 0.8 * a));
 }
 
 void Hud::TimerFrame::paint(Canvas& c, double a) {
   const double W = size().x;
   const double pw = tw(font, _text, 18) + 12.0;
   const double px = std::floor((W - pw) / 2);
-  MD::frame(c, {px, 0, pw, 24}, MD::GOLD_DEEP.alpha(a), PLAQUE.alpha(a));
-  c.fill_rect({px + 1, 1, pw - 2, 1}, MD::GOLD.alpha(a));
-  if (font) _tc[0].draw(c, *font, _text, {px + 6, 18}, 18, MD::BONE.alpha(a), MD::DARK, 2);
+  kit::frame(c, {px, 0, pw, 24}, kit::GOLD_DEEP.alpha(a), PLAQUE.alpha(a));
+  c.fill_rect({px + 1, 1, pw - 2, 1}, kit::GOLD.alpha(a));
+  if (font) _tc[0].draw(c, *font, _text, {px + 6, 18}, 18, kit::BONE.alpha(a), kit::DARK, 2);
   candle(c, px - 7, 14, 0.0, a);
   candle(c, px + pw + 4, 14, 0.37, a);
 
@@ -124,23 +123,23 @@ void Hud::TimerFrame::paint(Canvas& c, double a) {
     double total = 0;
     for (int i = 0; i < n; ++i) total += (i == n - 1 ? 7 : 5) + (i ? 2 : 0);
     const double tx = std::floor((W - total - 6) / 2);
-    if (n > 0) MD::octo(c, {tx, 24, total + 6, 13}, 2, WELL.alpha(a));
+    if (n > 0) kit::octo(c, {tx, 24, total + 6, 13}, 2, WELL.alpha(a));
     double x = tx + 3;
     for (int i = 0; i < n; ++i) {
       const bool big = i == n - 1;
       const std::string look = skull_look(i);
       Color col = SKULL_AHEAD;
-      if (look == "beaten") col = MD::CANDLE;
-      if (look == "next_red") col = MD::BLOOD;
+      if (look == "beaten") col = kit::CANDLE;
+      if (look == "next_red") col = kit::BLOOD;
       if (look == "flash") col = NEAR_WHITE;
       const double y = big ? 25 : 27;
       if (big)
-        MD::glyph(c, MD::BIG_SKULL, {x, y}, col.alpha(a));
+        kit::shadowed_glyph(c, kit::glyphs::BIG_SKULL, {x, y}, col.alpha(a));
       else
-        MD::glyph(c, MD::SKULL, {x, y}, col.alpha(a));
+        kit::shadowed_glyph(c, kit::glyphs::SKULL, {x, y}, col.alpha(a));
       if (look == "flash") {
         const double k = t - filled_at;
-        MD::ring(c, {x + (big ? 3 : 2), y + 3}, 3 + 22 * k, NEAR_WHITE.alpha((1 - k / 0.5) * a));
+        kit::ring(c, {x + (big ? 3 : 2), y + 3}, 3 + 22 * k, NEAR_WHITE.alpha((1 - k / 0.5) * a));
       }
       x += (big ? 7 : 5) + 2;
     }
@@ -150,20 +149,23 @@ void Hud::TimerFrame::paint(Canvas& c, double a) {
   const int f = (room - 1) / 10 + 1;
   const std::string line = cformat("ROOM %d/%d  FLOOR %d", room, rooms_total, f);
   const double lw = tw(small, line, 5);
-  MD::octo(c, {std::floor((W - 76) / 2), 24, 76, 22}, 2, WELL.alpha(a));
-  if (small) _tc[1].draw(c, *small, line, {std::floor((W - lw) / 2), 31}, 5, MD::DIM.alpha(a));
+  kit::octo(c, {std::floor((W - 76) / 2), 24, 76, 22}, 2, WELL.alpha(a));
+  if (small) _tc[1].draw(c, *small, line, {std::floor((W - lw) / 2), 31}, 5, kit::DIM.alpha(a));
   double x = std::floor((W - 68) / 2);
   for (int n = 10 * (f - 1) + 1; n <= 10 * f; ++n) {
     const std::string look = room_look(n);
-    const Color col = look == "done" ? MD::GOLD : look == "here_gold" ? MD::GOLD_LIGHT : look == "here_bone" ? MD::BONE
-                                                                                                          : SKULL_AHEAD;
+    const Color col = look == "done"        ? kit::GOLD
+                      : look == "here_gold" ? kit::GOLD_LIGHT
+                      : look == "here_bone" ? kit::BONE
+                                            : SKULL_AHEAD;
     if (n % 10 == 5)
-      MD::glyph(c, glyphs::CHEST5, {x, 36}, col.alpha(a));
+      kit::shadowed_glyph(c, kit::glyphs::CHEST5, {x, 36}, col.alpha(a));
     else if (n % 10 == 0)
-      MD::glyph(c, glyphs::SKULL5, {x, 36}, (look.rfind("here", 0) == 0 ? MD::BLOOD : col).alpha(a));
+      kit::shadowed_glyph(c, kit::glyphs::SKULL5, {x, 36},
+                          (look.rfind("here", 0) == 0 ? kit::BLOOD : col).alpha(a));
     else
       c.fill_rect({x + 1, 37, 3, 3}, col.alpha(a));
-    if (n % 10 != 0) c.fill_rect({x + 5, 38, 2, 1}, (n < room ? MD::GOLD : SKULL_AHEAD).alpha(a));
+    if (n % 10 != 0) c.fill_rect({x + 5, 38, 2, 1}, (n < room ? kit::GOLD : SKULL_AHEAD).alpha(a));
     x += 7;
   }
 }
@@ -181,20 +183,20 @@ void Hud::LevelCap::paint(Canvas& c, double a) {
   const double W = size().x, H = size().y;
   const double bx = point < 0 ? 0 : 2, bw = W - 2;
   const double flash = lit ? clamp01(1 - on_t / 0.45) : 0;
-  const Color edge = lit ? MD::GOLD_DEEP : MD::STONE_EDGE;
-  const Color fill = lit ? mix(MD::CANDLE, NEAR_WHITE, flash) : GREY_FILL;
-  MD::frame(c, {bx, 0, bw, H}, edge.alpha(a), fill.alpha(a));
-  if (lit) c.fill_rect({bx + 1, 1, bw - 2, 1}, MD::GOLD_LIGHT.alpha(a));
+  const Color edge = lit ? kit::GOLD_DEEP : kit::STONE_EDGE;
+  const Color fill = lit ? mix(kit::CANDLE, NEAR_WHITE, flash) : GREY_FILL;
+  kit::frame(c, {bx, 0, bw, H}, edge.alpha(a), fill.alpha(a));
+  if (lit) c.fill_rect({bx + 1, 1, bw - 2, 1}, kit::GOLD_LIGHT.alpha(a));
   // The nub on the outer side points along the bar.
   const double nx = point < 0 ? 0 : W - 2;
   c.fill_rect({point < 0 ? nx : nx, std::floor(H / 2) - 1, 2, 3}, edge.alpha(a));
   if (small) {
     const double x = bx + std::floor((bw - tw(small, text, 5)) / 2);
-    _tc[0].draw(c, *small, text, {x, 8}, 5, (lit ? CAP_TEXT : MD::DIM).alpha(a), Color{0, 0, 0, 0});
+    _tc[0].draw(c, *small, text, {x, 8}, 5, (lit ? CAP_TEXT : kit::DIM).alpha(a), Color{0, 0, 0, 0});
   }
   if (lit && on_t < 0.5) {
     const double k = on_t / 0.5;
-    MD::ring(c, {std::floor(W / 2), std::floor(H / 2)}, 8 + 18 * k, NEAR_WHITE.alpha((1 - k) * a));
+    kit::ring(c, {std::floor(W / 2), std::floor(H / 2)}, 8 + 18 * k, NEAR_WHITE.alpha((1 - k) * a));
   }
 }
 
@@ -220,14 +222,14 @@ void Hud::Bar::set_label(std::string_view l) {
 
 void Hud::Bar::paint(Canvas& c, double a) {
   const double W = size().x, H = size().y;
-  MD::frame(c, {0, 0, W, H}, MD::DARK.alpha(a), WELL.alpha(a));
+  kit::frame(c, {0, 0, W, H}, kit::DARK.alpha(a), WELL.alpha(a));
   const double inner = W - 2;
   const double fw = std::floor(inner * clamp01(_ratio));
   if (fw > 0) {
     const double pulse = energy > 0 ? energy * (0.5 + 0.5 * std::sin(28 * t)) : 0;
-    c.fill_rect({1, 1, fw, H - 2}, mix(MD::CANDLE, MD::GOLD_LIGHT, pulse).alpha(a));
-    c.fill_rect({1, 1, fw, 1}, MD::GOLD_LIGHT.alpha(a));
-    c.fill_rect({1, H - 2, fw, 1}, MD::GOLD_DEEP.alpha(a));
+    c.fill_rect({1, 1, fw, H - 2}, mix(kit::CANDLE, kit::GOLD_LIGHT, pulse).alpha(a));
+    c.fill_rect({1, 1, fw, 1}, kit::GOLD_LIGHT.alpha(a));
+    c.fill_rect({1, H - 2, fw, 1}, kit::GOLD_DEEP.alpha(a));
     if (energy > 0) {
       const double x = std::fmod(220 * t, fw + 16) - 8;
       c.push_transform();
@@ -242,13 +244,13 @@ void Hud::Bar::paint(Canvas& c, double a) {
         const double sx = 1 + std::fmod(41.7 * i + 23.3 * std::floor(u), std::max(1.0, fw));
         const double dy = (i % 2 ? -1 : 1) * (2 + 6 * life);
         const double sy = i % 2 ? dy : H - 1 + dy;
-        c.fill_rect({std::round(sx), std::round(sy), 1, 1}, MD::GOLD_LIGHT.alpha((1 - life) * energy * a));
+        c.fill_rect({std::round(sx), std::round(sy), 1, 1}, kit::GOLD_LIGHT.alpha((1 - life) * energy * a));
       }
     }
   }
   if (small && !_label.empty()) {
     const double lw = tw(small, _label, 5);
-    _tc[0].draw(c, *small, _label, {std::floor((W - lw) / 2), 7}, 5, MD::BONE.alpha(a));
+    _tc[0].draw(c, *small, _label, {std::floor((W - lw) / 2), 7}, 5, kit::BONE.alpha(a));
   }
 }
 
@@ -275,22 +277,23 @@ void Hud::Slot::paint(Canvas& c, double a) {
   const double lift = std::round(_out * _out * 8);
   const double y = -lift;
   const bool has = icon && !icon->empty();
-  MD::frame(c, {0, y, 1.0 * SIDE, 1.0 * SIDE}, (has ? MD::GOLD : MD::STONE_EDGE).alpha(a), WELL.alpha(a));
+  kit::frame(c, {0, y, 1.0 * SIDE, 1.0 * SIDE}, (has ? kit::GOLD : kit::STONE_EDGE).alpha(a), WELL.alpha(a));
   if (has) {
-    c.fill_rect({1, y + 1, SIDE - 2.0, 1}, MD::GOLD_LIGHT.alpha(0.5 * a));
+    c.fill_rect({1, y + 1, SIDE - 2.0, 1}, kit::GOLD_LIGHT.alpha(0.5 * a));
     fit_icon(c, *icon, {1, y + 1, SIDE - 2.0, SIDE - 2.0}, Color{255, 255, 255}.alpha(a));
   } else {
-    MD::glyph(c, glyphs::PLUS, {7, y + 7}, MD::STONE_EDGE.alpha(0.7 * a), false);
+    kit::glyph(c, kit::glyphs::PLUS, {7, y + 7}, kit::STONE_EDGE.alpha(0.7 * a));
   }
   if (flash > 0) {
-    MD::frame(c, {0, y, 1.0 * SIDE, 1.0 * SIDE}, Color{255, 255, 255}.alpha(flash * a), Color{255, 246, 221}.alpha(0.5 * flash * a));
+    kit::frame(c, {0, y, 1.0 * SIDE, 1.0 * SIDE}, Color{255, 255, 255}.alpha(flash * a),
+               Color{255, 246, 221}.alpha(0.5 * flash * a));
   }
   const std::string b = badge(level, weapon, max_level);
   if (!b.empty()) {
-    const double bw = Px::digits_width(b);
+    const double bw = kit::digits::width(b);
     const double bx = SIDE - bw - 2, by = y + SIDE - 7;
-    c.fill_rect({bx - 1, by - 1, bw + 2, 7}, MD::DARK.alpha(0.85 * a));
-    Px::digits(c, b, {bx, by}, (b == "E" ? MD::GOLD_LIGHT : MD::BONE).alpha(a));
+    c.fill_rect({bx - 1, by - 1, bw + 2, 7}, kit::DARK.alpha(0.85 * a));
+    kit::digits::draw(c, b, {bx, by}, (b == "E" ? kit::GOLD_LIGHT : kit::BONE).alpha(a));
   }
 }
 
@@ -304,10 +307,10 @@ Hud::PauseButton::PauseButton() {
 
 void Hud::PauseButton::paint(Canvas& c, double a) {
   const double dy = held() ? 1 : 0;
-  MD::frame(c, {0, dy, 16, 15}, MD::STONE_EDGE.alpha(a), Color{0x24, 0x1d, 0x2e}.alpha(a));
-  c.fill_rect({1, 15, 14, 1}, MD::DARK.alpha(a));
-  c.fill_rect({5, 4 + dy, 2, 7}, MD::BONE.alpha(a));
-  c.fill_rect({9, 4 + dy, 2, 7}, MD::BONE.alpha(a));
+  kit::frame(c, {0, dy, 16, 15}, kit::STONE_EDGE.alpha(a), Color{0x24, 0x1d, 0x2e}.alpha(a));
+  c.fill_rect({1, 15, 14, 1}, kit::DARK.alpha(a));
+  c.fill_rect({5, 4 + dy, 2, 7}, kit::BONE.alpha(a));
+  c.fill_rect({9, 4 + dy, 2, 7}, kit::BONE.alpha(a));
 }
 
 }  // namespace zint

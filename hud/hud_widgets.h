@@ -7,7 +7,7 @@
 #include "engine/gfx/texture.h"
 #include "engine/ui/control.h"
 #include "hud/hud.h"
-#include "hud/mission_draw.h"
+#include "kit/draw.h"
 
 namespace zint {
 
@@ -23,7 +23,7 @@ class Hud::KillCount : public Control {
   void paint(Canvas& c, double alpha) override;
 
  private:
-  TextCache _tc[2];
+  kit::TextCache _tc[2];
   std::string _text;
 };
 
@@ -54,7 +54,7 @@ class Hud::TimerFrame : public Control {
  private:
   void candle(Canvas& c, double x, double y, double phase, double a);
   std::string _text = "0:00";
-  TextCache _tc[2];
+  kit::TextCache _tc[2];
 };
 
 class Hud::LevelCap : public Control {
@@ -70,7 +70,7 @@ class Hud::LevelCap : public Control {
  protected:
   void paint(Canvas& c, double alpha) override;
  private:
-  TextCache _tc[2];
+  kit::TextCache _tc[2];
 };
 
 class Hud::Bar : public Control {
@@ -88,7 +88,7 @@ class Hud::Bar : public Control {
   void paint(Canvas& c, double alpha) override;
 
  private:
-  TextCache _tc[2];
+  kit::TextCache _tc[2];
   double _ratio = 0;
   std::string _label;
 };

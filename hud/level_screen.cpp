@@ -12,13 +12,11 @@
 #include "game/pixel_art.h"
 #include "game/sound.h"
 #include "hud/hud_widgets.h"
-#include "hud/mission_draw.h"
+#include "kit/draw.h"
 
 namespace zint {
 
 namespace {
-
-using MD = MissionDraw;
 constexpr double TAU = 6.283185307179586;
 constexpr Color SHADE{0x07, 0x05, 0x0a};
 constexpr Color CARD_FILL{0x1d, 0x17, 0x26};
@@ -75,7 +73,7 @@ double fall(double t, double start, double len, double drop) {
 }
 
 void text(Canvas& c, const BitmapFont* f, std::string_view s, Vec2 at, int size, Color col) {
-  if (f) MD::text(c, *f, s, at, size, col, SHADE.alpha(col.a / 255.0));
+  if (f) kit::text(c, *f, s, at, size, col, SHADE.alpha(col.a / 255.0));
 }
 
 void centred(Canvas& c, const BitmapFont* f, std::string_view s, double cx, double y, int size, Color col) {
@@ -315,9 +313,9 @@ void LevelScreen::paint(Canvas& c, double a) {
   const double W = size().x, H = size().y;
   const double kb = phase_k(t, 0, 0.12);
   if (kb > 0) {
-    c.fill_rect({0, 0, W, H}, MD::DARK.alpha(0.8 * kb * a));
+    c.fill_rect({0, 0, W, H}, kit::DARK.alpha(0.8 * kb * a));
     for (int i = 0; i < 6; ++i) {  // the vignette: darker bands along the edges
-      const Color v = MD::DARK.alpha(0.12 * (6 - i) / 6.0 * kb * a);
+      const Color v = kit::DARK.alpha(0.12 * (6 - i) / 6.0 * kb * a);
       c.fill_rect({0, static_cast<double>(i) * 3, W, 3}, v);
       c.fill_rect({0, H - 3.0 * (i + 1), W, 3}, v);
       c.fill_rect({static_cast<double>(i) * 3, 0, 3, H}, v);
@@ -331,8 +329,8 @@ void LevelScreen::paint(Canvas& c, double a) {
   for (const Spark& s : _sparks) {
     const double left = 1 - s.age / s.life;
     const Vec2 p{o.x + std::round(s.pos.x), o.y + std::round(s.pos.y)};
-    c.fill_rect({p.x, p.y, 1, 1}, (left > 0.6 ? PALE : MD::GOLD_LIGHT).alpha(left * a));
-    if (left > 0.75) c.fill_rect({p.x, p.y + 1, 1, 1}, MD::CANDLE.alpha(0.6 * left * a));
+    c.fill_rect({p.x, p.y, 1, 1}, (left > 0.6 ? PALE : kit::GOLD_LIGHT).alpha(left * a));
+    if (left > 0.75) c.fill_rect({p.x, p.y + 1, 1, 1}, kit::CANDLE.alpha(0.6 * left * a));
   }
 }
 
@@ -343,25 +341,25 @@ void LevelScreen::draw_title(Canvas& c, Vec2 o, double a) {
     const double dy = fall(t, 0, 0.12, 12);
     const double th = _title.empty() ? 18 : _title.height();
     const double ty = o.y + 80 + dy;
-    MD::glyph(c, CROWN, {cx - 5, ty - 8}, MD::GOLD_LIGHT.alpha(a));
+    kit::shadowed_glyph(c, CROWN, {cx - 5, ty - 8}, kit::GOLD_LIGHT.alpha(a));
     if (!_title.empty())
       c.texture(_title, {std::floor(cx - _title.width() / 2.0), ty},
                 {.modulate = Color{255, 255, 255}.alpha(a)});
     else
-      centred(c, font, "LEVEL UP!", cx, ty + 14, 18, MD::GOLD_LIGHT.alpha(a));
+      centred(c, font, "LEVEL UP!", cx, ty + 14, 18, kit::GOLD_LIGHT.alpha(a));
     const double rk = ease_out3(phase_k(t, 0.08, 0.15));
     const double rw = std::round(60 * rk), ry = ty + std::floor(th / 2);
     const double half = _title.empty() ? 40 : _title.width() / 2.0;
     if (rw > 0) {
-      c.fill_rect({cx - half - 6 - rw, ry, rw, 1}, MD::GOLD.alpha(a));
-      c.fill_rect({cx + half + 6, ry, rw, 1}, MD::GOLD.alpha(a));
+      c.fill_rect({cx - half - 6 - rw, ry, rw, 1}, kit::GOLD.alpha(a));
+      c.fill_rect({cx + half + 6, ry, rw, 1}, kit::GOLD.alpha(a));
     }
     const double landed = t - 0.12;
     if (landed >= 0 && landed < 0.25) {
       const double q = landed / 0.25;
       for (int s = -1; s <= 1; s += 2)
         c.fill_rect({std::round(cx + s * (half + 2 + 10 * q)), std::round(ty + th - 2 - 4 * q), 1, 1},
-                    MD::DIM.alpha((1 - q) * a));
+                    kit::DIM.alpha((1 - q) * a));
     }
     if (landed > 0) {
       static constexpr double PH[5] = {0, 0.5, 0.25, 0.75, 0.4};
@@ -373,10 +371,10 @@ void LevelScreen::draw_title(Canvas& c, Vec2 o, double a) {
         const double y = std::round(ty + (SY[s] < 1 && SY[s] > -1 ? SY[s] * th : SY[s]));
         c.fill_rect({x, y, 1, 1}, PALE.alpha(in * a));
         if (in > 0.6) {
-          c.fill_rect({x - 1, y, 1, 1}, MD::GOLD_LIGHT.alpha((in - 0.6) * 2 * a));
-          c.fill_rect({x + 1, y, 1, 1}, MD::GOLD_LIGHT.alpha((in - 0.6) * 2 * a));
-          c.fill_rect({x, y - 1, 1, 1}, MD::GOLD_LIGHT.alpha((in - 0.6) * 2 * a));
-          c.fill_rect({x, y + 1, 1, 1}, MD::GOLD_LIGHT.alpha((in - 0.6) * 2 * a));
+          c.fill_rect({x - 1, y, 1, 1}, kit::GOLD_LIGHT.alpha((in - 0.6) * 2 * a));
+          c.fill_rect({x + 1, y, 1, 1}, kit::GOLD_LIGHT.alpha((in - 0.6) * 2 * a));
+          c.fill_rect({x, y - 1, 1, 1}, kit::GOLD_LIGHT.alpha((in - 0.6) * 2 * a));
+          c.fill_rect({x, y + 1, 1, 1}, kit::GOLD_LIGHT.alpha((in - 0.6) * 2 * a));
         }
       }
     }
@@ -387,12 +385,14 @@ void LevelScreen::draw_title(Canvas& c, Vec2 o, double a) {
     const std::string_view s = "CHOOSE AN UPGRADE";
     const double w = tw(font, s, 9) + 1 + 20;
     const Rect plate{std::floor(cx - w / 2), py, w, 15};
-    MD::octo(c, {plate.x - 1, plate.y - 1, plate.w + 2, plate.h + 2}, 3, MD::DARK.alpha(a));
-    MD::octo(c, plate, 2, PLATE.alpha(a));
-    c.fill_rect({plate.x + 2, plate.y, plate.w - 4, 1}, MD::STONE_EDGE.alpha(a));
+    kit::octo(c, {plate.x - 1, plate.y - 1, plate.w + 2, plate.h + 2}, 3, kit::DARK.alpha(a));
+    kit::octo(c, plate, 2, PLATE.alpha(a));
+    c.fill_rect({plate.x + 2, plate.y, plate.w - 4, 1}, kit::STONE_EDGE.alpha(a));
     const double tx = std::floor(cx - (tw(font, s, 9) + 1) / 2);
-    text(c, font, s, {tx, py + 11}, 9, MD::BONE.alpha(a));
-    if (font) MD::text(c, *font, s, {tx + 1, py + 11}, 9, MD::BONE.alpha(a), Color{0, 0, 0, 0});  // struck twice: bold
+    text(c, font, s, {tx, py + 11}, 9, kit::BONE.alpha(a));
+    if (font)
+      kit::text(c, *font, s, {tx + 1, py + 11}, 9, kit::BONE.alpha(a),
+                Color{0, 0, 0, 0});  // struck twice: bold
   }
 }
 
@@ -407,22 +407,23 @@ void LevelScreen::draw_strip(Canvas& c, Vec2 o, double a) {
   double x = std::floor(o.x + (FRAME_W - total) / 2);
   for (int side = 0; side < 2; ++side) {
     const auto& list = side == 0 ? owned_w : owned_p;
-    const Color edge = side == 0 ? MD::GOLD : LAVENDER;
+    const Color edge = side == 0 ? kit::GOLD : LAVENDER;
     for (int i = 0; i < n; ++i) {
       const Rect r{x + i * (cell + gap), y, cell, cell};
       if (static_cast<std::size_t>(i) < list.size()) {
-        MD::frame(c, r, edge.alpha(ak), BOX_FILL.alpha(ak));
+        kit::frame(c, r, edge.alpha(ak), BOX_FILL.alpha(ak));
         const Texture* icon = list[static_cast<std::size_t>(i)].first;
         if (icon && !icon->empty())
           c.texture_rect(*icon, {r.x + 2, r.y + 2, 12, 12}, {.modulate = Color{255, 255, 255}.alpha(ak)});
         const std::string b = Hud::Slot::badge(list[static_cast<std::size_t>(i)].second, side == 0, max_level);
-        const double bw = Px::digits_width(b);
-        c.fill_rect({r.x + r.w - bw - 2, r.y + r.h - 7, bw + 2, 7}, MD::DARK.alpha(ak));
-        Px::digits(c, b, {r.x + r.w - bw - 1, r.y + r.h - 6}, (b == "E" ? MD::GOLD_LIGHT : MD::BONE).alpha(ak));
+        const double bw = kit::digits::width(b);
+        c.fill_rect({r.x + r.w - bw - 2, r.y + r.h - 7, bw + 2, 7}, kit::DARK.alpha(ak));
+        kit::digits::draw(c, b, {r.x + r.w - bw - 1, r.y + r.h - 6},
+                          (b == "E" ? kit::GOLD_LIGHT : kit::BONE).alpha(ak));
       } else {
-        MD::frame(c, r, MD::STONE_EDGE.alpha(0.7 * ak), BOX_FILL.alpha(0.7 * ak));
-        c.fill_rect({r.x + 7, r.y + 6, 1, 3}, MD::STONE_EDGE.alpha(ak));
-        c.fill_rect({r.x + 6, r.y + 7, 3, 1}, MD::STONE_EDGE.alpha(ak));
+        kit::frame(c, r, kit::STONE_EDGE.alpha(0.7 * ak), BOX_FILL.alpha(0.7 * ak));
+        c.fill_rect({r.x + 7, r.y + 6, 1, 3}, kit::STONE_EDGE.alpha(ak));
+        c.fill_rect({r.x + 6, r.y + 7, 3, 1}, kit::STONE_EDGE.alpha(ak));
       }
     }
     x += half + 8;
@@ -452,31 +453,31 @@ void LevelScreen::draw_card(Canvas& c, Vec2 o, int i, double a) {
   const double g = glow(i);
   const bool rec = card.recommended;
   const bool is_lit = g > 0 && picked < 0;
-  const Color border = g > 0.5 ? MD::GOLD_LIGHT : rec ? MD::GOLD : GREY;
+  const Color border = g > 0.5 ? kit::GOLD_LIGHT : rec ? kit::GOLD : GREY;
 
   if (rec && picked < 0) {
     const double p = 0.5 + 0.5 * std::sin(4 * t);
-    MD::octo(c, {x - 2, y - 2, CARD_W + 4, CARD_H + 4}, 4, MD::GOLD.alpha((0.12 + 0.12 * p) * ca));
+    kit::octo(c, {x - 2, y - 2, CARD_W + 4, CARD_H + 4}, 4, kit::GOLD.alpha((0.12 + 0.12 * p) * ca));
   }
   if (is_lit) {
     const double p = 0.75 + 0.25 * std::sin(10 * t);
-    MD::octo(c, {x - 3, y - 3, CARD_W + 6, CARD_H + 6}, 5, MD::GOLD_LIGHT.alpha(0.25 * p * g * ca));
+    kit::octo(c, {x - 3, y - 3, CARD_W + 6, CARD_H + 6}, 5, kit::GOLD_LIGHT.alpha(0.25 * p * g * ca));
   }
-  MD::octo(c, {x - 1, y - 1, CARD_W + 2, CARD_H + 3}, 4, MD::DARK.alpha(ca));
-  MD::octo(c, {x, y, CARD_W, CARD_H}, 3, border.alpha(ca));
-  MD::octo(c, {x + 1, y + 1, CARD_W - 2, CARD_H - 2}, 3, CARD_FILL.alpha(ca));
-  c.fill_rect({x + 3, y + 1, CARD_W - 6, 1}, (g > 0.5 ? PALE : MD::STONE_EDGE).alpha(0.6 * ca));
+  kit::octo(c, {x - 1, y - 1, CARD_W + 2, CARD_H + 3}, 4, kit::DARK.alpha(ca));
+  kit::octo(c, {x, y, CARD_W, CARD_H}, 3, border.alpha(ca));
+  kit::octo(c, {x + 1, y + 1, CARD_W - 2, CARD_H - 2}, 3, CARD_FILL.alpha(ca));
+  c.fill_rect({x + 3, y + 1, CARD_W - 6, 1}, (g > 0.5 ? PALE : kit::STONE_EDGE).alpha(0.6 * ca));
 
   // The art box and picture.
   const Rect box{x + 8, y + 14, CARD_W - 16, 42};
-  MD::frame(c, box, MD::STONE_EDGE.alpha(ca), BOX_FILL.alpha(ca));
+  kit::frame(c, box, kit::STONE_EDGE.alpha(ca), BOX_FILL.alpha(ca));
   const double acx = cx, acy = y + 35;
   if (rec && picked < 0) {
     for (int r = 0; r < 8; ++r) {
       const double ang = 0.6 * t + r * TAU / 8;
       for (int d = 10; d <= 20; d += 3)
         c.fill_rect({std::round(acx + std::cos(ang) * d), std::round(acy + std::sin(ang) * d * 0.8), 1, 1},
-                    MD::GOLD.alpha(0.35 * (1 - (d - 10) / 12.0) * ca));
+                    kit::GOLD.alpha(0.35 * (1 - (d - 10) / 12.0) * ca));
     }
   }
   if (const Texture* pic = art_of(i)) {
@@ -500,7 +501,7 @@ void LevelScreen::draw_card(Canvas& c, Vec2 o, int i, double a) {
       const int arm = in > 0.66 ? 2 : in > 0.25 ? 1 : 0;
       c.fill_rect({p.x, p.y, 1, 1}, PALE.alpha((0.4 + 0.6 * in) * ca));
       for (int d = 1; d <= arm; ++d) {
-        const Color col = (d == 1 ? MD::GOLD_LIGHT : MD::GOLD).alpha(ca);
+        const Color col = (d == 1 ? kit::GOLD_LIGHT : kit::GOLD).alpha(ca);
         c.fill_rect({p.x - d, p.y, 1, 1}, col);
         c.fill_rect({p.x + d, p.y, 1, 1}, col);
         c.fill_rect({p.x, p.y - d, 1, 1}, col);
@@ -515,60 +516,63 @@ void LevelScreen::draw_card(Canvas& c, Vec2 o, int i, double a) {
     const bool fresh = tag == "NEW" && (card.is_new || card.kind == CardKind::Snack);
     const double w = tw(small, tag, 5) + 1 + 10;
     const Rect tab{std::floor(cx - w / 2), y - 5, w, 11};
-    MD::octo(c, {tab.x - 1, tab.y - 1, tab.w + 2, tab.h + 2}, 2, MD::DARK.alpha(ca));
-    MD::octo(c, tab, 2, (fresh ? MD::GOLD : PLATE).alpha(ca));
+    kit::octo(c, {tab.x - 1, tab.y - 1, tab.w + 2, tab.h + 2}, 2, kit::DARK.alpha(ca));
+    kit::octo(c, tab, 2, (fresh ? kit::GOLD : PLATE).alpha(ca));
     if (fresh) {
       const double s = std::fmod(0.7 * t + 0.3 * i, 1.6) / 0.4;
       if (s < 1) c.fill_rect({std::round(tab.x + 1 + s * (tab.w - 4)), tab.y + 1, 2, tab.h - 2}, PALE.alpha(0.7 * ca));
     }
     if (small)
-      MD::text(c, *small, tag, {std::floor(cx - tw(small, tag, 5) / 2), tab.y + 8}, 5,
-               (fresh ? MD::DARK : MD::BONE).alpha(ca), Color{0, 0, 0, 0});
+      kit::text(c, *small, tag, {std::floor(cx - tw(small, tag, 5) / 2), tab.y + 8}, 5,
+                (fresh ? kit::DARK : kit::BONE).alpha(ca), Color{0, 0, 0, 0});
   }
 
   // Name, pill.
   double ny = y + 68;
   for (const std::string& line : name_lines(card.name)) {
-    centred(c, font, line, cx, ny, 9, MD::BONE.alpha(ca));
+    centred(c, font, line, cx, ny, 9, kit::BONE.alpha(ca));
     ny += 10;
   }
   const bool weapon = card.weapon(), snack = card.kind == CardKind::Snack;
   const std::string_view pill = weapon ? "WEAPON" : snack ? "SNACK" : "PASSIVE";
   const double pw = tw(small, pill, 5) + 1 + 14;
   const Rect pr{std::floor(cx - pw / 2), y + 84, pw, 10};
-  MD::octo(c, pr, 2, (weapon ? MD::GOLD_DEEP : PURPLE).alpha(ca));
-  MD::glyph(c, weapon ? GlyphRows(SWORDS) : GlyphRows(HEART), {pr.x + 2, pr.y + (weapon ? 1.0 : 2.0)},
-            (weapon ? MD::GOLD_LIGHT : snack ? PINK : LAVENDER).alpha(ca), false);
-  if (small) MD::text(c, *small, pill, {pr.x + 11, pr.y + 7}, 5, MD::BONE.alpha(ca), Color{0, 0, 0, 0});
+  kit::octo(c, pr, 2, (weapon ? kit::GOLD_DEEP : PURPLE).alpha(ca));
+  kit::glyph(c, weapon ? GlyphRows(SWORDS) : GlyphRows(HEART), {pr.x + 2, pr.y + (weapon ? 1.0 : 2.0)},
+             (weapon  ? kit::GOLD_LIGHT
+              : snack ? PINK
+                      : LAVENDER)
+                 .alpha(ca));
+  if (small) kit::text(c, *small, pill, {pr.x + 11, pr.y + 7}, 5, kit::BONE.alpha(ca), Color{0, 0, 0, 0});
 
   // Stats, clipped to their box.
   const Rect sb{x + 5, y + 98, STATS_W, CARD_H - 103};
-  MD::frame(c, sb, MD::STONE_EDGE.alpha(ca), BOX_FILL.alpha(ca));
+  kit::frame(c, sb, kit::STONE_EDGE.alpha(ca), BOX_FILL.alpha(ca));
   c.push_clip({round_px(c.transform().tx + sb.x + 1), round_px(c.transform().ty + sb.y + 1), round_px(sb.w - 2),
                round_px(sb.h - 2)});
   double ry = sb.y + 3;
   bool first = true;
   for (const StatRow& row : card.stats) {
     const std::string &key = row.icon, &label = row.label, &from = row.from, &to = row.to;
-    if (!first) c.fill_rect({sb.x + 3, ry - 2, sb.w - 6, 1}, MD::STONE_EDGE.alpha(0.6 * ca));
+    if (!first) c.fill_rect({sb.x + 3, ry - 2, sb.w - 6, 1}, kit::STONE_EDGE.alpha(0.6 * ca));
     first = false;
-    MD::glyph(c, stat_glyph(key), {sb.x + 3, ry + 1}, MD::DIM.alpha(ca));
+    kit::shadowed_glyph(c, stat_glyph(key), {sb.x + 3, ry + 1}, kit::DIM.alpha(ca));
     if (label.empty() && from.empty()) {
       const auto lines = wrap(small, to, 5, NOTE_W);
       double ly = ry + 6;
       for (const std::string& l : lines) {
-        if (small) MD::text(c, *small, l, {sb.x + LABEL_X, ly}, 5, GREEN.alpha(ca), SHADE.alpha(ca));
+        if (small) kit::text(c, *small, l, {sb.x + LABEL_X, ly}, 5, GREEN.alpha(ca), SHADE.alpha(ca));
         ly += 8;
       }
     } else {
       if (!label.empty() && small)
-        MD::text(c, *small, label, {sb.x + LABEL_X, ry + 6}, 5, MD::DIM.alpha(ca), SHADE.alpha(ca));
+        kit::text(c, *small, label, {sb.x + LABEL_X, ry + 6}, 5, kit::DIM.alpha(ca), SHADE.alpha(ca));
       // The values start under the glyph: two-digit percentages need the width.
       double vx = sb.x + VALUE_X;
       if (!from.empty()) {
-        text(c, font, from, {vx, ry + 18}, 9, MD::BONE.alpha(ca));
+        text(c, font, from, {vx, ry + 18}, 9, kit::BONE.alpha(ca));
         vx += tw(font, from, 9) + ARROW_GAP;
-        MD::glyph(c, ARROW, {vx, ry + 11}, GREEN.alpha(ca));
+        kit::shadowed_glyph(c, ARROW, {vx, ry + 11}, GREEN.alpha(ca));
         vx += ARROW_STEP;
       }
       text(c, font, to, {vx, ry + 18}, 9, GREEN.alpha(ca));
@@ -580,17 +584,19 @@ void LevelScreen::draw_card(Canvas& c, Vec2 o, int i, double a) {
   // Pale wash of the lit card, landing dust and the pick flash.
   if (is_lit) {
     const double p = 0.75 + 0.25 * std::sin(10 * t);
-    MD::octo(c, {x + 1, y + 1, CARD_W - 2, CARD_H - 2}, 3, PALE.alpha(0.06 * p * g * ca));
+    kit::octo(c, {x + 1, y + 1, CARD_W - 2, CARD_H - 2}, 3, PALE.alpha(0.06 * p * g * ca));
   }
   const double landed = t - (start + 0.14);
   if (picked < 0 && landed >= 0 && landed < 0.25) {
     const double q = landed / 0.25;
-    c.fill_rect({std::round(x - 1 - 6 * q), std::round(y + CARD_H - 2 - 4 * q), 1, 1}, MD::DIM.alpha((1 - q) * ca));
-    c.fill_rect({std::round(x + CARD_W + 6 * q), std::round(y + CARD_H - 2 - 4 * q), 1, 1}, MD::DIM.alpha((1 - q) * ca));
+    c.fill_rect({std::round(x - 1 - 6 * q), std::round(y + CARD_H - 2 - 4 * q), 1, 1},
+                kit::DIM.alpha((1 - q) * ca));
+    c.fill_rect({std::round(x + CARD_W + 6 * q), std::round(y + CARD_H - 2 - 4 * q), 1, 1},
+                kit::DIM.alpha((1 - q) * ca));
   }
   if (i == picked) {
     const double f = 1 - clamp01((t - _pick_t) / 0.2);
-    if (f > 0) MD::octo(c, {x, y, CARD_W, CARD_H}, 3, PALE.alpha(0.6 * f * ca));
+    if (f > 0) kit::octo(c, {x, y, CARD_W, CARD_H}, 3, PALE.alpha(0.6 * f * ca));
   }
 }
 

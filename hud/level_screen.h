@@ -38,7 +38,7 @@ class LevelScreen : public Control {
 
   const BitmapFont* font = nullptr;   // drawn at 9 px
   const BitmapFont* small = nullptr;  // drawn at 5 px
-  std::vector<LevelUpCard> cards;  // the first MAX_CARDS are shown
+  std::vector<LevelUpCard> cards;     // the first MAX_CARDS are shown
   std::vector<std::pair<const Texture*, int>> owned_w, owned_p;
   int slots = 6;
   int max_level = 5;  // a weapon above it shows "E"

@@ -11,14 +11,12 @@
 #include "engine/ui/tween.h"
 #include "game/game.h"
 #include "game/pixel_art.h"
-#include "hud/mission_draw.h"
 #include "hud/run_reads.h"
+#include "kit/draw.h"
 
 namespace zint {
 
 namespace {
-
-using MD = MissionDraw;
 
 constexpr Color PALE{0xff, 0xe8, 0xd8};
 constexpr Color PALE_RED{0xff, 0xa8, 0x9c};
@@ -57,11 +55,12 @@ std::optional<int> MissionHud::Tracker::list_shift() const {
   const double last = *std::max_element(earned_at.begin(), earned_at.end());
   const double since = t - last;
   if (last <= -99 || since > SHOW_FOR || since < 0) return std::nullopt;
-  return round_px(150 * (1 - MD::ease_out(since / 0.3))) + round_px(150 * MD::ease_out((since - 3.65) / 0.35));
+  return round_px(150 * (1 - ease::out_cubic(since / 0.3))) +
+         round_px(150 * ease::out_cubic((since - 3.65) / 0.35));
 }
 
 int MissionHud::Tracker::line_shift() const {
-  return round_px(-110 * (1 - MD::back_out((t - _leg_at) / 0.35)));
+  return round_px(-110 * (1 - ease::back_out((t - _leg_at) / 0.35)));
 }
 
 void MissionHud::Tracker::paint(Canvas& c, double a) {
@@ -73,11 +72,11 @@ void MissionHud::Tracker::paint(Canvas& c, double a) {
   }
   const Texture* kills_icon = g.art ? g.art->find_icon("kills") : nullptr;
   auto bar = [&](double x, double y, double share) {
-    MD::frame(c, {x - 1, y - 1, 98, 6}, MD::DARK.alpha(a), BAR_BACK.alpha(a));
+    kit::frame(c, {x - 1, y - 1, 98, 6}, kit::DARK.alpha(a), BAR_BACK.alpha(a));
     const double w = std::round(96 * clamp01(share));
     if (w > 0) {
-      c.fill_rect({x, y, w, 4}, MD::CANDLE.alpha(a));
-      c.fill_rect({x, y, w, 1}, MD::GOLD_LIGHT.alpha(a));
+      c.fill_rect({x, y, w, 4}, kit::CANDLE.alpha(a));
+      c.fill_rect({x, y, w, 1}, kit::GOLD_LIGHT.alpha(a));
     }
   };
   const Phase phase = g.phase;
@@ -89,19 +88,19 @@ void MissionHud::Tracker::paint(Canvas& c, double a) {
     if (kills_icon && !kills_icon->empty())
       c.texture(*kills_icon, {x, 0}, {.modulate = Color{255, 255, 255}.alpha(a)});
     _tc[0].draw(c, *font, cformat("Defeat %d/%d", n, goal), {x + 12, 8}, 9,
-                (n >= goal ? MD::GOLD_LIGHT : MD::BONE).alpha(a));
+                (n >= goal ? kit::GOLD_LIGHT : kit::BONE).alpha(a));
     bar(x + 12, 12, static_cast<double>(n) / goal);
   } else if (phase == Phase::Warn || phase == Phase::Boss) {
     const bool pale = phase == Phase::Warn && static_cast<long>(std::floor(8 * t)) % 2 == 0;
-    const Color col = (pale ? PALE : MD::BLOOD).alpha(a);
-    MD::glyph(c, MD::SKULL, {4, 1}, col);
+    const Color col = (pale ? PALE : kit::BLOOD).alpha(a);
+    kit::shadowed_glyph(c, kit::glyphs::SKULL, {4, 1}, col);
     _tc[0].draw(c, *font, "Defeat the boss", {14, 8}, 9, col);
   } else if (phase == Phase::Down) {
-    const double dy = std::round(-3 * (1 - MD::back_out(g.phase_t / 0.3)));
+    const double dy = std::round(-3 * (1 - ease::back_out(g.phase_t / 0.3)));
     if (kills_icon && !kills_icon->empty())
       c.texture(*kills_icon, {2, 0}, {.modulate = Color{255, 255, 255}.alpha(a)});
     _tc[0].draw(c, *font, g.final_leg() ? "Stage clear!" : "Boss defeated!", {14, 8 + dy}, 9,
-                MD::GOLD_LIGHT.alpha(a));
+                kit::GOLD_LIGHT.alpha(a));
     bar(14, 12, 1.0);
   }
 
@@ -123,10 +122,10 @@ void MissionHud::Tracker::paint(Canvas& c, double a) {
       if (k < 0.5) hop = std::round(3 * std::sin(std::numbers::pi * k / 0.5));
       glow = std::max(0.0, 1 - k / 0.4);
     }
-    MD::star(c, {x, y - hop}, 1, bank ? "gold" : now ? "pending" : "empty", {.glow = glow, .alpha = a});
+    kit::star(c, {x, y - hop}, 1, bank ? "gold" : now ? "pending" : "empty", {.glow = glow, .alpha = a});
     if (earned_at[i] > -99 && k >= 0 && k < 0.8)
-      MD::ring(c, {x + 4, y + 4}, 2 + 20 * k, MD::GOLD_LIGHT.alpha((1 - k / 0.8) * a));
-    const Color col = bank ? GREY : now ? MD::GOLD_LIGHT : MD::BONE;
+      kit::ring(c, {x + 4, y + 4}, 2 + 20 * k, kit::GOLD_LIGHT.alpha((1 - k / 0.8) * a));
+    const Color col = bank ? GREY : now ? kit::GOLD_LIGHT : kit::BONE;
     _tc[1 + i].draw(c, *font, label, {x + 13, y + 8}, 9, col.alpha(a));
     if (bank) c.fill_rect({x + 12, y + 4, 1.0 * text_w(font, label, 9) + 2, 1}, GREY.alpha(a));
   }
@@ -140,7 +139,7 @@ MissionHud::Alerts::Alerts(Game& g) : Control("Alerts"), game(g) {
 }
 
 int MissionHud::Alerts::band_left(double wt, double dur, double w) {
-  const double in_k = MD::ease_out(wt / 0.25);
+  const double in_k = ease::out_cubic(wt / 0.25);
   const double out_k = clamp01((wt - (dur - 0.4)) / 0.3);
   return round_px((out_k - (1 - in_k)) * w);
 }
@@ -154,10 +153,10 @@ void MissionHud::Alerts::paint(Canvas& c, double a) {
       const double ea = std::min({1.0, e / 0.15, (2.2 - e) / 0.3}) * a;
       const double bw = text_w(font, event_text, 9) + 24;
       const double x = std::floor((W - bw) / 2);
-      const double y = std::round(0.3 * H - 6 * (1 - MD::ease_out(e / 0.3)));
-      MD::octo(c, {x - 1, y - 1, bw + 2, 17}, 3, MD::DARK.alpha(ea));
-      MD::octo(c, {x, y, bw, 15}, 2, MD::BLOOD.alpha(ea));
-      MD::octo(c, {x + 1, y + 1, bw - 2, 12}, 2, BANNER_RED.alpha(ea));
+      const double y = std::round(0.3 * H - 6 * (1 - ease::out_cubic(e / 0.3)));
+      kit::octo(c, {x - 1, y - 1, bw + 2, 17}, 3, kit::DARK.alpha(ea));
+      kit::octo(c, {x, y, bw, 15}, 2, kit::BLOOD.alpha(ea));
+      kit::octo(c, {x + 1, y + 1, bw - 2, 12}, 2, BANNER_RED.alpha(ea));
       _tc[0].draw(c, *font, event_text, {x + 12, y + 10}, 9, PALE_RED.alpha(ea));
     }
   }
@@ -167,7 +166,7 @@ void MissionHud::Alerts::paint(Canvas& c, double a) {
   const double out_k = clamp01((wt - (dur - 0.4)) / 0.3);
   const double pulse = 0.5 + std::sin(14 * wt) / 2;
   for (int j = 0; j < 6; ++j) {
-    const Color col = MD::BLOOD.alpha((1 - out_k) * (0.25 + 0.35 * pulse) * (1 - j / 6.0) * a);
+    const Color col = kit::BLOOD.alpha((1 - out_k) * (0.25 + 0.35 * pulse) * (1 - j / 6.0) * a);
     c.fill_rect({0, 1.0 * j, W, 1}, col);
     c.fill_rect({0, H - 1 - j, W, 1}, col);
     c.fill_rect({1.0 * j, 6, 1, H - 12}, col);
@@ -177,12 +176,12 @@ void MissionHud::Alerts::paint(Canvas& c, double a) {
   if (left >= W || left <= -W) return;
   const double y0 = std::round(0.38 * H);
   c.fill_rect({left, y0, W, 34}, BAND_RED.alpha(0.92 * a));
-  c.fill_rect({left, y0, W, 1}, MD::BLOOD.alpha(a));
-  c.fill_rect({left, y0 + 33, W, 1}, MD::BLOOD.alpha(a));
+  c.fill_rect({left, y0, W, 1}, kit::BLOOD.alpha(a));
+  c.fill_rect({left, y0 + 33, W, 1}, kit::BLOOD.alpha(a));
   const int step = static_cast<int>(std::floor(20 * wt)) % 8;
   for (double x = -8; x < W + 8; x += 8) {
-    c.fill_rect({left + x + step, y0 + 3, 4, 1}, MD::BLOOD.alpha(0.8 * a));
-    c.fill_rect({left + x - step + 8, y0 + 30, 4, 1}, MD::BLOOD.alpha(0.8 * a));
+    c.fill_rect({left + x + step, y0 + 3, 4, 1}, kit::BLOOD.alpha(0.8 * a));
+    c.fill_rect({left + x - step + 8, y0 + 30, 4, 1}, kit::BLOOD.alpha(0.8 * a));
   }
   const BitmapFont* f = bold ? bold : font;
   if (!f) return;
@@ -190,9 +189,9 @@ void MissionHud::Alerts::paint(Canvas& c, double a) {
   const double tw = text_w(f, msg, 18);
   const Color col = (pulse > 0.5 ? PALE : PALE_RED).alpha(a);
   const double tx = std::floor(left + (W - tw) / 2);
-  _tc[1].draw(c, *f, msg, {tx, y0 + 9 + f->baseline() * f->scale_for(18)}, 18, col, MD::DARK, 2);
-  MD::glyph(c, MD::SKULL, {tx - 12, y0 + 14}, MD::BLOOD.alpha(a));
-  MD::glyph(c, MD::SKULL, {tx + tw + 7, y0 + 14}, MD::BLOOD.alpha(a));
+  _tc[1].draw(c, *f, msg, {tx, y0 + 9 + f->baseline() * f->scale_for(18)}, 18, col, kit::DARK, 2);
+  kit::shadowed_glyph(c, kit::glyphs::SKULL, {tx - 12, y0 + 14}, kit::BLOOD.alpha(a));
+  kit::shadowed_glyph(c, kit::glyphs::SKULL, {tx + tw + 7, y0 + 14}, kit::BLOOD.alpha(a));
 }
 
 // ----------------------------------------------------------------- boss bar
@@ -234,23 +233,24 @@ void MissionHud::BossBar::paint(Canvas& c, double a) {
     const double tw = text_w(bold, name, 9);
     const double tx = std::floor((W - tw) / 2);
     const double ty = bar_y - 6 - std::round(5 * (1 - nk));
-    _tc[0].draw(c, *bold, name, {tx, ty}, 9, MD::BONE.alpha(nk * a));
-    MD::glyph(c, MD::SKULL, {tx - 10, ty - 6}, MD::BLOOD.alpha(nk * a));
-    MD::glyph(c, MD::SKULL, {tx + tw + 4, ty - 6}, MD::BLOOD.alpha(nk * a));
+    _tc[0].draw(c, *bold, name, {tx, ty}, 9, kit::BONE.alpha(nk * a));
+    kit::shadowed_glyph(c, kit::glyphs::SKULL, {tx - 10, ty - 6}, kit::BLOOD.alpha(nk * a));
+    kit::shadowed_glyph(c, kit::glyphs::SKULL, {tx + tw + 4, ty - 6}, kit::BLOOD.alpha(nk * a));
   }
   const double bw = std::max(4.0, 2 * std::round((W - 8) * ek / 2));
   const double bx = std::floor((W - bw) / 2);
   const Rect outer{bx, bar_y, bw, 10};
-  MD::frame(c, outer, (run_reads::boss_rage(*g.bosses) ? ICE : MD::DARK).alpha(a), BAR_BACK.alpha(a));
+  kit::frame(c, outer, (run_reads::boss_rage(*g.bosses) ? ICE : kit::DARK).alpha(a), BAR_BACK.alpha(a));
   const double inner = bw - 2;
   const double fill = std::round(inner * clamp01(h)), ch = std::round(inner * clamp01(chip));
   if (ch > fill) c.fill_rect({bx + 1 + fill, bar_y + 1, ch - fill, 8}, CHIP_PALE.alpha(a));
   if (fill > 0) {
-    c.fill_rect({bx + 1, bar_y + 1, fill, 8}, MD::BLOOD.alpha(a));
+    c.fill_rect({bx + 1, bar_y + 1, fill, 8}, kit::BLOOD.alpha(a));
     c.fill_rect({bx + 1, bar_y + 1, fill, 2}, Color{0xf0, 0x7a, 0x6a}.alpha(a));
     c.fill_rect({bx + 1, bar_y + 7, fill, 2}, Color{0x9a, 0x30, 0x30}.alpha(a));
   }
-  if (run_reads::boss_rage(*g.bosses)) MD::frame(c, {bx - 1, bar_y - 1, bw + 2, 12}, ICE.alpha(a), Color{0, 0, 0, 0});
+  if (run_reads::boss_rage(*g.bosses))
+    kit::frame(c, {bx - 1, bar_y - 1, bw + 2, 12}, ICE.alpha(a), Color{0, 0, 0, 0});
 }
 
 // ----------------------------------------------------------------- star row
@@ -282,30 +282,30 @@ void MissionHud::StarRow::paint(Canvas& c, double a) {
       if (t >= 0.9) glow = 1 - clamp01((t - 0.9) / 0.5);
     }
     const Vec2 at{cx - 9 + dx, 2 - hop};
-    MD::star(c, at, 2, kind, {.glow = glow, .crack = crack, .alpha = a});
+    kit::star(c, at, 2, kind, {.glow = glow, .crack = crack, .alpha = a});
     const Vec2 mid{cx, 11};
     if (s.anim == "crack" && t >= 1.3 && t < 2.0) {
       const double k = (t - 1.3) / 0.7;
       static constexpr double AB[4][2] = {{-6, -14}, {2, 10}, {-2, -4}, {5, 16}};
       for (const auto& ab : AB)
         c.fill_rect({std::round(cx + ab[0] + ab[1] * k), std::round(2 + 8 + 40 * k * k), 2, 2},
-                    MD::CANDLE.alpha((1 - k) * a));
+                    kit::CANDLE.alpha((1 - k) * a));
     }
     if (s.anim == "fill" && t >= 0.9) {
       const double u = t - 0.9;
-      if (u < 0.7) MD::ring(c, mid, 6 + 40 * u, MD::GOLD_LIGHT.alpha((1 - u / 0.7) * a));
+      if (u < 0.7) kit::ring(c, mid, 6 + 40 * u, kit::GOLD_LIGHT.alpha((1 - u / 0.7) * a));
       if (u < 0.9)
         for (int j = 0; j < 8; ++j) {
           const double ang = j * 2 * std::numbers::pi / 8 + 0.3, d = 8 + 30 * u;
           c.fill_rect({std::round(mid.x + std::cos(ang) * d), std::round(mid.y + std::sin(ang) * d), 1, 1},
-                      MD::GOLD_LIGHT.alpha((1 - u / 0.9) * a));
+                      kit::GOLD_LIGHT.alpha((1 - u / 0.9) * a));
         }
     }
     if (small && !s.cap.empty()) {
-      const Color col = s.anim == "crack" ? MD::DIM.alpha(0.6) : kind == "gold" ? MD::GOLD_LIGHT : GREY;
+      const Color col = s.anim == "crack" ? kit::DIM.alpha(0.6) : kind == "gold" ? kit::GOLD_LIGHT : GREY;
       const double tw = small->line_width(s.cap, 5);
-      MD::text(c, *small, s.cap, {std::floor(cx - tw / 2), 2 + 30 + 5}, 5, col.alpha(col.a / 255.0 * a),
-               MD::DARK.alpha(a));
+      kit::text(c, *small, s.cap, {std::floor(cx - tw / 2), 2 + 30 + 5}, 5, col.alpha(col.a / 255.0 * a),
+                kit::DARK.alpha(a));
     }
   }
 }
@@ -319,20 +319,20 @@ MissionHud::Unlocked::Unlocked() : Control("Unlocked") {
 
 int MissionHud::Unlocked::ribbon_width() const {
   if (t < at) return 0;
-  return round_px(150 * MD::back_out((t - at) / 0.3));
+  return round_px(150 * ease::back_out((t - at) / 0.3));
 }
 
 void MissionHud::Unlocked::paint(Canvas& c, double a) {
   const int w = ribbon_width();
   if (w <= 6) return;
   const double x = std::floor((size().x - w) / 2);
-  MD::octo(c, {x, 0, 1.0 * w, 16}, 3, MD::GOLD_DEEP.alpha(a));
-  MD::octo(c, {x, 0, 1.0 * w, 14}, 3, MD::CANDLE.alpha(a));
-  c.fill_rect({x + 3, 1, w - 6.0, 1}, MD::GOLD_LIGHT.alpha(a));
-  if (bold && MD::back_out((t - at) / 0.3) > 0.9) {
+  kit::octo(c, {x, 0, 1.0 * w, 16}, 3, kit::GOLD_DEEP.alpha(a));
+  kit::octo(c, {x, 0, 1.0 * w, 14}, 3, kit::CANDLE.alpha(a));
+  c.fill_rect({x + 3, 1, w - 6.0, 1}, kit::GOLD_LIGHT.alpha(a));
+  if (bold && ease::back_out((t - at) / 0.3) > 0.9) {
     const double tw = bold->line_width(label, 9);
-    MD::text(c, *bold, label, {std::floor((size().x - tw) / 2), 10}, 9, Color{0x2a, 0x1a, 0x05}.alpha(a),
-             Color{0, 0, 0, 0});
+    kit::text(c, *bold, label, {std::floor((size().x - tw) / 2), 10}, 9, Color{0x2a, 0x1a, 0x05}.alpha(a),
+              Color{0, 0, 0, 0});
   }
 }
 

@@ -10,7 +10,7 @@
 
 #include "engine/gfx/bitmap_font.h"
 #include "engine/ui/control.h"
-#include "hud/mission_draw.h"
+#include "kit/draw.h"
 
 namespace zint {
 
@@ -38,7 +38,7 @@ class MissionHud {
    private:
     int _last_leg = -1;
     double _leg_at = -9;
-    TextCache _tc[4];
+    kit::TextCache _tc[4];
   };
 
   class Alerts : public Control {
@@ -57,7 +57,7 @@ class MissionHud {
     void paint(Canvas& c, double alpha) override;
 
    private:
-    TextCache _tc[2];
+    kit::TextCache _tc[2];
   };
 
   class BossBar : public Control {
@@ -76,7 +76,7 @@ class MissionHud {
     void paint(Canvas& c, double alpha) override;
 
    private:
-    TextCache _tc[1];
+    kit::TextCache _tc[1];
   };
 
   // One star of the row: its kind ("gold", "pending", "empty"), caption and

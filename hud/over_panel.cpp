@@ -10,14 +10,12 @@
 #include "game/game.h"
 #include "game/pixel_art.h"
 #include "game/sound.h"
-#include "hud/mission_draw.h"
 #include "hud/run_reads.h"
+#include "kit/draw.h"
 
 namespace zint {
 
 namespace {
-
-using MD = MissionDraw;
 constexpr Color PANEL_FILL{0x17, 0x12, 0x1e};
 constexpr Color PANEL_STONE{0x23, 0x1d, 0x2a};
 constexpr Color NIGHT{0x18, 0x1c, 0x2e};
@@ -30,7 +28,7 @@ constexpr Color PALE{0xff, 0xf6, 0xdd};
 double tw(const BitmapFont* f, std::string_view s, int size) { return f ? f->line_width(s, size) : 0; }
 
 void shadowed(Canvas& c, const BitmapFont* f, std::string_view s, Vec2 at, int size, Color col) {
-  if (f) MD::text(c, *f, s, at, size, col, MD::DARK.alpha(col.a / 255.0), size >= 18 ? 2 : 1);
+  if (f) kit::text(c, *f, s, at, size, col, kit::DARK.alpha(col.a / 255.0), size >= 18 ? 2 : 1);
 }
 
 void fit_icon(Canvas& c, const Texture* icon, Rect r, double a) {
@@ -60,8 +58,8 @@ void StatColumn::paint(Canvas& c, double a) {
   const double cw = tw(small, caption, 5) + 1;
   const double x = std::floor((W - (9 + 3 + cw)) / 2);
   fit_icon(c, icon, {x, 0, 9, 9}, a);
-  if (small) MD::text(c, *small, caption, {x + 12, 7}, 5, MD::DIM.alpha(a), MD::DARK.alpha(a));
-  shadowed(c, font, value, {std::floor((W - tw(font, value, 18)) / 2), 28}, 18, MD::BONE.alpha(a));
+  if (small) kit::text(c, *small, caption, {x + 12, 7}, 5, kit::DIM.alpha(a), kit::DARK.alpha(a));
+  shadowed(c, font, value, {std::floor((W - tw(font, value, 18)) / 2), 28}, 18, kit::BONE.alpha(a));
 }
 
 DawnTitle::DawnTitle(const BitmapFont* f) : Control("DawnTitle"), font(f) {
@@ -73,12 +71,12 @@ void DawnTitle::paint(Canvas& c, double a) {
   const std::string_view s = "STAGE CLEAR!";
   const double w = tw(font, s, 18);
   const double x = std::floor((size().x - w) / 2);
-  shadowed(c, font, s, {x, 17}, 18, MD::GOLD_LIGHT.alpha(a));
+  shadowed(c, font, s, {x, 17}, 18, kit::GOLD_LIGHT.alpha(a));
   for (int side = 0; side < 2; ++side) {
     const double k = 0.5 + 0.5 * std::sin(3 * t + side * 1.7);
     const double sx = side == 0 ? x - 9 : x + w + 6, sy = 8;
-    c.fill_rect({sx, sy - 2, 1, 5}, MD::GOLD_LIGHT.alpha((0.4 + 0.6 * k) * a));
-    c.fill_rect({sx - 2, sy, 5, 1}, MD::GOLD_LIGHT.alpha((0.4 + 0.6 * k) * a));
+    c.fill_rect({sx, sy - 2, 1, 5}, kit::GOLD_LIGHT.alpha((0.4 + 0.6 * k) * a));
+    c.fill_rect({sx - 2, sy, 5, 1}, kit::GOLD_LIGHT.alpha((0.4 + 0.6 * k) * a));
     c.fill_rect({sx, sy, 1, 1}, PALE.alpha(a));
   }
 }
@@ -95,9 +93,9 @@ void PawDivider::paint(Canvas& c, double a) {
   c.fill_rect({mid - gap / 2 - line_w, 3, line_w, 1}, TEAL.alpha(a));
   c.fill_rect({mid + gap / 2, 3, line_w, 1}, TEAL.alpha(a));
   if (sun)
-    MD::glyph(c, glyphs::SUN, {mid - 3, 0}, MD::GOLD_LIGHT.alpha(a));
+    kit::shadowed_glyph(c, kit::glyphs::SUN, {mid - 3, 0}, kit::GOLD_LIGHT.alpha(a));
   else
-    MD::glyph(c, glyphs::PAW, {mid - 2, 1}, Hud::ECTO.alpha(a));
+    kit::shadowed_glyph(c, kit::glyphs::PAW, {mid - 2, 1}, Hud::ECTO.alpha(a));
 }
 
 ReachedLevel::ReachedLevel(const BitmapFont* f, const BitmapFont* s, const Texture* i)
@@ -113,9 +111,9 @@ void ReachedLevel::paint(Canvas& c, double a) {
   double x = std::floor((size().x - w) / 2);
   fit_icon(c, icon, {x, 6, 9, 9}, a);
   x += 13;
-  if (small) MD::text(c, *small, cap, {x, 13}, 5, MD::DIM.alpha(a), MD::DARK.alpha(a));
+  if (small) kit::text(c, *small, cap, {x, 13}, 5, kit::DIM.alpha(a), kit::DARK.alpha(a));
   x += tw(small, cap, 5) + 5;
-  shadowed(c, font, lv, {x, 17}, 18, MD::CANDLE.alpha(a));
+  shadowed(c, font, lv, {x, 17}, 18, kit::CANDLE.alpha(a));
 }
 
 OverArt::OverArt(const BitmapFont* f) : Control("OverArt"), font(f) {
@@ -141,14 +139,14 @@ void OverArt::paint(Canvas& c, double a) {
     const double x = std::round(mid + TX[i] * W), y = TY[i];
     c.fill_rect({x, y, 1, 1}, PALE.alpha(k * a));
     if (k > 0.7) {
-      c.fill_rect({x - 1, y, 1, 1}, MD::GOLD_LIGHT.alpha((k - 0.7) * 3 * a));
-      c.fill_rect({x + 1, y, 1, 1}, MD::GOLD_LIGHT.alpha((k - 0.7) * 3 * a));
+      c.fill_rect({x - 1, y, 1, 1}, kit::GOLD_LIGHT.alpha((k - 0.7) * 3 * a));
+      c.fill_rect({x + 1, y, 1, 1}, kit::GOLD_LIGHT.alpha((k - 0.7) * 3 * a));
     }
   }
-  MD::octo(c, {mid - 46, H - 16, 92, 12}, 5, MOUND.alpha(a));
-  MD::octo(c, {mid - 30, H - 20, 60, 10}, 4, MOUND.alpha(a));
+  kit::octo(c, {mid - 46, H - 16, 92, 12}, 5, MOUND.alpha(a));
+  kit::octo(c, {mid - 30, H - 20, 60, 10}, 4, MOUND.alpha(a));
   for (int i = 0; i < 3; ++i)
-    MD::disc(c, {mid - 40 + 40.0 * i, H - 12 - (i % 2) * 2}, 3, NIGHT_M.alpha(0.5 * a));
+    kit::disc(c, {mid - 40 + 40.0 * i, H - 12 - (i % 2) * 2}, 3, NIGHT_M.alpha(0.5 * a));
   double top = H - 8;
   if (sleep && !sleep->empty()) {
     top = H - 8 - 2.0 * sleep->height();
@@ -162,7 +160,7 @@ void OverArt::paint(Canvas& c, double a) {
     const double za = k < 0.25 ? k / 0.25 : 1 - (k - 0.25) / 0.75;
     const Vec2 rest{mid + 14 + 5.0 * i, top + 4 - 7.0 * i};
     const Vec2 at{std::round(rest.x + 4 * k), std::round(rest.y - 13 * k + 6)};
-    MD::text(c, *font, "z", at, 9, MD::BONE.alpha(za * a), MD::DARK.alpha(za * a));
+    kit::text(c, *font, "z", at, 9, kit::BONE.alpha(za * a), kit::DARK.alpha(za * a));
   }
 }
 
@@ -176,7 +174,7 @@ OverPanel::OverPanel(Hud& h) : Control("OverPanel"), hud(h) {
   _column->separation = 4;
   _column->fill_across = true;
   art = _column->add_child(std::make_unique<OverArt>(&hud.font));
-  title = _column->add_child(hud._label("PIP GOT TIRED", Hud::HEADING, &hud.font, MD::BONE));
+  title = _column->add_child(hud._label("PIP GOT TIRED", Hud::HEADING, &hud.font, kit::BONE));
   title->wrap = true;
   dawn = _column->add_child(std::make_unique<DawnTitle>(&hud.font));
   divider = _column->add_child(std::make_unique<PawDivider>());
@@ -203,9 +201,9 @@ OverPanel::OverPanel(Hud& h) : Control("OverPanel"), hud(h) {
   paw_icon->texture = icon("paw");
   paw_icon->custom_min_size = {9, 9};
   paws->add_child(std::move(paw_icon));
-  paw_label = paws->add_child(hud._label("+0 PAW COINS", Hud::TEXT, &hud.font, MD::GOLD_LIGHT));
+  paw_label = paws->add_child(hud._label("+0 PAW COINS", Hud::TEXT, &hud.font, kit::GOLD_LIGHT));
   paw_row = paws;
-  bonus = _column->add_child(hud._label("+0 CLEAR BONUS", Hud::TEXT, &hud.font, MD::GOLD_LIGHT));
+  bonus = _column->add_child(hud._label("+0 CLEAR BONUS", Hud::TEXT, &hud.font, kit::GOLD_LIGHT));
   // The sound toggles of the settings panel; they redraw from Sound every frame.
   auto sound = std::make_unique<SoundToggles>();
   sound->font = &hud.font;
@@ -228,10 +226,10 @@ void OverPanel::place_children() {
 void OverPanel::paint(Canvas& c, double a) {
   const Rect col = _column->rect();
   const Rect box{col.x - 10, col.y - 10, col.w + 20, col.h + 20};
-  MD::octo(c, {box.x - 1, box.y - 1, box.w + 2, box.h + 3}, 4, MD::DARK.alpha(a));
-  MD::octo(c, box, 3, MD::GOLD_DEEP.alpha(a));
+  kit::octo(c, {box.x - 1, box.y - 1, box.w + 2, box.h + 3}, 4, kit::DARK.alpha(a));
+  kit::octo(c, box, 3, kit::GOLD_DEEP.alpha(a));
   const Rect inner{box.x + 1, box.y + 1, box.w - 2, box.h - 2};
-  MD::octo(c, inner, 3, (won ? NIGHT : PANEL_FILL).alpha(a));
+  kit::octo(c, inner, 3, (won ? NIGHT : PANEL_FILL).alpha(a));
   if (won && hud.game.art && !hud.game.art->win_bg.empty()) {
     const Texture& bg = hud.game.art->win_bg;
     c.push_clip({round_px(c.transform().tx + inner.x), round_px(c.transform().ty + inner.y), round_px(inner.w),
@@ -243,13 +241,13 @@ void OverPanel::paint(Canvas& c, double a) {
     // Courses of stone behind the art, fading into the panel.
     for (int r = 0; r < 6; ++r) {
       const double y = inner.y + 2 + 13.0 * r;
-      c.fill_rect({inner.x + 3, y + 12, inner.w - 6, 1}, MD::DARK.alpha(0.25 * a));
+      c.fill_rect({inner.x + 3, y + 12, inner.w - 6, 1}, kit::DARK.alpha(0.25 * a));
       for (double x = inner.x + 3 + (r % 2) * 14; x < inner.x + inner.w - 6; x += 28)
-        c.fill_rect({x, y, 1, 12}, MD::DARK.alpha(0.2 * a));
+        c.fill_rect({x, y, 1, 12}, kit::DARK.alpha(0.2 * a));
       c.fill_rect({inner.x + 3, y, inner.w - 6, 12}, PANEL_STONE.alpha(0.35 * (1 - r / 6.0) * a));
     }
   }
-  c.fill_rect({box.x + 4, box.y + 1, box.w - 8, 1}, MD::GOLD.alpha(0.6 * a));
+  c.fill_rect({box.x + 4, box.y + 1, box.w - 8, 1}, kit::GOLD.alpha(0.6 * a));
 }
 
 std::string OverPanel::lose_note(int paws, int stars) {
@@ -383,11 +381,11 @@ void OverPanel::step(double t) {
 
 ConfirmPanel::ConfirmPanel(Hud& h) : Control("ConfirmPanel"), hud(h) {
   mouse_filter = MouseFilter::Ignore;
-  _cross = Hud::_glyph(glyphs::CROSS, Color{0xc9, 0xbc, 0xd8});
-  _check = Hud::_glyph(glyphs::CHECK, Color{0x2a, 0x1a, 0x05});
+  _cross = Hud::_glyph(kit::glyphs::CROSS, Color{0xc9, 0xbc, 0xd8});
+  _check = Hud::_glyph(kit::glyphs::CHECK, Color{0x2a, 0x1a, 0x05});
   _column = add_child(std::make_unique<VBox>());
   _column->separation = 8;
-  _column->add_child(hud._label("LEAVE THIS RUN?", Hud::TEXT, &hud.font, MD::BONE));
+  _column->add_child(hud._label("LEAVE THIS RUN?", Hud::TEXT, &hud.font, kit::BONE));
   note = _column->add_child(hud._sub("Nothing found yet."));
   note->custom_min_size.x = 0;  // the panel is narrower than a sub-label's usual width
   auto* row = _column->add_child(std::make_unique<HBox>());
@@ -396,10 +394,12 @@ ConfirmPanel::ConfirmPanel(Hud& h) : Control("ConfirmPanel"), hud(h) {
   stay_b->focusable = true;
   stay_b->focus_color = Hud::ECTO;
   stay_b->icon = &_cross;
+  stay_b->tooltip = "Keep playing";
   stay_b->expand = 1;
   stay = row->add_child(std::move(stay_b));
   auto leave_b = hud._main_button("", [this] { hud._go_menu(); });
   leave_b->icon = &_check;
+  leave_b->tooltip = "Leave";
   leave_b->expand = 1;
   leave = row->add_child(std::move(leave_b));
 }
@@ -413,10 +413,10 @@ void ConfirmPanel::place_children() {
 void ConfirmPanel::paint(Canvas& c, double a) {
   const Rect col = _column->rect();
   const Rect box{col.x - 10, col.y - 10, col.w + 20, col.h + 20};
-  MD::octo(c, {box.x - 1, box.y - 1, box.w + 2, box.h + 3}, 4, MD::DARK.alpha(a));
-  MD::octo(c, box, 3, MD::GOLD_DEEP.alpha(a));
-  MD::octo(c, {box.x + 1, box.y + 1, box.w - 2, box.h - 2}, 3, PANEL_FILL.alpha(a));
-  c.fill_rect({box.x + 4, box.y + 1, box.w - 8, 1}, MD::GOLD.alpha(0.6 * a));
+  kit::octo(c, {box.x - 1, box.y - 1, box.w + 2, box.h + 3}, 4, kit::DARK.alpha(a));
+  kit::octo(c, box, 3, kit::GOLD_DEEP.alpha(a));
+  kit::octo(c, {box.x + 1, box.y + 1, box.w - 2, box.h - 2}, 3, PANEL_FILL.alpha(a));
+  c.fill_rect({box.x + 4, box.y + 1, box.w - 8, 1}, kit::GOLD.alpha(0.6 * a));
 }
 
 }  // namespace zint

@@ -9,7 +9,7 @@
 #include "engine/ui/tween.h"
 #include "game/game.h"
 #include "game/sound.h"
-#include "hud/mission_draw.h"
+#include "kit/draw.h"
 
 namespace zint {
 
@@ -36,7 +36,7 @@ void RunIntro::play() {
 int RunIntro::hud_drop() const {
   if (!busy()) return 0;
   const double k = clamp01((t - 0.45) / 0.25);
-  return round_px(-(1.0 - MissionDraw::back_out(k)) * drop_height);
+  return round_px(-(1.0 - ease::back_out(k)) * drop_height);
 }
 
 void RunIntro::process(double dt) {
@@ -59,7 +59,7 @@ void RunIntro::paint(Canvas& c, double a) {
   const Vec2 P{static_cast<double>(round_px(hp.x)), static_cast<double>(round_px(hp.y)) - 2};
 
   // 1. The iris: the veil outside a growing circle about the hero.
-  const double k = MissionDraw::ease_out(clamp01((t - 0.1) / 0.5));
+  const double k = ease::out_cubic(clamp01((t - 0.1) / 0.5));
   const double R = 340 * k;
   const double veil = 0.72 * (1 - clamp01((t - 0.5) / 0.2));
   if (veil > 0) {
@@ -77,7 +77,7 @@ void RunIntro::paint(Canvas& c, double a) {
     }
   }
   // 2. Its ring.
-  if (t >= 0.1 && k < 1) MissionDraw::ring(c, P, R, MissionDraw::GOLD_LIGHT.alpha((1 - k) * a));
+  if (t >= 0.1 && k < 1) kit::ring(c, P, R, kit::GOLD_LIGHT.alpha((1 - k) * a));
 
   // 3. Debris from the middle of the screen.
   if (t < 0.5) {

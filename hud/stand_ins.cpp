@@ -10,15 +10,13 @@
 #include "game/pixel_art.h"
 #include "game/sound.h"
 #include "hud/hud.h"
-#include "hud/mission_draw.h"
 #include "hud/pixel_wipe.h"
 #include "hud/run_reads.h"
+#include "kit/draw.h"
 
 namespace zint {
 
 namespace {
-
-using MD = MissionDraw;
 constexpr Color PANEL_FILL{0x17, 0x12, 0x1e};
 constexpr Color BACKDROP{0x12, 0x0e, 0x18};
 
@@ -47,8 +45,8 @@ class HomeGround : public Control {
 }  // namespace
 
 void PanelBox::paint(Canvas& c, double a) {
-  MD::octo(c, {0, 0, size().x, size().y}, 3, MD::GOLD_DEEP.alpha(a));
-  MD::octo(c, {1, 1, size().x - 2, size().y - 2}, 3, PANEL_FILL.alpha(a));
+  kit::octo(c, {0, 0, size().x, size().y}, 3, kit::GOLD_DEEP.alpha(a));
+  kit::octo(c, {1, 1, size().x - 2, size().y - 2}, 3, PANEL_FILL.alpha(a));
 }
 
 
@@ -73,10 +71,10 @@ void HudStandIns::build_home(Control& root) {
   v->anchor_top = v->anchor_bottom = 0.62;
   v->separation = 8;
   v->fill_across = false;
-  home_stage = v->add_child(_hud._label("Level 1", Hud::TEXT, &_hud.font, MD::BONE));
+  home_stage = v->add_child(_hud._label("Level 1", Hud::TEXT, &_hud.font, kit::BONE));
   home_stage->custom_min_size.x = 200;
   home_start = v->add_child(_hud._main_button("START", [this] { _hud.home_start(); }));
-  v->add_child(_hud._label("TAP START OR PRESS ENTER", 5, &_hud._small, MD::DIM))->custom_min_size.x = 200;
+  v->add_child(_hud._label("TAP START OR PRESS ENTER", 5, &_hud._small, kit::DIM))->custom_min_size.x = 200;
 }
 
 

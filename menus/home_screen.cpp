@@ -260,10 +260,10 @@ void HomeScreen::paint_face(Canvas& c, int dy, double a) {
 
 void HomeScreen::paint_plaque(Canvas& c, int dy, double a) {
   const Rect r{_plaque.x, _plaque.y + dy, _plaque.w, _plaque.h};
-  MissionDraw::octo(c, {r.x - 1, r.y - 1, r.w + 2, r.h + 4}, 4, DARK.alpha(a));
-  MissionDraw::octo(c, {r.x, r.y, r.w, r.h + 2}, 3, STONE_DEEP.alpha(a));
-  MissionDraw::octo(c, r, 3, STONE_L.alpha(a));
-  MissionDraw::octo(c, {r.x + 2, r.y + 2, r.w - 4, r.h - 4}, 2, STONE_D.alpha(a));
+  kit::octo(c, {r.x - 1, r.y - 1, r.w + 2, r.h + 4}, 4, DARK.alpha(a));
+  kit::octo(c, {r.x, r.y, r.w, r.h + 2}, 3, STONE_DEEP.alpha(a));
+  kit::octo(c, r, 3, STONE_L.alpha(a));
+  kit::octo(c, {r.x + 2, r.y + 2, r.w - 4, r.h - 4}, 2, STONE_D.alpha(a));
   c.fill_rect({r.x + 3, r.y, r.w - 6, 1}, STONE_PALE.alpha(a));
   c.fill_rect({r.x, r.y + 3, 1, r.h - 6}, STONE_PALE.alpha(a * 0.7));
   // Rivets in the corners.
@@ -288,7 +288,7 @@ void HomeScreen::paint_plaque(Canvas& c, int dy, double a) {
     for (const double px : {_face.x + 11, _face.x + _face.w - 11 - 11}) {
       const Vec2 p{px, r.y - 4 - up};
       glyph(c, PAW, {p.x + 2, p.y + 1}, DARK.alpha(a));
-      MissionDraw::octo(c, {p.x, p.y, 11, 7}, 2, CREAM.alpha(a));
+      kit::octo(c, {p.x, p.y, 11, 7}, 2, CREAM.alpha(a));
       c.fill_rect({p.x + 3, p.y + 6, 1, 1}, Color{0xd6, 0xc0, 0xae}.alpha(a));
       c.fill_rect({p.x + 7, p.y + 6, 1, 1}, Color{0xd6, 0xc0, 0xae}.alpha(a));
       c.fill_rect({p.x + 1, p.y, 9, 1}, WHITE.alpha(a));
@@ -403,9 +403,9 @@ void HomeScreen::paint_card(Canvas& c, double a) {
   const double aw = away(_entry, CUE_CARD);
   const int low = round_px(aw * (size().y - _card.y + 20));
   const Rect r{_card.x, _card.y + low, _card.w, _card.h};
-  MissionDraw::octo(c, {r.x - 1, r.y - 1, r.w + 2, r.h + 3}, 4, DARK.alpha(a));
-  MissionDraw::octo(c, r, 3, GOLD_DEEP.alpha(a));
-  MissionDraw::octo(c, {r.x + 1, r.y + 1, r.w - 2, r.h - 2}, 2, GOLD.alpha(a));
+  kit::octo(c, {r.x - 1, r.y - 1, r.w + 2, r.h + 3}, 4, DARK.alpha(a));
+  kit::octo(c, r, 3, GOLD_DEEP.alpha(a));
+  kit::octo(c, {r.x + 1, r.y + 1, r.w - 2, r.h - 2}, 2, GOLD.alpha(a));
   c.fill_rect({r.x + 3, r.y + 1, r.w - 6, 1}, GOLD_LIGHT.alpha(a));
   const Rect in{r.x + 4, r.y + 4, r.w - 8, r.h - 8};
   c.fill_rect({in.x - 1, in.y - 1, in.w + 2, in.h + 2}, EMBER.alpha(a));
@@ -438,9 +438,9 @@ void HomeScreen::paint_card(Canvas& c, double a) {
   if (font) {
     const int tw = bold_width(*font, stage_name, 9);
     const Rect tab{std::floor(r.x + (r.w - tw - 18) / 2), r.y - 8, tw + 18.0, 15};
-    MissionDraw::octo(c, {tab.x - 1, tab.y - 1, tab.w + 2, tab.h + 2}, 3, DARK.alpha(a));
-    MissionDraw::octo(c, tab, 2, GOLD_DEEP.alpha(a));
-    MissionDraw::octo(c, {tab.x + 1, tab.y + 1, tab.w - 2, tab.h - 3}, 2, Color{0x5a, 0x43, 0x3a}.alpha(a));
+    kit::octo(c, {tab.x - 1, tab.y - 1, tab.w + 2, tab.h + 2}, 3, DARK.alpha(a));
+    kit::octo(c, tab, 2, GOLD_DEEP.alpha(a));
+    kit::octo(c, {tab.x + 1, tab.y + 1, tab.w - 2, tab.h - 3}, 2, Color{0x5a, 0x43, 0x3a}.alpha(a));
     c.fill_rect({tab.x + 2, tab.y + 1, tab.w - 4, 1}, GOLD.alpha(a));
     push_local_clip(c, tab);
     bold_text(c, *font, stage_name, {tab.x + 9, tab.y + 11}, 9, DARK.alpha(a));
@@ -471,8 +471,8 @@ void HomeScreen::paint_button(Canvas& c, double a) {
   const Rect r{_button.x, _button.y + low, _button.w, _button.h};
   const bool held = _pressed == "button";
   const double pulse = 0.5 + 0.5 * std::sin(3 * _t);
-  MissionDraw::octo(c, grow(r, 4), 6, CANDLE.alpha((0.06 + 0.1 * pulse) * a));
-  MissionDraw::octo(c, grow(r, 2), 4, CANDLE.alpha((0.08 + 0.12 * pulse) * a));
+  kit::octo(c, grow(r, 4), 6, CANDLE.alpha((0.06 + 0.1 * pulse) * a));
+  kit::octo(c, grow(r, 2), 4, CANDLE.alpha((0.08 + 0.12 * pulse) * a));
   const int lip = 4;
   slab(c, r, lip, held ? lip : 0, SlabLook{CANDLE, GOLD_LIGHT, GOLD_DEEP, DARK}, a);
   const double fy = r.y + (held ? lip : 0);
@@ -515,8 +515,8 @@ void HomeScreen::paint(Canvas& c, double a) {
       const double aw = away(_entry, CUE_DOTS + 0.06 * i);
       if (aw > 0.9) continue;
       const Rect d{row.x + i * 10.0, row.y + round_px(aw * 10), 6, 6};
-      MissionDraw::octo(c, {d.x - 1, d.y - 1, d.w + 2, d.h + 2}, 2, DARK.alpha(a));
-      MissionDraw::octo(c, d, 1, (i == cur ? GOLD : STONE_EDGE).alpha(a));
+      kit::octo(c, {d.x - 1, d.y - 1, d.w + 2, d.h + 2}, 2, DARK.alpha(a));
+      kit::octo(c, d, 1, (i == cur ? GOLD : STONE_EDGE).alpha(a));
       c.fill_rect({d.x + 1, d.y + 1, 2, 1}, (i == cur ? GOLD_LIGHT : STONE_L).alpha(a));
     }
   }
@@ -535,7 +535,7 @@ void HomeScreen::paint(Canvas& c, double a) {
     const double y = _toast_at.y - (TOAST_LIFE - _toast_life) * 8;
     const int tw = bold_width(*font, _toast, 9);
     const Rect bg{std::floor(_toast_at.x - tw / 2.0) - 6, std::round(y) - 10, tw + 12.0, 15};
-    MissionDraw::octo(c, bg, 2, DARK.alpha(0.8 * op));
+    kit::octo(c, bg, 2, DARK.alpha(0.8 * op));
     text_centered(c, *font, _toast, _toast_at.x, y, 9, GOLD_LIGHT.alpha(op), {.bold = true});
   }
 }

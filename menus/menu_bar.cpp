@@ -122,13 +122,13 @@ void MenuTabs::paint(Canvas& c, double a) {
     const int face_top = static_cast<int>(r.y) + LIP - std::max(up, -1);
     const Rect face{r.x, static_cast<double>(face_top), r.w, static_cast<double>(TAB_H - LIP)};
     if (raised) {
-      MissionDraw::octo(c, {r.x - 1, face.y - 1, r.w + 2, r.y + TAB_H + 1 - (face.y - 1)}, 2, MORTAR.alpha(a));
-      MissionDraw::octo(c, {r.x, face.y, r.w, r.y + TAB_H - face.y}, 2, GOLD_DEEP.alpha(a));
-      MissionDraw::octo(c, face, 2, Color{0x5a, 0x43, 0x3a}.alpha(a));
+      kit::octo(c, {r.x - 1, face.y - 1, r.w + 2, r.y + TAB_H + 1 - (face.y - 1)}, 2, MORTAR.alpha(a));
+      kit::octo(c, {r.x, face.y, r.w, r.y + TAB_H - face.y}, 2, GOLD_DEEP.alpha(a));
+      kit::octo(c, face, 2, Color{0x5a, 0x43, 0x3a}.alpha(a));
       c.fill_rect({face.x + 2, face.y, face.w - 4, 1}, GOLD.alpha(a));
       c.fill_rect({face.x, face.y + 2, 1, face.h - 4}, Color{0x7a, 0x5c, 0x48}.alpha(a));
     } else {
-      MissionDraw::octo(c, {r.x, r.y + LIP, r.w, TAB_H - LIP}, 2, (held ? STONE_D : MORTAR).alpha(a));
+      kit::octo(c, {r.x, r.y + LIP, r.w, TAB_H - LIP}, 2, (held ? STONE_D : MORTAR).alpha(a));
       c.fill_rect({r.x + 2, r.y + LIP, r.w - 4, 1}, DARK.alpha(a));
     }
     const double cx = r.x + r.w / 2;
@@ -293,8 +293,8 @@ void MenuTop::paint(Canvas& c, double a) {
   {
     const Rect p = purse_rect();
     const Rect r{p.x - round_px(away * 120), p.y, p.w, p.h};
-    MissionDraw::octo(c, {r.x - 1, r.y - 1, r.w + 2, r.h + 2}, 4, DARK.alpha(a));
-    MissionDraw::octo(c, r, 3, STONE_D.alpha(a));
+    kit::octo(c, {r.x - 1, r.y - 1, r.w + 2, r.h + 2}, 4, DARK.alpha(a));
+    kit::octo(c, r, 3, STONE_D.alpha(a));
     c.fill_rect({r.x + 3, r.y, r.w - 6, 1}, STONE_EDGE.alpha(a));
     c.fill_rect({r.x + 3, r.y + r.h - 1, r.w - 6, 1}, MORTAR.alpha(a));
     const Texture* paw = art ? art->find_icon("paw") : nullptr;
@@ -328,10 +328,10 @@ void MenuTop::paint(Canvas& c, double a) {
     }
     const Rect r{t.x, std::round(t.y + dy), t.w, t.h};
     push_local_clip(c, {r.x, r.y - 2, r.w, r.h + 4});
-    MissionDraw::octo(c, {r.x - 1, r.y - 1, r.w + 2, r.h + 2}, 3, DARK.alpha(a));
-    MissionDraw::octo(c, r, 2, GOLD_DEEP.alpha(a));
+    kit::octo(c, {r.x - 1, r.y - 1, r.w + 2, r.h + 2}, 3, DARK.alpha(a));
+    kit::octo(c, r, 2, GOLD_DEEP.alpha(a));
     const Rect body{r.x, r.y, r.w, r.h - 3};
-    MissionDraw::octo(c, body, 2, STONE_LIP.alpha(a));
+    kit::octo(c, body, 2, STONE_LIP.alpha(a));
     c.fill_rect({body.x + 2, body.y, body.w - 4, 1}, GOLD.alpha(a));
     const double tx = body.x + 10;
     // A long text stops at the close button.

@@ -79,17 +79,17 @@ void SoundToggles::paint_half(Canvas& c, std::string_view kind, double a) {
     const bool held = _pressed == kind && _hover == kind;
     const bool hov = _hover == kind && _pressed.empty();
     const double dy = held ? 2 : (hov ? -1 : 0);
-    MissionDraw::octo(c, {r.x - 1, r.y - 1 + dy, r.w + 2, r.h + 2 - dy}, 3, DARK.alpha(a));
-    MissionDraw::octo(c, {r.x, r.y + 3 + dy, r.w, 21}, 2, Color{0x2a, 0x1a, 0x3a}.alpha(a));
+    kit::octo(c, {r.x - 1, r.y - 1 + dy, r.w + 2, r.h + 2 - dy}, 3, DARK.alpha(a));
+    kit::octo(c, {r.x, r.y + 3 + dy, r.w, 21}, 2, Color{0x2a, 0x1a, 0x3a}.alpha(a));
     face = {r.x, r.y + dy, r.w, 21};
-    MissionDraw::octo(c, face, 2, VIOLET.alpha(a));
-    MissionDraw::octo(c, {face.x + 1, face.y + 1, face.w - 2, face.h - 2}, 1, Color{0x8a, 0x58, 0xab}.alpha(a));
+    kit::octo(c, face, 2, VIOLET.alpha(a));
+    kit::octo(c, {face.x + 1, face.y + 1, face.w - 2, face.h - 2}, 1, Color{0x8a, 0x58, 0xab}.alpha(a));
     c.fill_rect({face.x + 2, face.y, face.w - 4, 1}, LILAC.alpha(a));
     c.fill_rect({face.x + 2, face.y + 1, face.w - 4, 1}, Color{0xa4, 0x7c, 0xc4}.alpha(a));
   } else {
-    MissionDraw::octo(c, {r.x - 1, r.y + 1, r.w + 2, r.h}, 3, DARK.alpha(a));
+    kit::octo(c, {r.x - 1, r.y + 1, r.w + 2, r.h}, 3, DARK.alpha(a));
     face = {r.x, r.y + 2, r.w, 20};
-    MissionDraw::octo(c, face, 2, STONE_D.alpha(a));
+    kit::octo(c, face, 2, STONE_D.alpha(a));
     c.fill_rect({face.x + 2, face.y, face.w - 4, 1}, STONE_EDGE.alpha(a));
   }
   const Color ink = on ? BONE : Color{0x6a, 0x61, 0x76};
@@ -192,10 +192,10 @@ void SettingsPanel::paint(Canvas& c, double a) {
   c.fill_rect({0, 0, size().x, size().y}, DARK.alpha(0.72 * clamp01(v) * a));
   if (_closing >= 0) return;
   const Rect p = panel_rect();
-  MissionDraw::octo(c, {p.x, p.y + 3, p.w, p.h}, 4, Color{0, 0, 0}.alpha(0.5 * a));
-  MissionDraw::octo(c, {p.x - 1, p.y - 1, p.w + 2, p.h + 2}, 5, DARK.alpha(a));
-  MissionDraw::octo(c, p, 4, STONE_L.alpha(a));
-  MissionDraw::octo(c, {p.x + 2, p.y + 2, p.w - 4, p.h - 4}, 3, STONE_D.alpha(a));
+  kit::octo(c, {p.x, p.y + 3, p.w, p.h}, 4, Color{0, 0, 0}.alpha(0.5 * a));
+  kit::octo(c, {p.x - 1, p.y - 1, p.w + 2, p.h + 2}, 5, DARK.alpha(a));
+  kit::octo(c, p, 4, STONE_L.alpha(a));
+  kit::octo(c, {p.x + 2, p.y + 2, p.w - 4, p.h - 4}, 3, STONE_D.alpha(a));
   c.fill_rect({p.x + 4, p.y, p.w - 8, 1}, STONE_PALE.alpha(a));
   c.fill_rect({p.x + 4, p.y + 2, p.w - 8, 1}, STONE_LIP.alpha(a));
   if (font) {

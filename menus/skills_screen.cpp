@@ -372,9 +372,9 @@ const Texture& SkillsScreen::card_back() {
   if (!_back.empty()) return _back;
   Image img(CARD_W, CARD_H);
   Canvas c(img);
-  MissionDraw::octo(c, {0, 0, CARD_W, CARD_H}, 3, DARK);
-  MissionDraw::octo(c, {1, 1, CARD_W - 2, CARD_H - 2}, 3, GOLD_DEEP);
-  MissionDraw::octo(c, {2, 2, CARD_W - 4, CARD_H - 4}, 2, GOLD);
+  kit::octo(c, {0, 0, CARD_W, CARD_H}, 3, DARK);
+  kit::octo(c, {1, 1, CARD_W - 2, CARD_H - 2}, 3, GOLD_DEEP);
+  kit::octo(c, {2, 2, CARD_W - 4, CARD_H - 4}, 2, GOLD);
   c.fill_rect({4, 2, CARD_W - 8, 1}, GOLD_LIGHT);
   const Rect in{5, 5, CARD_W - 10, CARD_H - 10};
   c.fill_rect(in, PLUM);
@@ -403,9 +403,9 @@ const Texture& SkillsScreen::card_face(int skill, int before) {
   if (it != _faces.end()) return it->second;
   Image img(CARD_W, CARD_H);
   Canvas c(img);
-  MissionDraw::octo(c, {0, 0, CARD_W, CARD_H}, 3, DARK);
-  MissionDraw::octo(c, {1, 1, CARD_W - 2, CARD_H - 2}, 3, GOLD_DEEP);
-  MissionDraw::octo(c, {2, 2, CARD_W - 4, CARD_H - 4}, 2, GOLD);
+  kit::octo(c, {0, 0, CARD_W, CARD_H}, 3, DARK);
+  kit::octo(c, {1, 1, CARD_W - 2, CARD_H - 2}, 3, GOLD_DEEP);
+  kit::octo(c, {2, 2, CARD_W - 4, CARD_H - 4}, 2, GOLD);
   c.fill_rect({4, 2, CARD_W - 8, 1}, GOLD_LIGHT);
   c.fill_rect({5, 5, CARD_W - 10, CARD_H - 10}, Color{0xf0, 0xe0, 0xc0});
   c.fill_rect({5, 5, CARD_W - 10, 1}, WHITE);
@@ -468,9 +468,9 @@ void SkillsScreen::paint_sign(Canvas& c, double a) {
       c.fill_rect({x + dx + 1, y - 2, 1, 2}, STONE_DEEP.alpha(a));
     }
   }
-  MissionDraw::octo(c, {r.x - 1, r.y - 1, r.w + 2, r.h + 3}, 4, DARK.alpha(a));
-  MissionDraw::octo(c, {r.x, r.y, r.w, r.h + 1}, 3, WOOD_D.alpha(a));
-  MissionDraw::octo(c, r, 3, WOOD.alpha(a));
+  kit::octo(c, {r.x - 1, r.y - 1, r.w + 2, r.h + 3}, 4, DARK.alpha(a));
+  kit::octo(c, {r.x, r.y, r.w, r.h + 1}, 3, WOOD_D.alpha(a));
+  kit::octo(c, r, 3, WOOD.alpha(a));
   for (int i = 1; i < 3; ++i) c.fill_rect({r.x + 2, r.y + i * 14.0, r.w - 4, 1}, WOOD_D.alpha(a));
   c.fill_rect({r.x + 3, r.y, r.w - 6, 1}, Color{0x9a, 0x6a, 0x42}.alpha(a));
   for (const double x : {r.x + 13, r.x + r.w - 16}) {
@@ -495,16 +495,16 @@ void SkillsScreen::paint_tile(Canvas& c, int i, double a) {
   const int l = level(s.id);
   const bool maxed = l >= _max_level;
   const double f = flash(s.id);
-  MissionDraw::octo(c, {r.x - 1, r.y - 1, r.w + 2, r.h + 2}, 3, DARK.alpha(a));
+  kit::octo(c, {r.x - 1, r.y - 1, r.w + 2, r.h + 2}, 3, DARK.alpha(a));
   const bool blink = f > 0 && std::sin(20 * f) > 0;
   const Color edge = maxed || blink ? GOLD : STONE_EDGE;
-  MissionDraw::octo(c, r, 2, edge.alpha(a));
-  MissionDraw::octo(c, {r.x + 1, r.y + 1, r.w - 2, r.h - 2}, 2, STONE_D.alpha(a));
+  kit::octo(c, r, 2, edge.alpha(a));
+  kit::octo(c, {r.x + 1, r.y + 1, r.w - 2, r.h - 2}, 2, STONE_D.alpha(a));
   c.fill_rect({r.x + 2, r.y + 1, r.w - 4, 1}, (maxed ? GOLD_LIGHT : STONE_L).alpha(a));
   if (f > 0) c.fill_rect({r.x + 1, r.y + 1, r.w - 2, r.h - 2}, GOLD_LIGHT.alpha(0.25 * std::min(1.0, f) * a));
   // Icon well.
   const Rect well{r.x + 4, r.y + 5, 22, 22};
-  MissionDraw::octo(c, well, 2, MORTAR.alpha(a));
+  kit::octo(c, well, 2, MORTAR.alpha(a));
   if (const Texture* ic = art ? art->find_icon(s.tile_icon) : nullptr; ic && !ic->empty())
     c.texture(*ic, {well.x + 2, well.y + 2},
               {.modulate = Color{255, 255, 255}.alpha(a * (l == 0 ? 0.45 : 1.0)), .scale = 2.0});
@@ -558,7 +558,7 @@ void SkillsScreen::paint_button(Canvas& c, double a) {
   const Rect r{_button.x + sx, _button.y + low, _button.w, _button.h};
   if (can) {
     const double pulse = 0.5 + 0.5 * std::sin(3 * _t);
-    MissionDraw::octo(c, grow(r, 3), 5, CANDLE.alpha((0.06 + 0.12 * pulse) * a));
+    kit::octo(c, grow(r, 3), 5, CANDLE.alpha((0.06 + 0.12 * pulse) * a));
   }
   const int lip = 4;
   const SlabLook look = can ? SlabLook{CANDLE, GOLD_LIGHT, GOLD_DEEP, DARK}
@@ -652,10 +652,10 @@ void SkillsScreen::paint_draw(Canvas& c, double a) {
     const int tw = bold_width(*font, text, 9);
     const Rect top = slot_rect(0);
     const Rect rb{std::floor(size().x / 2 - tw / 2.0) - 14, top.y - 34, tw + 28.0, 15};
-    MissionDraw::octo(c, {rb.x - 5, rb.y + 3, 8, 11}, 1, Color{0x8a, 0x2a, 0x30}.alpha(A));
-    MissionDraw::octo(c, {rb.x + rb.w - 3, rb.y + 3, 8, 11}, 1, Color{0x8a, 0x2a, 0x30}.alpha(A));
-    MissionDraw::octo(c, {rb.x - 1, rb.y - 1, rb.w + 2, rb.h + 2}, 2, DARK.alpha(A));
-    MissionDraw::octo(c, rb, 1, BLOOD.alpha(A));
+    kit::octo(c, {rb.x - 5, rb.y + 3, 8, 11}, 1, Color{0x8a, 0x2a, 0x30}.alpha(A));
+    kit::octo(c, {rb.x + rb.w - 3, rb.y + 3, 8, 11}, 1, Color{0x8a, 0x2a, 0x30}.alpha(A));
+    kit::octo(c, {rb.x - 1, rb.y - 1, rb.w + 2, rb.h + 2}, 2, DARK.alpha(A));
+    kit::octo(c, rb, 1, BLOOD.alpha(A));
     c.fill_rect({rb.x + 1, rb.y, rb.w - 2, 1}, CORAL.alpha(A));
     text_centered(c, *font, text, size().x / 2, rb.y + 11, 9, GOLD_LIGHT.alpha(A),
                   {.bold = true, .shadow = WINE});
@@ -671,8 +671,8 @@ void SkillsScreen::paint_draw(Canvas& c, double a) {
     const double pulse = 0.5 + 0.5 * std::sin(4 * _t);
     const Vec2 cc{r.x + r.w / 2, r.y + r.h / 2 - 8};
     disc(c, cc, 52, CANDLE.alpha((0.06 + 0.06 * pulse) * A));
-    MissionDraw::octo(c, grow({r.x, r.y - 8, r.w, r.h}, 4), 5, CANDLE.alpha((0.25 + 0.2 * pulse) * A));
-    MissionDraw::octo(c, grow({r.x, r.y - 8, r.w, r.h}, 2), 4, GOLD_LIGHT.alpha((0.35 + 0.3 * pulse) * A));
+    kit::octo(c, grow({r.x, r.y - 8, r.w, r.h}, 4), 5, CANDLE.alpha((0.25 + 0.2 * pulse) * A));
+    kit::octo(c, grow({r.x, r.y - 8, r.w, r.h}, 2), 4, GOLD_LIGHT.alpha((0.35 + 0.3 * pulse) * A));
   }
   for (int i = 0; i < n; ++i) {
     const Rect slot = slot_rect(i);
@@ -714,7 +714,7 @@ void SkillsScreen::paint_draw(Canvas& c, double a) {
     const Texture& tex = face ? card_face(_d.cards[static_cast<std::size_t>(i)], level_in(_d.before, sk.id)) : back;
     c.fill_rect({dst.x + 1, dst.y + 2, dst.w, dst.h}, Color{0, 0, 0}.alpha(0.4 * A));
     c.texture_rect(tex, dst, {.modulate = Color{255, 255, 255}.alpha(A)});
-    if (veil > 0) MissionDraw::octo(c, dst, 3, DARK.alpha(veil * A));
+    if (veil > 0) kit::octo(c, dst, 3, DARK.alpha(veil * A));
     if (i == _d.picked && s >= 0 && s < 0.5) {
       const double op = std::sin(10 * s);
       if (op > 0) glyph(c, STAR5, {dst.x - 2, dst.y - 2}, WHITE.alpha(op * A));
@@ -747,8 +747,8 @@ void SkillsScreen::paint(Canvas& c, double a) {
     const double op = std::min(1.0, _toast_life / 0.3) * a;
     const double y = _button.y - 14 - (TOAST_LIFE - _toast_life) * 8;
     const int tw = bold_width(*font, _toast, 9);
-    MissionDraw::octo(c, {std::floor(size().x / 2 - tw / 2.0) - 6, std::round(y) - 10, tw + 12.0, 15}, 2,
-                      DARK.alpha(0.8 * op));
+    kit::octo(c, {std::floor(size().x / 2 - tw / 2.0) - 6, std::round(y) - 10, tw + 12.0, 15}, 2,
+              DARK.alpha(0.8 * op));
     text_centered(c, *font, _toast, size().x / 2, y, 9, GOLD_LIGHT.alpha(op), {.bold = true});
   }
 }

@@ -79,9 +79,7 @@ void DevPanel::play(std::string_view c) const {
 
 Rect DevPanel::tab_rect() const { return {0, std::floor(size().y * 0.42), TAB_W, TAB_H}; }
 
-std::string DevPanel::start_weapon() const {
-  return jr::str(*game.hero, "starting_weapon_id", "bell");
-}
+std::string DevPanel::start_weapon() const { return jr::str(*game.hero, "starting_weapon_id", "bell"); }
 
 void DevPanel::open() {
   if (_open || !allowed()) return;
@@ -110,7 +108,8 @@ void DevPanel::process(double dt) {
 std::string DevPanel::display(double v) {
   if (!std::isfinite(v)) return "0";
   const double r = std::round(v);
-  if (std::fabs(v - r) < 1e-5 || std::fabs(v - r) < 1e-5 * std::fabs(v)) return cformat("%.0f", r == 0 ? 0.0 : r);
+  if (std::fabs(v - r) < 1e-5 || std::fabs(v - r) < 1e-5 * std::fabs(v))
+    return cformat("%.0f", r == 0 ? 0.0 : r);
   std::string s = cformat("%.3f", v);
   while (!s.empty() && s.back() == '0') s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
@@ -329,7 +328,8 @@ void DevPanel::cell(panel::Painter& p, const std::string& id, Rect r, double val
   const double x = std::floor(r.x + (r.w - w) / 2);
   p.text(s, {x, r.y + std::floor((r.h - 7) / 2)}, typing ? WHITE : BONE);
   if (typing) {
-    _field.set_area(global_rect().pos() == Vec2{} ? r : Rect{r.x + global_rect().x, r.y + global_rect().y, r.w, r.h});
+    _field.set_area(
+        global_rect().pos() == Vec2{} ? r : Rect{r.x + global_rect().x, r.y + global_rect().y, r.w, r.h});
     if (TextField::caret_on(_t)) p.c.fill_rect({x + w + 1, r.y + 2, 1, r.h - 4}, GOLD_LIGHT.alpha(p.a));
   }
 }
@@ -347,8 +347,9 @@ double DevPanel::lay(panel::Painter* p, double top) {
   const char* names[] = {"PIP", "WEAPON", "ENEMIES"};
   const double chip_w = std::floor((inner - 8) / 3);
   for (int i = 0; i < 3; ++i)
-    if (p) p->button(std::string("tab:") + tabs[i], {x0 + i * (chip_w + 4), y, chip_w, 16}, names[i],
-                     _tab == tabs[i] ? panel::GOLD : panel::STONE);
+    if (p)
+      p->button(std::string("tab:") + tabs[i], {x0 + i * (chip_w + 4), y, chip_w, 16}, names[i],
+                _tab == tabs[i] ? panel::GOLD : panel::STONE);
   y += 22;
   Tuning* t = game.tuning;
   auto stepper = [&](const std::string& minus, const std::string& plus, const std::string& cell_id,
@@ -364,14 +365,14 @@ double DevPanel::lay(panel::Painter* p, double top) {
   };
   if (_tab == "pip") {
     for (const StatRow& r : STATS)
-      stepper("minus:" + std::string(r.key), "plus:" + std::string(r.key), "stat:" + std::string(r.key), r.label,
-              jr::num(jr::object(*game.hero, "base_stats"), r.key, 0.0));
+      stepper("minus:" + std::string(r.key), "plus:" + std::string(r.key), "stat:" + std::string(r.key),
+              r.label, jr::num(jr::object(*game.hero, "base_stats"), r.key, 0.0));
     if (p) p->small("BEFORE SKILLS AND UPGRADES", {x0, y}, DIM);
     y += 10;
   } else if (_tab == "enemies") {
     for (const FoeRow& r : FOE_ROWS)
-      stepper("fminus:" + std::string(r.key), "fplus:" + std::string(r.key), "foe:" + std::string(r.key), r.label,
-              t ? jr::num(t->foe_table(), r.key, 0.0) : 0.0);
+      stepper("fminus:" + std::string(r.key), "fplus:" + std::string(r.key), "foe:" + std::string(r.key),
+              r.label, t ? jr::num(t->foe_table(), r.key, 0.0) : 0.0);
     if (p) p->small("CATACOMBS ROOM ENEMIES - NOT BOSSES", {x0, y}, DIM);
     y += 8;
     if (p) p->small("/ ROOM: ADDED EVERY ROOM - 0.06 IS +6%", {x0, y}, DIM);
@@ -397,8 +398,10 @@ double DevPanel::lay(panel::Painter* p, double top) {
         p->text(panel::shown(spaced(key), 14), {x0, y + 3}, BONE);
         for (std::size_t i = 0; list.is_array() && i < list.size(); ++i) {
           // A longer list than five wraps its extra entries onto more rows.
-          const double cx = cols_x + static_cast<double>(i % 5) * 30, cy = y + static_cast<double>(i / 5) * 15;
-          cell(*p, cformat("level:%s:%d", key, static_cast<int>(i)), {cx, cy, 28, 13}, jr::as_num(list[i], 0.0));
+          const double cx = cols_x + static_cast<double>(i % 5) * 30,
+                       cy = y + static_cast<double>(i / 5) * 15;
+          cell(*p, cformat("level:%s:%d", key, static_cast<int>(i)), {cx, cy, 28, 13},
+               jr::as_num(list[i], 0.0));
         }
       }
       y += 15 * std::max<double>(1.0, std::ceil(list.size() / 5.0));
@@ -438,7 +441,11 @@ double DevPanel::lay(panel::Painter* p, double top) {
     }
     if (fonts.font) p->paragraph(panel::wrap(*fonts.font, status, inner, 9), x0, y + 2, col, true, inner);
   }
-  y += 2 + 11 * (fonts.font ? std::max<double>(1.0, panel::wrap(*fonts.font, _error.empty() ? "x" : _error, inner, 9).size()) : 1) + 4;
+  y += 2 +
+       11 * (fonts.font ? std::max<double>(
+                              1.0, panel::wrap(*fonts.font, _error.empty() ? "x" : _error, inner, 9).size())
+                        : 1) +
+       4;
   if (p) {
     const bool live_buttons = t && t->edited() && !_busy;
     p->button("undo", {x0, y, 70, 22}, "UNDO", live_buttons ? panel::PURPLE : panel::GREY);
@@ -454,7 +461,7 @@ void DevPanel::paint(Canvas& c, double alpha) {
   panel::Painter p{c, fonts, _taps, alpha};
   if (!_open) {
     const Rect t = tab_rect();
-    MissionDraw::octo(c, {t.x - 3, t.y, t.w + 3, t.h}, 2, STONE_DEEP.alpha(alpha));
+    kit::octo(c, {t.x - 3, t.y, t.w + 3, t.h}, 2, STONE_DEEP.alpha(alpha));
     c.fill_rect({t.x, t.y + 1, t.w - 1, t.h - 2}, STONE_D.alpha(alpha));
     c.fill_rect({t.x + t.w - 1, t.y + 2, 1, t.h - 4}, menu::GOLD.alpha(alpha));
     // A wrench.

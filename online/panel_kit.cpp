@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/gfx/canvas.h"
-#include "hud/mission_draw.h"
+#include "kit/draw.h"
 #include "menus/menu_kit.h"
 
 namespace zint::panel {
@@ -44,7 +44,8 @@ std::string shorten(const BitmapFont& f, std::string_view text, double width, in
   if (f.line_width(text, size) <= width) return std::string(text);
   for (std::size_t n = text.size() - 1; n >= 4 && n < text.size(); --n) {
     const std::size_t head = (n + 1) / 2;
-    const std::string s = std::string(text.substr(0, head)) + ".." + std::string(text.substr(text.size() - (n - head)));
+    const std::string s =
+        std::string(text.substr(0, head)) + ".." + std::string(text.substr(text.size() - (n - head)));
     if (f.line_width(s, size) <= width) return s;
   }
   return std::string(text.substr(0, 4)) + "..";
@@ -55,7 +56,11 @@ std::string shown(std::string_view text, std::size_t cap) {
   std::size_t chars = 0;
   for (std::size_t i = 0; i < text.size() && chars < cap;) {
     const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+    std::size_t len = b < 0x80             ? 1
+                      : (b & 0xE0) == 0xC0 ? 2
+                      : (b & 0xF0) == 0xE0 ? 3
+                      : (b & 0xF8) == 0xF0 ? 4
+                                           : 1;
     if (b < 0x20 || b == 0x7F) {
       ++i;  // a control character: nothing
       continue;
@@ -71,10 +76,10 @@ std::string shown(std::string_view text, std::size_t cap) {
 void Painter::veil(Vec2 size, double k) { c.fill_rect({0, 0, size.x, size.y}, DARK.alpha(0.72 * k * a)); }
 
 void Painter::frame(Rect p) {
-  MissionDraw::octo(c, {p.x, p.y + 3, p.w, p.h}, 4, Color{0, 0, 0}.alpha(0.5 * a));
-  MissionDraw::octo(c, {p.x - 1, p.y - 1, p.w + 2, p.h + 2}, 5, DARK.alpha(a));
-  MissionDraw::octo(c, p, 4, STONE_L.alpha(a));
-  MissionDraw::octo(c, {p.x + 2, p.y + 2, p.w - 4, p.h - 4}, 3, STONE_D.alpha(a));
+  kit::octo(c, {p.x, p.y + 3, p.w, p.h}, 4, Color{0, 0, 0}.alpha(0.5 * a));
+  kit::octo(c, {p.x - 1, p.y - 1, p.w + 2, p.h + 2}, 5, DARK.alpha(a));
+  kit::octo(c, p, 4, STONE_L.alpha(a));
+  kit::octo(c, {p.x + 2, p.y + 2, p.w - 4, p.h - 4}, 3, STONE_D.alpha(a));
   c.fill_rect({p.x + 4, p.y, p.w - 8, 1}, STONE_PALE.alpha(a));
   c.fill_rect({p.x + 4, p.y + 2, p.w - 8, 1}, STONE_LIP.alpha(a));
 }
@@ -101,8 +106,8 @@ void Painter::button(std::string_view id, Rect r, std::string_view label, const 
   const bool down = taps.pressed(id), over = taps.hover() == id;
   const int sink = down ? 2 : 0, rise = !down && over ? 1 : 0;
   const Rect face{r.x, r.y + sink - rise, r.w, r.h - 3};
-  MissionDraw::octo(c, {r.x, r.y + 1, r.w, r.h - 1}, 2, look.lip.alpha(a));
-  MissionDraw::octo(c, face, 2, look.face.alpha(a));
+  kit::octo(c, {r.x, r.y + 1, r.w, r.h - 1}, 2, look.lip.alpha(a));
+  kit::octo(c, face, 2, look.face.alpha(a));
   c.fill_rect({face.x + 2, face.y, face.w - 4, 1}, look.light.alpha(a));
   if (fonts.font && !label.empty()) {
     const double w = bold_width(*fonts.font, label, 9);

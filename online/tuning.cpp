@@ -150,9 +150,11 @@ Json Tuning::snapshot() {
   Json foes = Json::object();
   const Json& ft = foe_table();
   for (const auto& f : FOES) foes[std::string(f.key)] = value_or_absent(ft, f.key);
-  return Json{{"hero", {{"base_stats", stats}, {"starting_weapon_id", jr::str(*game.hero, "starting_weapon_id", "bell")}}},
-              {"weapons", weapons},
-              {"foes", foes}};
+  return Json{
+      {"hero",
+       {{"base_stats", stats}, {"starting_weapon_id", jr::str(*game.hero, "starting_weapon_id", "bell")}}},
+      {"weapons", weapons},
+      {"foes", foes}};
 }
 
 Json Tuning::changes() {
@@ -161,8 +163,8 @@ Json Tuning::changes() {
   for (const auto& f : FOES) {
     const std::string k(f.key);
     const Json &a = now["foes"][k], &b = _files["foes"][k];
-    const bool differ = a.is_number() != b.is_number() ||
-                        (a.is_number() && !about(a.get<double>(), b.get<double>()));
+    const bool differ =
+        a.is_number() != b.is_number() || (a.is_number() && !about(a.get<double>(), b.get<double>()));
     if (differ && a.is_number()) foes[k] = a;
   }
   for (std::string_view s : STATS) {
@@ -255,7 +257,8 @@ Json Tuning::clean_record(const Json& record) {
     Json h = Json::object();
     if (const Json& bs = jr::object(hero, "base_stats"); !bs.empty())
       h["base_stats"] = numbers(bs, STATS.size(), [](const std::string& k) { return is_stat(k); });
-    if (id_text(jr::get(hero, "starting_weapon_id"), MAX_ID)) h["starting_weapon_id"] = hero["starting_weapon_id"];
+    if (id_text(jr::get(hero, "starting_weapon_id"), MAX_ID))
+      h["starting_weapon_id"] = hero["starting_weapon_id"];
     clean["hero"] = h;
   }
   Json weapons = Json::object();
@@ -306,7 +309,8 @@ void Tuning::apply(const Json& data) {
     if (weapon_row(id.get<std::string>()))
       set_start_weapon(id.get<std::string>());
     else
-      log::warn("tuning: no weapon \"{}\" to start with; skipped", account_text::for_log(id.get<std::string>(), 32));
+      log::warn("tuning: no weapon \"{}\" to start with; skipped",
+                account_text::for_log(id.get<std::string>(), 32));
   }
   for (const auto& [id, w] : jr::object(data, "weapons").items()) {
     Json* row = weapon_row(id);
@@ -431,21 +435,22 @@ void Tuning::deploy(std::function<void(std::string)> done) {
   }
   const Json body = Json{{"data", changes()}};
   const std::weak_ptr<int> alive = _alive;
-  game.account->_call("PUT", service_paths::TUNING, &body, [this, alive, done](int status, const Json& answer) {
-    if (alive.expired()) return;
-    if (status != 200) {
-      if (done) done(account_text::shown_error(answer, NO_CONNECTION));
-      return;
-    }
-    const Json rec = clean_record(answer);
-    if (!rec["data"].is_object()) {
-      // Nothing to take: the edits stay, as after any failed deploy.
-      if (done) done("The service sent back no tuning. Try again.");
-      return;
-    }
-    take(rec);
-    if (done) done("");
-  });
+  game.account->_call("PUT", service_paths::TUNING, &body,
+                      [this, alive, done](int status, const Json& answer) {
+                        if (alive.expired()) return;
+                        if (status != 200) {
+                          if (done) done(account_text::shown_error(answer, NO_CONNECTION));
+                          return;
+                        }
+                        const Json rec = clean_record(answer);
+                        if (!rec["data"].is_object()) {
+                          // Nothing to take: the edits stay, as after any failed deploy.
+                          if (done) done("The service sent back no tuning. Try again.");
+                          return;
+                        }
+                        take(rec);
+                        if (done) done("");
+                      });
 }
 
 }  // namespace zint

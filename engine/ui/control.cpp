@@ -402,7 +402,26 @@ void Button::press() {
   if (on_pressed) on_pressed();
 }
 
-void Button::gui_motion(Vec2, bool inside) { _hover = inside; }
+void Button::gui_motion(Vec2, bool inside) {
+  _hover = inside;
+  if (!inside) _rest_t = 0;
+}
+
+void Button::process(double dt) {
+  // Only a button that has something to say keeps the clocks.
+  if (tooltip.empty() || !visible_in_tree()) {
+    _rest_t = _hold_t = 0;
+    return;
+  }
+  const double step = std::isfinite(dt) && dt > 0 ? dt : 0.0;
+  _rest_t = _hover ? _rest_t + step : 0.0;
+  _hold_t = held() ? _hold_t + step : 0.0;
+}
+
+bool Button::tooltip_due() const {
+  // A hair under the delay counts: steps of a frame do not sum exactly.
+  return !tooltip.empty() && visible_in_tree() && std::max(_rest_t, _hold_t) >= TOOLTIP_DELAY - 1e-9;
+}
 
 bool Button::gui_input(const InputEvent& e, Vec2 local) {
   if (e.is_key()) {
@@ -421,13 +440,17 @@ bool Button::gui_input(const InputEvent& e, Vec2 local) {
   if (!enabled) return true;
   if (e.is_press()) {
     _held = _over = true;
+    _hold_t = 0;
     if (focusable) grab_focus();
     capture_pointer();
     return true;
   }
   if (e.is_release()) {
-    const bool tap = _held && inside;
+    // A hold that brought up the tooltip asked what the button does.
+    const bool asked = !tooltip.empty() && _hold_t >= TOOLTIP_DELAY - 1e-9;
+    const bool tap = _held && inside && !asked;
     _held = _over = false;
+    _hold_t = 0;
     if (tap) press();
     return true;
   }

@@ -135,7 +135,6 @@ class Control : public Node {
   bool captured() const;
 
  private:
-  friend class Hud;
   Vec2 _pos, _size, _global;
   std::uint64_t _laid_frame = 0;
   bool clipped_out(Vec2 global) const;
@@ -220,10 +219,19 @@ class Button : public Control {
   const class Texture* icon = nullptr;  // centred in the content, drawn at 1x
   bool enabled = true;
   std::function<void()> on_pressed;
+  // What an icon-only button does, in words: a Tooltip shows it once the
+  // pointer has rested on the button, or a press has held it, TOOLTIP_DELAY
+  // seconds. A press held that long only asks: its release does not act.
+  std::string tooltip;
+  static constexpr double TOOLTIP_DELAY = 0.5;
 
   bool held() const { return _held && _over; }
   bool hovered() const { return _hover; }
+  // The tooltip is due: rested on or held long enough, shown and not hidden.
+  bool tooltip_due() const;
   void press();  // what a tap or the accept action does
+
+  void process(double dt) override;
 
  protected:
   void paint(Canvas& c, double alpha) override;
@@ -234,6 +242,7 @@ class Button : public Control {
  private:
   const StyleBox& style() const;
   bool _held = false, _over = false, _hover = false;
+  double _rest_t = 0, _hold_t = 0;  // seconds rested on, and held since the press
 };
 
 }  // namespace zint

@@ -77,7 +77,7 @@ TEST_F(FoesTest, HealthScalesWithTheRoomAndEliteHits) {
   const Case cases[] = {
       {"imp", 12, false, 3 * 15 * 1.66},  // 74.7
       {"imp", 1, false, 45},
-      {"urn", 1, true, 12 * 15},          // 4 hits x ELITE_HP 3
+      {"urn", 1, true, 12 * 15},  // 4 hits x ELITE_HP 3
       {"rat", 1, false, 15},
   };
   for (const Case& k : cases) {
@@ -193,7 +193,7 @@ TEST_F(FoesTest, ContactHurtsOnlyWhileTouchIsOnAndWakesTheGroup) {
     put_feet({128, 300});
     const double hp = g->p.hp;
     frame();
-    EXPECT_EQ(g->p.hp < hp, touch > 0) << "touch " << touch;
+    EXPECT_EQ(g->p.hp<hp, touch> 0) << "touch " << touch;
     EXPECT_FALSE(e.cs.asleep());
     if (touch > 0) {
       EXPECT_EQ(hp - g->p.hp, std::round(c().data.tunes.urn.damage * 2));

@@ -51,7 +51,8 @@ const fs::path& package() {
 }
 
 void restore_tables(const fs::path& real) {
-  for (const auto& f : GameDatabase::DATA_FILES) io::write_atomic(package() / f.path, io::read_file(real / f.path).bytes);
+  for (const auto& f : GameDatabase::DATA_FILES)
+    io::write_atomic(package() / f.path, io::read_file(real / f.path).bytes);
 }
 
 }  // namespace

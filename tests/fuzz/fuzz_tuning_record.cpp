@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(d["weapons"].size() <= zint::Tuning::MAX_WEAPONS);
     for (const auto& w : d["weapons"])
       if (w.contains("levels"))
-        for (const auto& list : w["levels"]) FUZZ_CHECK(list.is_array() && list.size() <= zint::Tuning::MAX_LEVELS);
+        for (const auto& list : w["levels"])
+          FUZZ_CHECK(list.is_array() && list.size() <= zint::Tuning::MAX_LEVELS);
   }
   return 0;
 }

@@ -80,7 +80,11 @@ TEST_F(Pilot, TheCarefulPilotJudgesTheOfferItself) {
        1.0,
        {new_claw, more_bell, snack},
        1},
-      {"a passive before a fourth weapon", {{"bell", 2}, {"yarn", 1}, {"hair", 1}}, 1.0, {new_claw, zoom, snack}, 1},
+      {"a passive before a fourth weapon",
+       {{"bell", 2}, {"yarn", 1}, {"hair", 1}},
+       1.0,
+       {new_claw, zoom, snack},
+       1},
       {"the partner of a held weapon's evolution", {{"bell", 2}}, 1.0, {zoom, partner, snack}, 1},
       {"health when hurt", {{"bell", 2}, {"yarn", 1}, {"hair", 1}}, 0.5, {zoom, new_claw, life}, 2},
   };
@@ -100,7 +104,8 @@ TEST_F(Pilot, CardsItsOwnPickOrTheFirst) {
     Autopilot::Mode mode;
     Key key;
   };
-  for (const Case c : {Case{Autopilot::Mode::Careful, Key::Num2}, Case{Autopilot::Mode::Careless, Key::Num1}}) {
+  for (const Case c :
+       {Case{Autopilot::Mode::Careful, Key::Num2}, Case{Autopilot::Mode::Careless, Key::Num1}}) {
     Autopilot a(c.mode);
     const auto down = a.input(*g);
     ASSERT_EQ(down.size(), 1u);

@@ -1002,7 +1002,10 @@ TEST_F(GameNodeTest, EverySingleFieldNudgeChangesTheChecksum) {
       {"drop timer", [](Game& g) { g.drops[0]->t = 0.1; }},
       {"drop kind", [](Game& g) { g.drops[0]->kind = DropKind::Heart; }},
       {"chest item", [](Game& g) { g.chests[0]->item.effect = "heal"; }},
-      {"projectile velocity", [](Game& g) { g.proj[0]->vel = {1, 0}; }},
+      {"projectile velocity",
+       [](Game& g) {
+         g.proj[0]->vel = {1, 0};
+       }},
       {"projectile hit set", [](Game& g) { g.proj[0]->hit.insert(*g.enemies[1]); }},
       {"ring timer", [](Game& g) { g.rings[0]->t = 0.2; }},
       {"ring colour", [](Game& g) { g.rings[0]->color.a = 10; }},
@@ -1011,15 +1014,24 @@ TEST_F(GameNodeTest, EverySingleFieldNudgeChangesTheChecksum) {
       {"swipe angle", [](Game& g) { g.swipes[0]->ang = 1; }},
       {"pouch done", [](Game& g) { g.pouches[0]->done = true; }},
       {"cloud tick", [](Game& g) { g.clouds[0]->tk = 0.3; }},
-      {"dot target", [](Game& g) { g.dots[0]->target = {4, 4}; }},
+      {"dot target",
+       [](Game& g) {
+         g.dots[0]->target = {4, 4};
+       }},
       {"boomerang coming back", [](Game& g) { g.booms[0]->back = true; }},
       {"boomerang hit set", [](Game& g) { g.booms[0]->hit.insert(*g.enemies[0]); }},
       {"toy facing", [](Game& g) { g.toys[0]->face = -1; }},
       {"paw print duration", [](Game& g) { g.prints[0]->dur = 2; }},
       {"zap position", [](Game& g) { g.zaps[0]->to.x = 9; }},
       {"a list grows", [](Game& g) { g.zaps.push_back(std::make_shared<Zap>()); }},
-      {"stick", [](Game& g) { g.joy = Game::Joy{-1, {100, 100}, {100, 100}}; }},
-      {"stick drag", [](Game& g) { g.joy = Game::Joy{-1, {100, 100}, {101, 100}}; }},
+      {"stick",
+       [](Game& g) {
+         g.joy = Game::Joy{-1, {100, 100}, {100, 100}};
+       }},
+      {"stick drag",
+       [](Game& g) {
+         g.joy = Game::Joy{-1, {100, 100}, {101, 100}};
+       }},
       {"offer kind", [](Game& g) { g.offered[0].kind = CardKind::Passive; }},
       {"offer id", [](Game& g) { g.offered[0].id = "yarn"; }},
       {"offer weight", [](Game& g) { g.offered[0].w = 1.1; }},
@@ -1031,14 +1043,23 @@ TEST_F(GameNodeTest, EverySingleFieldNudgeChangesTheChecksum) {
       {"phase", [](Game& g) { g.phase = Phase::Boss; }},
       {"phase timer", [](Game& g) { g.phase_t += 0.01; }},
       {"leg timer", [](Game& g) { g.leg_t += 0.01; }},
-      {"arena", [](Game& g) { g.arena = Rect{0, 0, 100, 100}; }},
+      {"arena",
+       [](Game& g) {
+         g.arena = Rect{0, 0, 100, 100};
+       }},
       {"spawn accumulator", [](Game& g) { g.spawn_acc = 0.4; }},
       {"chest timer", [](Game& g) { g.chest_timer -= 1; }},
       {"chest opening", [](Game& g) { g.opening = g.chests[0]; }},
       {"star", [](Game& g) { g.stars_now[1] = true; }},
-      {"candle lit", [](Game& g) { g.candles_lit.insert({2, 3}); }},
+      {"candle lit",
+       [](Game& g) {
+         g.candles_lit.insert({2, 3});
+       }},
       {"checkpoint", [](Game& g) { g.checkpoint["leg"] = 1; }},
-      {"wick", [](Game& g) { g.wicks.push_back({{1, 1}, {40, 40}}); }},
+      {"wick",
+       [](Game& g) {
+         g.wicks.push_back({{1, 1}, {40, 40}});
+       }},
       {"camera", [](Game& g) { g.cam.x += 1; }},
       {"clock", [](Game& g) { g.clock += 0.01; }},
       {"paused", [](Game& g) { g.state = State::PAUSE; }},

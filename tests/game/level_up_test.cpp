@@ -6,7 +6,9 @@
 
 namespace zint {
 
-void PrintTo(const StatRow& r, std::ostream* os) { *os << "[" << r.icon << ", " << r.label << ", " << r.from << ", " << r.to << "]"; }
+void PrintTo(const StatRow& r, std::ostream* os) {
+  *os << "[" << r.icon << ", " << r.label << ", " << r.from << ", " << r.to << "]";
+}
 
 namespace {
 
@@ -338,9 +340,9 @@ TEST_F(LevelUp, TheRecommendedCard) {
   g->passives = {{"zoom", 1}};
   const Offer snack = offer_of(CardKind::Snack, "snack");
   const Offer evolve = offer_of(CardKind::Evolve, "bell");
-  const Offer owned = offer_of(CardKind::Weapon, "bell");    // 6 - 1.5
-  const Offer fresh = offer_of(CardKind::Weapon, "yarn");    // 5
-  const Offer pass = offer_of(CardKind::Passive, "zoom");    // 2.7
+  const Offer owned = offer_of(CardKind::Weapon, "bell");     // 6 - 1.5
+  const Offer fresh = offer_of(CardKind::Weapon, "yarn");     // 5
+  const Offer pass = offer_of(CardKind::Passive, "zoom");     // 2.7
   const Offer new_pass = offer_of(CardKind::Passive, "nap");  // 2.5
   const Case cases[] = {
       {"a new weapon beats a levelled one", 1.0, {owned, fresh, pass}, 1},

@@ -88,11 +88,17 @@ TEST_F(Arms, TheFireRateBonusQuickensTheWeaponsWithoutATimer) {
     double (*rest)(const Game&);
   };
   const Case cases[] = {
-      {"candle", {{"count", 1}, {"damage", 1}}, "hit_cooldown",
+      {"candle",
+       {{"count", 1}, {"damage", 1}},
+       "hit_cooldown",
        [](const Game& g) { return g.enemies.empty() ? -1.0 : g.enemies[0]->orb_cd; }},
-      {"laser", {{"count", 1}, {"damage", 1}, {"radius", 40}, {"lure", 0}}, "tick",
+      {"laser",
+       {{"count", 1}, {"damage", 1}, {"radius", 40}, {"lure", 0}},
+       "tick",
        [](const Game& g) { return g.dots.empty() ? -1.0 : g.dots[0]->tk; }},
-      {"paws", {{"spacing", 1}, {"duration", 5}, {"damage", 1}, {"radius", 40}}, "tick",
+      {"paws",
+       {{"spacing", 1}, {"duration", 5}, {"damage", 1}, {"radius", 40}},
+       "tick",
        [](const Game& g) { return g.prints.empty() ? -1.0 : g.prints[0]->tk; }},
   };
   for (const bool reflexes : {false, true}) {

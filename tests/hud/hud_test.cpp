@@ -15,14 +15,14 @@
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
 #include "hud/arrows.h"
+#include "hud/briefing.h"
 #include "hud/hud_widgets.h"
-#include "hud/mission_draw.h"
 #include "hud/mission_hud.h"
+#include "hud/over_panel.h"
 #include "hud/pixel_wipe.h"
 #include "hud/run_intro.h"
-#include "hud/over_panel.h"
-#include "hud/briefing.h"
 #include "hud/stand_ins.h"
+#include "kit/draw.h"
 #include "menus/home_screen.h"
 #include "menus/menu_hall.h"
 #include "tests/hud/hud_fixture.h"
@@ -30,134 +30,14 @@
 namespace zint {
 namespace {
 
-using MD = MissionDraw;
-
 // ------------------------------------------------------------------- kit
 
-TEST(MissionDrawTest, BackOutTable) {
-  struct Case {
-    double k, v;
-  };
-  for (const Case& c : {Case{-0.5, 0}, Case{0, 0}, Case{0.58, 1.1}, Case{1, 1}, Case{1.5, 1}})
-    EXPECT_NEAR(MD::back_out(c.k), c.v, 2e-3) << c.k;
-  double best = 0, at = 0;
-  for (int i = 0; i <= 1000; ++i)
-    if (MD::back_out(i / 1000.0) > best) best = MD::back_out(i / 1000.0), at = i / 1000.0;
-  EXPECT_NEAR(best, 1.1, 1e-3);
-  EXPECT_NEAR(at, 0.58, 0.01);
-  EXPECT_NEAR(MD::ease_out(0.5), 0.875, 1e-9);
-}
-
-Color px(const Image& img, int x, int y) { return img.color_at(x, y); }
-
-TEST(MissionDrawTest, StarsOfEachKindWithAndWithoutCrack) {
-  const Color SHINE{0xff, 0xf6, 0xdd};
-  struct Case {
-    const char* kind;
-    bool crack;
-    int x, y;  // glyph pixel
-    Color want;
-  };
-  const Case cases[] = {
-      {"gold", false, 4, 0, SHINE},            // edge, top rows: the shine
-      {"gold", false, 4, 1, MD::GOLD_LIGHT},   // inner, rows 0..2
-      {"gold", false, 4, 4, MD::CANDLE},       // inner, middle
-      {"gold", false, 4, 6, MD::GOLD_DEEP},    // lower rows
-      {"gold", false, 0, 3, SHINE},            // the arm's tip is an edge of row 3
-      {"pending", false, 4, 4, Color{0x3a, 0x2a, 0x10}},
-      {"pending", false, 1, 7, MD::GOLD_DEEP},  // lower edge
-      {"pending", false, 0, 3, MD::CANDLE},     // upper edge
-      {"empty", false, 4, 4, Color{0x1a, 0x14, 0x22}},
-      {"empty", false, 4, 0, MD::STONE_EDGE},
-      {"pending", true, 4, 4, MD::DARK},        // the crack down column 4
-      {"pending", true, 3, 5, MD::DARK},
-      {"pending", true, 5, 7, MD::DARK},
-      {"pending", true, 0, 3, MD::CANDLE},      // the outline stays
-      {"pending", true, 4, 0, MD::CANDLE},      // column 4's top is an edge: kept
-      {"gold", true, 4, 3, MD::DARK},
-  };
-  for (const Case& c : cases) {
-    Image img(12, 12);
-    Canvas cv(img);
-    MD::star(cv, {0, 0}, 1, c.kind, {.crack = c.crack});
-    EXPECT_EQ(px(img, c.x, c.y), c.want) << c.kind << (c.crack ? " cracked " : " ") << c.x << "," << c.y;
-  }
-  // Unlit glyph cells stay clear except where a shadow falls.
-  Image img(12, 12);
-  Canvas cv(img);
-  MD::star(cv, {0, 0}, 1, "gold");
-  EXPECT_EQ(img.color_at(0, 0).a, 0);
-  EXPECT_EQ(px(img, 0, 4), MD::DARK);  // the shadow under the left arm
-}
-
-TEST(MissionDrawTest, AStarAtScaleTwoIs18PxWithAShadowBand) {
-  Image img(24, 24);
-  Canvas cv(img);
-  MD::star(cv, {2, 2}, 2, "gold");
-  int x0 = 99, x1 = -1, y0 = 99, y1 = -1;
-  for (int y = 0; y < 24; ++y)
-    for (int x = 0; x < 24; ++x)
-      if (img.color_at(x, y).a) {
-        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-      }
-  EXPECT_EQ(x1 - x0 + 1, 18);
-  EXPECT_EQ(y1 - y0 + 1, 20);  // 18 plus a 2 px shadow below
-  EXPECT_EQ(px(img, 4, 20), MD::DARK);
-}
-
-TEST(MissionDrawTest, FrameOnThreeByThreeLeavesCornersEmpty) {
-  Image img(3, 3);
-  Canvas cv(img);
-  MD::frame(cv, {0, 0, 3, 3}, Color{255, 0, 0}, Color{0, 255, 0});
-  EXPECT_EQ(px(img, 1, 1), (Color{0, 255, 0}));
-  for (auto [x, y] : {std::pair{1, 0}, {0, 1}, {2, 1}, {1, 2}}) EXPECT_EQ(px(img, x, y), (Color{255, 0, 0}));
-  for (auto [x, y] : {std::pair{0, 0}, {2, 0}, {0, 2}, {2, 2}}) EXPECT_EQ(img.color_at(x, y).a, 0);
-}
-
-TEST(MissionDrawTest, DigitsAreFourPxApartAndSkipOtherCharacters) {
-  Image img(20, 6);
-  Canvas cv(img);
-  Px::digits(cv, "12", {0, 0}, Color{255, 255, 255});
-  int x1 = -1;
-  for (int y = 0; y < 6; ++y)
-    for (int x = 0; x < 20; ++x)
-      if (img.color_at(x, y).a) x1 = std::max(x1, x);
-  EXPECT_EQ(x1 + 1, 7);
-  EXPECT_EQ(Px::digits_width("12"), 7);
-  EXPECT_EQ(Px::digits_width("1?2x"), 7);  // skipped, never a failure
-  Image other(20, 6);
-  Canvas co(other);
-  Px::digits(co, "1?2", {0, 0}, Color{255, 255, 255});
-  EXPECT_EQ(std::vector<std::uint32_t>(other.data(), other.data() + other.pixel_count()),
-            std::vector<std::uint32_t>(img.data(), img.data() + img.pixel_count()));
-}
-
-TEST(MissionDrawTest, GlyphTextureIsTwiceTheGlyph) {
-  const Texture t = Hud::_glyph(glyphs::CROSS, Color{255, 0, 0});
+TEST(HudKit, GlyphTextureIsTwiceTheGlyph) {
+  const Texture t = Hud::_glyph(kit::glyphs::CROSS, Color{255, 0, 0});
   EXPECT_EQ(t.width(), 10);
   EXPECT_EQ(t.height(), 10);
   EXPECT_EQ(t.image().color_at(1, 1), (Color{255, 0, 0}));
   EXPECT_EQ(t.image().color_at(2, 0).a, 0);
-}
-
-TEST(TextCacheTest, RendersOncePerTextAndFadesWithoutARender) {
-  io::set_package_dir(ZINT_TEST_PACKAGE_DIR);
-  const BitmapFont font = BitmapFont::load_package("assets/fonts/zint_font.fnt");
-  ASSERT_FALSE(font.empty());
-  Image direct(60, 20), cached(60, 20);
-  Canvas cd(direct), cc(cached);
-  TextCache tc;
-  MD::text(cd, font, "12:34", {3, 12}, 9, MD::BONE, MD::DARK);
-  tc.draw(cc, font, "12:34", {3, 12}, 9, MD::BONE);
-  // The cached picture lands exactly where direct drawing puts the pixels.
-  for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 60; ++x) ASSERT_EQ(cached.color_at(x, y), direct.color_at(x, y)) << x << "," << y;
-  tc.draw(cc, font, "12:34", {3, 12}, 9, MD::BONE.alpha(0.5));
-  tc.draw(cc, font, "12:34", {9, 14}, 9, MD::BONE);
-  EXPECT_EQ(tc.renders(), 1);
-  tc.draw(cc, font, "12:35", {3, 12}, 9, MD::BONE);
-  tc.draw(cc, font, "12:35", {3, 12}, 9, MD::GOLD);
-  EXPECT_EQ(tc.renders(), 3);
 }
 
 TEST(SafeTop, OnlyPhonesHaveAnInset) {
@@ -272,6 +152,32 @@ TEST_F(HudTest, APoppedPanelRisesAndItsDimReachesFullAlpha) {
   EXPECT_EQ(content->alpha, 1);
   frames(18);  // 0.45 s
   EXPECT_EQ(content->offset_top, rest);
+}
+
+// The confirm's two icon-only buttons say what they do once the pointer
+// rests on them, over the confirm itself.
+TEST_F(HudTest, TheConfirmsIconButtonsNameThemselves) {
+  play();
+  game->set_paused(true);
+  frames(30);
+  draw();
+  tap(centre(*hud->over_panel()->back_button));
+  frames(30);
+  draw();
+  ASSERT_TRUE(hud->confirm()->visible());
+  struct Case {
+    Button* button;
+    const char* words;
+  };
+  for (const Case& c :
+       {Case{hud->confirm_panel()->stay, "Keep playing"}, Case{hud->confirm_panel()->leave, "Leave"}}) {
+    EXPECT_EQ(c.button->tooltip, c.words);
+    frame(FRAME, {InputEvent::mouse(EventType::MouseMotion, centre(*c.button))});
+    frames(40);
+    draw();
+    EXPECT_EQ(hud->tooltip()->shown(), c.button) << c.words;
+  }
+  EXPECT_TRUE(hud->confirm()->visible());  // resting pressed nothing
 }
 
 TEST_F(HudTest, GoBackInPauseOpensTheConfirmThenLeavesOnce) {

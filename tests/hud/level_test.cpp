@@ -22,7 +22,9 @@ LevelUpCard card(CardKind kind, int slot, const char* name = "Yarn Ball") {
 }
 using Cards = std::vector<LevelUpCard>;
 
-Cards three_cards() { return {card(CardKind::Weapon, 0), card(CardKind::Passive, 0), card(CardKind::Snack, -1)}; }
+Cards three_cards() {
+  return {card(CardKind::Weapon, 0), card(CardKind::Passive, 0), card(CardKind::Snack, -1)};
+}
 
 class LevelFlow : public HudTest {
  public:

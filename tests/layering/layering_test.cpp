@@ -26,7 +26,11 @@ namespace fs = std::filesystem;
 
 enum class Layer { Engine, Scene3D, GameSide, Characters, Platform, None };
 
-const char* const GAME_SIDE[] = {"game", "hud", "data", "catacombs", "menus", "online", "screen"};
+const char* const GAME_SIDE[] = {"game", "hud", "kit", "data", "catacombs", "menus", "online", "screen"};
+// Within the game side: the drawing kit sits under both the HUD and the menu
+// hall, and the hall draws with the kit, never with the HUD.
+const char* const KIT = "kit";
+const char* const KIT_BELOW[] = {"hud", "menus"};
 const char* const SCENE3D = "engine/scene3d/";
 const char* const CHARACTERS = "characters";
 // All the 3D module may use of the rest of the engine.
@@ -91,6 +95,12 @@ std::string rule_broken(const std::string& file, const std::string& header, bool
       return "";
     case Layer::GameSide:
       if (to == Layer::Platform) return "the game side includes a host";
+      if (quoted && top_folder(file) == "menus" && top_folder(path) == "hud")
+        return "the menus include the HUD";
+      if (quoted && top_folder(file) == KIT &&
+          std::any_of(std::begin(KIT_BELOW), std::end(KIT_BELOW),
+                      [&](const char* t) { return top_folder(path) == t; }))
+        return "the kit includes the HUD or the menus";
       if (to == Layer::Scene3D || to == Layer::Characters) return "the game side includes the 3D hero";
       if (is_sdl(header) || is_browser(header)) return "the game side includes a platform library";
       return "";
@@ -180,6 +190,9 @@ TEST(Layering, EveryPlantedBadIncludeIsFound) {
       {"game/window.cpp", "SDL.h"},
       {"game/window.cpp", "characters/cat.h"},
       {"hud/hud.h", "SDL2/SDL_events.h"},
+      {"kit/draw.cpp", "hud/hud_widgets.h"},
+      {"kit/draw.cpp", "menus/menu_kit.h"},
+      {"menus/home.cpp", "hud/hud.h"},
       {"online/bridge.cpp", "emscripten.h"},
       {"platform/headless/reach.cpp", "game/game.h"},
       {"platform/sdl/host.cpp", "screen/fit.h"},
@@ -229,6 +242,13 @@ TEST(Layering, Rules) {
       {"characters/pip.cpp", "hud/hud.h", true, true},
       {"game/game.cpp", "characters/pip.h", true, true},
       {"menus/home.cpp", "engine/scene3d/node3d.h", true, true},
+      {"menus/home.cpp", "kit/draw.h", true, false},
+      {"menus/home.cpp", "hud/hud.h", true, true},
+      {"hud/hud.cpp", "kit/draw.h", true, false},
+      {"hud/hud.cpp", "menus/menu_hall.h", true, false},
+      {"kit/draw.cpp", "game/top_view.h", true, false},
+      {"kit/draw.cpp", "hud/hud.h", true, true},
+      {"kit/draw.cpp", "menus/menu_kit.h", true, true},
       {"screen/pixel_screen.cpp", "characters/pip.h", true, true},
       {"platform/headless/main.cpp", "engine/scene3d/mesh.h", true, true},
       {"tools/pip_preview/pip_preview.cpp", "characters/pip.h", true, false},

@@ -12,7 +12,9 @@ class DevPanelTest : public TuningRig {
  public:
   void SetUp() override {
     TuningRig::SetUp();
-    put_user("account.json", Json{{"uid", "u_dev"}, {"name", "InkyPaw4"}, {"role", "dev"}, {"token", "tok-dev-secret-5555"}}.dump());
+    put_user("account.json",
+             Json{{"uid", "u_dev"}, {"name", "InkyPaw4"}, {"role", "dev"}, {"token", "tok-dev-secret-5555"}}
+                 .dump());
     start();
     answer_fetch(Json{{"version", 1}, {"data", Json::object()}, {"by", "Whisker"}});
     panel = std::make_unique<DevPanel>(*g);
@@ -44,16 +46,50 @@ TEST_F(DevPanelTest, ButtonsAndTypingKeepValuesSound) {
   };
   auto hp = [](DevPanelTest& s) { return s.stats()["max_health"].get<double>(); };
   const Case cases[] = {
-      {"MAX HP 4 minus", [](DevPanelTest& s) { s.t->set_stat("max_health", 4); s.panel->tap("minus:max_health"); }, hp, 1},
-      {"0.5 into MAX HP", [](DevPanelTest& s) { s.t->set_stat("max_health", 40); s.type("stat:max_health", "0.5"); }, hp, 40},
-      {"1e3 into MAX HP", [](DevPanelTest& s) { s.t->set_stat("max_health", 40); s.type("stat:max_health", "1e3"); }, hp, 40},
-      {"inf into MAX HP", [](DevPanelTest& s) { s.t->set_stat("max_health", 40); s.type("stat:max_health", "inf"); }, hp, 40},
-      {"1a2 into MAX HP", [](DevPanelTest& s) { s.t->set_stat("max_health", 40); s.type("stat:max_health", "1a2"); }, hp, 40},
+      {"MAX HP 4 minus",
+       [](DevPanelTest& s) {
+         s.t->set_stat("max_health", 4);
+         s.panel->tap("minus:max_health");
+       },
+       hp, 1},
+      {"0.5 into MAX HP",
+       [](DevPanelTest& s) {
+         s.t->set_stat("max_health", 40);
+         s.type("stat:max_health", "0.5");
+       },
+       hp, 40},
+      {"1e3 into MAX HP",
+       [](DevPanelTest& s) {
+         s.t->set_stat("max_health", 40);
+         s.type("stat:max_health", "1e3");
+       },
+       hp, 40},
+      {"inf into MAX HP",
+       [](DevPanelTest& s) {
+         s.t->set_stat("max_health", 40);
+         s.type("stat:max_health", "inf");
+       },
+       hp, 40},
+      {"1a2 into MAX HP",
+       [](DevPanelTest& s) {
+         s.t->set_stat("max_health", 40);
+         s.type("stat:max_health", "1a2");
+       },
+       hp, 40},
       {"150 into MAX HP", [](DevPanelTest& s) { s.type("stat:max_health", "150"); }, hp, 150},
-      {"HP / ROOM at 0 minus", [](DevPanelTest& s) { s.t->set_foe("room_health", 0); s.panel->tap("fminus:room_health"); },
+      {"HP / ROOM at 0 minus",
+       [](DevPanelTest& s) {
+         s.t->set_foe("room_health", 0);
+         s.panel->tap("fminus:room_health");
+       },
        [](DevPanelTest& s) { return s.foe("room_health"); }, 0},
-      {"0.05 into HEALTH", [](DevPanelTest& s) { s.type("foe:health", "0.05"); }, [](DevPanelTest& s) { return s.foe("health"); }, 0.1},
-      {"ATTACK SPD plus snaps", [](DevPanelTest& s) { s.t->set_foe("attack_speed", 0.1000004); s.panel->tap("fplus:attack_speed"); },
+      {"0.05 into HEALTH", [](DevPanelTest& s) { s.type("foe:health", "0.05"); },
+       [](DevPanelTest& s) { return s.foe("health"); }, 0.1},
+      {"ATTACK SPD plus snaps",
+       [](DevPanelTest& s) {
+         s.t->set_foe("attack_speed", 0.1000004);
+         s.panel->tap("fplus:attack_speed");
+       },
        [](DevPanelTest& s) { return s.foe("attack_speed"); }, 0.15},
       {"a negative level entry", [](DevPanelTest& s) { s.type("level:damage:2", "-7"); },
        [](DevPanelTest& s) { return s.weapon("bell")["levels"]["damage"][2].get<double>(); }, 0},
@@ -68,9 +104,9 @@ TEST_F(DevPanelTest, ButtonsAndTypingKeepValuesSound) {
 }
 
 TEST_F(DevPanelTest, DecimalsAreDigitsOnly) {
-  const std::pair<const char*, bool> cases[] = {{"120", true},   {"-3.25", true}, {"0.5", true}, {"1e3", false},
-                                                {"inf", false},  {"nan", false},  {"0x10", false}, {"1,5", false},
-                                                {".5", false},   {"5.", false},   {"", false},   {"--1", false}};
+  const std::pair<const char*, bool> cases[] = {
+      {"120", true},   {"-3.25", true}, {"0.5", true}, {"1e3", false}, {"inf", false}, {"nan", false},
+      {"0x10", false}, {"1,5", false},  {".5", false}, {"5.", false},  {"", false},    {"--1", false}};
   for (auto [s, ok] : cases) EXPECT_EQ(DevPanel::decimal(s, nullptr), ok) << s;
   EXPECT_EQ(DevPanel::display(120.0), "120");
   EXPECT_EQ(DevPanel::display(1.25), "1.25");
@@ -120,7 +156,8 @@ TEST_F(DevPanelTest, EveryWayOfClosingLetsTheRunGo) {
       {"the close button", [](DevPanelTest& s) { s.panel->tap("close"); }},
       {"the cancel key", [](DevPanelTest& s) { s.panel->input(InputEvent::key_down(Key::Escape)); }},
       {"leaving the tree", [](DevPanelTest& s) { s.panel->exit_tree(); }},
-      {"the role lost (last: the panel stays shut after it)", [](DevPanelTest& s) {
+      {"the role lost (last: the panel stays shut after it)",
+       [](DevPanelTest& s) {
          s.g->account->refresh_me();
          s.http.answer(s.http.find("GET", "/v1/me"), 200, R"({"name":"InkyPaw4","role":""})");
          s.panel->process(0.016);

@@ -54,9 +54,12 @@ TEST_F(TuningRig, ARecordAppliesOnlyWhatFitsTheTables) {
   ASSERT_EQ(cooldown.size(), 5u);
   const Json data = {
       {"weapons",
-       {{"bell", {{"levels", {{"cooldown", {1, 1, 1, 1}}, {"damage", {1, 2, 3, 4, 5}}}}, {"tuning", {{"knockback", 7}, {"ring_color", 3}}}}},
+       {{"bell",
+         {{"levels", {{"cooldown", {1, 1, 1, 1}}, {"damage", {1, 2, 3, 4, 5}}}},
+          {"tuning", {{"knockback", 7}, {"ring_color", 3}}}}},
         {"no_such_weapon", {{"tuning", {{"speed", 1}}}}}}},
-      {"hero", {{"starting_weapon_id", "no_such_weapon"}, {"base_stats", {{"luck", 9}, {"pickup_radius", 50}}}}},
+      {"hero",
+       {{"starting_weapon_id", "no_such_weapon"}, {"base_stats", {{"luck", 9}, {"pickup_radius", 50}}}}},
       {"foes", {{"health", -3}, {"nonsense", 2}, {"damage", 1.5}}}};
   t->apply(data);
   EXPECT_EQ(weapon("bell")["levels"]["cooldown"], cooldown);  // four entries for five: untouched

@@ -5,7 +5,6 @@
 //
 //   zint_balance --stage level1 --seeds 1-20 [--jobs N]
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -68,8 +68,8 @@ Run play(const Args& a, const std::string& pilot, int seed) {
     return r;
   }
   const std::string cmd = fmt::format(
-      "ZINT_USER_DIR={} ZINT_STAGE={} {} --seed {} --autopilot {} --tally 2>/dev/null", shell_quoted(dir_template),
-      shell_quoted(a.stage), shell_quoted(a.headless.string()), seed, pilot);
+      "ZINT_USER_DIR={} ZINT_STAGE={} {} --seed {} --autopilot {} --tally 2>/dev/null",
+      shell_quoted(dir_template), shell_quoted(a.stage), shell_quoted(a.headless.string()), seed, pilot);
   std::string out;
   if (FILE* f = popen(cmd.c_str(), "r")) {
     std::array<char, 4096> buf{};
@@ -88,7 +88,8 @@ Run play(const Args& a, const std::string& pilot, int seed) {
     return r;
   }
   const auto end = out.find('\n', at);
-  r.t = Json::parse(out.substr(at + 6, end == std::string::npos ? std::string::npos : end - at - 6), nullptr, false);
+  r.t = Json::parse(out.substr(at + 6, end == std::string::npos ? std::string::npos : end - at - 6), nullptr,
+                    false);
   if (r.t.is_discarded() || !r.t.is_object()) {
     r.t = Json();
     r.error = "a tally line that is not JSON";
@@ -155,10 +156,11 @@ void runs_table(const std::vector<Run>& runs, const std::string& pilot) {
     }
     const Json& t = r.t;
     std::string leg = fmt::format("{}/{} {}", num(t, "leg"), num(t, "legs"), str(t, "phase"));
-    if (str(t, "phase") == "boss" && num(t, "boss_for", -1) >= 0) leg += fmt::format(" {:.0f} s", num(t, "boss_for"));
-    fmt::print("| {} | {} | {} | {} | {} | {:.0f}% | {:.0f}% | {} |\n", r.seed, str(t, "result"), clock(num(t, "time")),
-               leg, num(t, "level"), num(t, "hurt_hunt_share") * 100, num(t, "hurt_boss_share") * 100,
-               num(t, "banked"));
+    if (str(t, "phase") == "boss" && num(t, "boss_for", -1) >= 0)
+      leg += fmt::format(" {:.0f} s", num(t, "boss_for"));
+    fmt::print("| {} | {} | {} | {} | {} | {:.0f}% | {:.0f}% | {} |\n", r.seed, str(t, "result"),
+               clock(num(t, "time")), leg, num(t, "level"), num(t, "hurt_hunt_share") * 100,
+               num(t, "hurt_boss_share") * 100, num(t, "banked"));
   }
 }
 
@@ -196,7 +198,8 @@ void summary_table(const std::vector<Run>& runs, double draw_cost) {
     const int w = count(rs, won);
     return fmt::format("{} ({:.0f}%)", w, rs.empty() ? 0.0 : 100.0 * w / static_cast<double>(rs.size()));
   });
-  add("median win time", [&](const Runs& rs) { return clock(med(rs, won, [](const Run& r) { return num(r.t, "time"); })); });
+  add("median win time",
+      [&](const Runs& rs) { return clock(med(rs, won, [](const Run& r) { return num(r.t, "time"); })); });
   add("fastest, slowest win", [&](const Runs& rs) {
     std::vector<double> v;
     for (const Run* r : rs)
@@ -219,14 +222,18 @@ void summary_table(const std::vector<Run>& runs, double draw_cost) {
                          return lost(r) && f >= 0 && f < QUICK_LOSS;
                        }));
   });
-  add("median loss time", [&](const Runs& rs) { return clock(med(rs, lost, [](const Run& r) { return num(r.t, "time"); })); });
-  add("health lost in hunts (median, share of health)",
-      [&](const Runs& rs) { return pct(med(rs, all, [](const Run& r) { return num(r.t, "hurt_hunt_share"); })); });
-  add("health lost in boss fights (median)",
-      [&](const Runs& rs) { return pct(med(rs, all, [](const Run& r) { return num(r.t, "hurt_boss_share"); })); });
+  add("median loss time",
+      [&](const Runs& rs) { return clock(med(rs, lost, [](const Run& r) { return num(r.t, "time"); })); });
+  add("health lost in hunts (median, share of health)", [&](const Runs& rs) {
+    return pct(med(rs, all, [](const Run& r) { return num(r.t, "hurt_hunt_share"); }));
+  });
+  add("health lost in boss fights (median)", [&](const Runs& rs) {
+    return pct(med(rs, all, [](const Run& r) { return num(r.t, "hurt_boss_share"); }));
+  });
   add("health left at the first boss's entry (median)", [&](const Runs& rs) {
-    return pct(med(rs, [](const Run& r) { return num(r.t, "first_boss_health", -1) >= 0; },
-                   [](const Run& r) { return num(r.t, "first_boss_health"); }));
+    return pct(med(
+        rs, [](const Run& r) { return num(r.t, "first_boss_health", -1) >= 0; },
+        [](const Run& r) { return num(r.t, "first_boss_health"); }));
   });
   add("runs hurt in no hunt", [&](const Runs& rs) {
     return fmt::format("{}", count(rs, [](const Run& r) { return num(r.t, "hurt_hunt") <= 0; }));
@@ -247,7 +254,8 @@ void summary_table(const std::vector<Run>& runs, double draw_cost) {
     return fmt::format("{} ({})", clock(median(v)), v.size());
   });
   add("snack cards before a win's end", [&](const Runs& rs) {
-    return fmt::format("{}", count(rs, [](const Run& r) { return won(r) && num(r.t, "first_snack", -1) >= 0; }));
+    return fmt::format("{}",
+                       count(rs, [](const Run& r) { return won(r) && num(r.t, "first_snack", -1) >= 0; }));
   });
   add("paw coins of a win (median)",
       [&](const Runs& rs) { return whole(med(rs, won, [](const Run& r) { return num(r.t, "banked"); })); });
@@ -256,10 +264,10 @@ void summary_table(const std::vector<Run>& runs, double draw_cost) {
   add(fmt::format("losses of 5 min or more paying under {:.0f} (a fifth of the first draw)", draw_cost / 5),
       [&](const Runs& rs) {
         const auto long_loss = [](const Run& r) { return lost(r) && num(r.t, "time") >= PAYING_LOSS; };
-        return fmt::format("{} of {}", count(rs, [&](const Run& r) {
-                             return long_loss(r) && num(r.t, "banked") < draw_cost / 5;
-                           }),
-                           count(rs, long_loss));
+        return fmt::format(
+            "{} of {}",
+            count(rs, [&](const Run& r) { return long_loss(r) && num(r.t, "banked") < draw_cost / 5; }),
+            count(rs, long_loss));
       });
   for (const Row& r : rows) fmt::print("| {} | {} | {} |\n", r.name, r.v[0], r.v[1]);
 }
@@ -302,10 +310,10 @@ void fights_table(const std::vector<Run>& runs) {
     std::array<std::string, 2> cell;
     for (std::size_t c = 0; c < 2; ++c) {
       const std::vector<double> v = values_of(runs, PILOTS[c], "fights", id);
-      cell[c] =
-          v.empty() ? std::string("- (0)")
-                    : fmt::format("{:.0f} s, {:.0f} to {:.0f} ({})", *median(v), *std::min_element(v.begin(), v.end()),
-                                  *std::max_element(v.begin(), v.end()), v.size());
+      cell[c] = v.empty() ? std::string("- (0)")
+                          : fmt::format("{:.0f} s, {:.0f} to {:.0f} ({})", *median(v),
+                                        *std::min_element(v.begin(), v.end()),
+                                        *std::max_element(v.begin(), v.end()), v.size());
     }
     fmt::print("| {} | {} | {} |\n", id, cell[0], cell[1]);
   }

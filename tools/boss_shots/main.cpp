@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
       for (int y = 0; y < big.height(); ++y)
         for (int x = 0; x < big.width(); ++x) big.at(x, y) = img.at(x / 3, y / 3);
       const std::string name = stage + "_" + id + "_" + s;
-      const bool ok = save_png(img, (out / (name + ".png")).string()) && save_png(big, (out / (name + "_3x.png")).string());
+      const bool ok = save_png(img, (out / (name + ".png")).string()) &&
+                      save_png(big, (out / (name + "_3x.png")).string());
       if (!ok) log::error("boss_shots: could not write {}", name);
       written += ok ? 1 : 0;
     }

@@ -178,9 +178,9 @@ int main(int argc, char** argv) {
     CardKind kind;
     int level;
   };
-  for (const Deal& d : {Deal{"11b_weapons_lv1", CardKind::Weapon, 1}, Deal{"11c_weapons_lv5", CardKind::Weapon, 5},
-                        Deal{"11d_passives_lv1", CardKind::Passive, 1},
-                        Deal{"11e_passives_lv5", CardKind::Passive, 5}}) {
+  for (const Deal& d :
+       {Deal{"11b_weapons_lv1", CardKind::Weapon, 1}, Deal{"11c_weapons_lv5", CardKind::Weapon, 5},
+        Deal{"11d_passives_lv1", CardKind::Passive, 1}, Deal{"11e_passives_lv5", CardKind::Passive, 5}}) {
     std::vector<LevelUpCard> deal = d.kind == CardKind::Passive
                                         ? offer(d.kind, {"sardine", "reflex", "whisk"}, d.level)
                                         : offer(d.kind, {"hair", "static", "catnip"}, d.level);

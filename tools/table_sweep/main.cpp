@@ -21,7 +21,6 @@
 // needed mending: the value is within its range); silent (the game fell back
 // to a default or a clamp that the log does not tie to the file and key).
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +34,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -45,8 +45,8 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr const char* TABLES[] = {"heroes", "weapons", "enemies",  "upgrades", "waves", "economy",
-                                  "progression", "chests", "skills", "stages", "bosses"};
+constexpr const char* TABLES[] = {"heroes",      "weapons", "enemies", "upgrades", "waves", "economy",
+                                  "progression", "chests",  "skills",  "stages",   "bosses"};
 constexpr const char* NUMBERS[] = {"\"NaN\"", "1e308", "-1e308", "-1", "0", "2147483647"};
 
 struct Args {
@@ -63,13 +63,13 @@ enum class Verdict { Finding, Failed, Mended, AsWritten, Silent };
 
 struct Mutant {
   std::string table;
-  std::string what;       // how it was made, for the examples
-  std::string key;        // the key path as the game's log writes it; "" for whole mutants
+  std::string what;  // how it was made, for the examples
+  std::string key;   // the key path as the game's log writes it; "" for whole mutants
   bool wrong_type = false;
   std::function<std::string()> make;  // the table's bytes, made when played (some are large)
   Verdict verdict = Verdict::Failed;
   bool no_kills = false;
-  std::string note;       // the line that decided a finding, failure or silence
+  std::string note;  // the line that decided a finding, failure or silence
 };
 
 std::string self_dir() {
@@ -129,7 +129,8 @@ std::vector<Mutant> mutants_of(const std::string& table, const std::string& text
     out.push_back({table, std::move(what), "", false, std::move(make), Verdict::Failed, false, ""});
   };
   auto bytes = [](std::string t) { return [t] { return t; }; };
-  for (int q = 1; q <= 3; ++q) whole(fmt::format("cut short at {}/4", q), bytes(text.substr(0, text.size() * q / 4)));
+  for (int q = 1; q <= 3; ++q)
+    whole(fmt::format("cut short at {}/4", q), bytes(text.substr(0, text.size() * q / 4)));
   whole("empty file", bytes(""));
   whole("{}", bytes("{}"));
   whole("[]", bytes("[]"));
@@ -176,7 +177,8 @@ std::vector<Mutant> mutants_of(const std::string& table, const std::string& text
       std::vector<std::pair<std::string, Json*>> mine;
       leaves(t, "", mine);
       *mine[i].second = to;
-      out.push_back({table, fmt::format("{} = {}", at, to.dump()), at, wrong, bytes(t.dump()), Verdict::Failed, false, ""});
+      out.push_back({table, fmt::format("{} = {}", at, to.dump()), at, wrong, bytes(t.dump()),
+                     Verdict::Failed, false, ""});
     };
     if (was.is_number()) {
       for (const char* n : NUMBERS) single(Json::parse(n), std::string(n) == "\"NaN\"");
@@ -197,7 +199,8 @@ std::string unnamed_fallback(const std::string& log, const std::string& file) {
   std::istringstream in(log);
   for (std::string line; std::getline(in, line);) {
     if (has(line, file)) continue;
-    if (has(line, "data: ") || has(line, "held to") || has(line, "using the default") || has(line, "; using "))
+    if (has(line, "data: ") || has(line, "held to") || has(line, "using the default") ||
+        has(line, "; using "))
       return line;
   }
   return "";
@@ -214,17 +217,19 @@ void play(const Args& a, Mutant& m) {
   std::error_code ec;
   fs::create_directories(dir / "package" / "data", ec);
   fs::create_directories(dir / "user", ec);
-  fs::create_directory_symlink(fs::absolute(a.headless.parent_path() / "package" / "assets"), dir / "package" / "assets",
-                               ec);
+  fs::create_directory_symlink(fs::absolute(a.headless.parent_path() / "package" / "assets"),
+                               dir / "package" / "assets", ec);
   // Every packaged data file (the tables and the others), then the mutant.
-  for (const auto& e : fs::directory_iterator(a.data, ec)) fs::copy_file(e.path(), dir / "package" / "data" / e.path().filename(), ec);
+  for (const auto& e : fs::directory_iterator(a.data, ec))
+    fs::copy_file(e.path(), dir / "package" / "data" / e.path().filename(), ec);
   {
     std::ofstream f(dir / "package" / "data" / (m.table + ".json"), std::ios::binary | std::ios::trunc);
     f << m.make();
   }
   const std::string cmd = fmt::format(
       "ZINT_USER_DIR={} ZINT_PACKAGE_DIR={} UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "
-      "ASAN_OPTIONS=detect_leaks=0 timeout 600 {} --seed 1 --autopilot careful --max-frames {} --summary 2>{}",
+      "ASAN_OPTIONS=detect_leaks=0 timeout 600 {} --seed 1 --autopilot careful --max-frames {} --summary "
+      "2>{}",
       shell_quoted((dir / "user").string()), shell_quoted((dir / "package").string()),
       shell_quoted(a.headless.string()), a.frames, shell_quoted((dir / "stderr").string()));
   std::string out;
@@ -265,11 +270,12 @@ void play(const Args& a, Mutant& m) {
 }
 
 int usage(int code) {
-  std::cerr << "usage: zint_table_sweep [--headless PATH] [--jobs N] [--frames N] [--tables a,b] [--every N]\n"
-               "                        [--whole-only]\n"
-               "  plays the careful autopilot on mutants of the data tables (see the top of\n"
-               "  tools/table_sweep/main.cpp) and prints a markdown table; N runs at a time\n"
-               "  (default 4, at most 4: the machine is shared)\n";
+  std::cerr
+      << "usage: zint_table_sweep [--headless PATH] [--jobs N] [--frames N] [--tables a,b] [--every N]\n"
+         "                        [--whole-only]\n"
+         "  plays the careful autopilot on mutants of the data tables (see the top of\n"
+         "  tools/table_sweep/main.cpp) and prints a markdown table; N runs at a time\n"
+         "  (default 4, at most 4: the machine is shared)\n";
   return code;
 }
 
@@ -307,7 +313,8 @@ int main(int argc, char** argv) {
   if (a.tables.empty()) a.tables.assign(std::begin(TABLES), std::end(TABLES));
   if (a.data.empty()) a.data = a.headless.parent_path() / "package" / "data";
   if (!fs::exists(a.headless) || !fs::is_directory(a.headless.parent_path() / "package" / "assets")) {
-    std::cerr << "zint_table_sweep: no " << a.headless << " beside its package (build it, or give --headless)\n";
+    std::cerr << "zint_table_sweep: no " << a.headless
+              << " beside its package (build it, or give --headless)\n";
     return 2;
   }
 
@@ -350,21 +357,27 @@ int main(int argc, char** argv) {
       r->silent += m.verdict == Verdict::Silent;
       r->no_kills += m.no_kills;
     }
-  fmt::print("Careful autopilot, seed 1, {} frames per mutant; every {} single-field mutant(s)\n\n", a.frames, a.every);
-  fmt::print("| table | whole | single | sanitizer findings | failed runs | mended, logged | as written | silent | no kill |\n");
+  fmt::print("Careful autopilot, seed 1, {} frames per mutant; every {} single-field mutant(s)\n\n", a.frames,
+             a.every);
+  fmt::print(
+      "| table | whole | single | sanitizer findings | failed runs | mended, logged | as written | silent | "
+      "no kill |\n");
   fmt::print("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   auto line = [](const std::string& name, const Row& r) {
-    fmt::print("| {} | {} | {} | {} | {} | {} | {} | {} | {} |\n", name, r.whole, r.single, r.finding, r.failed,
-               r.mended, r.as_written, r.silent, r.no_kills);
+    fmt::print("| {} | {} | {} | {} | {} | {} | {} | {} | {} |\n", name, r.whole, r.single, r.finding,
+               r.failed, r.mended, r.as_written, r.silent, r.no_kills);
   };
   for (const std::string& t : a.tables) line(t, rows[t]);
   line("**all**", total);
   int shown = 0;
   for (const Mutant& m : all) {
-    if (m.verdict != Verdict::Finding && m.verdict != Verdict::Failed && m.verdict != Verdict::Silent) continue;
+    if (m.verdict != Verdict::Finding && m.verdict != Verdict::Failed && m.verdict != Verdict::Silent)
+      continue;
     if (shown++ == 0) fmt::print("\nFindings, failures and silent ones (the first 40):\n\n");
     if (shown > 40) break;
-    const char* kind = m.verdict == Verdict::Finding ? "finding" : m.verdict == Verdict::Failed ? "failed" : "silent";
+    const char* kind = m.verdict == Verdict::Finding  ? "finding"
+                       : m.verdict == Verdict::Failed ? "failed"
+                                                      : "silent";
     fmt::print("- {} {}: {}: {}\n", m.table, m.what.substr(0, 80), kind, m.note.substr(0, 200));
   }
   return total.finding + total.failed + total.silent > 0 ? 1 : 0;

@@ -1,14 +1,13 @@
-#include "hud/mission_draw.h"
+#include "kit/draw.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/banned.h"
 #include "engine/gfx/canvas.h"
 #include "engine/ui/tween.h"
 #include "game/top_view.h"
 
-namespace zint {
+namespace zint::kit {
 
 namespace {
 
@@ -36,14 +35,13 @@ bool cracked(GlyphRows rows, int i, int j) {
   return (i == 4 && j >= 3 && !on_edge(rows, i, j)) || (i == 3 && j == 5) || (i == 5 && j == 7);
 }
 
-
 // The damage numbers' digits: one hand for every number the game shows.
 constexpr const auto& DIGITS = TopView::DIGITS;
 
 }  // namespace
 
-void MissionDraw::star(Canvas& c, Vec2 at, int s, std::string_view kind, const StarLook& look) {
-  const GlyphRows rows(STAR);
+void star(Canvas& c, Vec2 at, int s, std::string_view kind, const StarLook& look) {
+  const GlyphRows rows(glyphs::STAR);
   s = std::max(1, s);
   const double alpha = clamp01(look.alpha);
   for (int j = 0; j < static_cast<int>(rows.size()); ++j)
@@ -72,16 +70,22 @@ void MissionDraw::star(Canvas& c, Vec2 at, int s, std::string_view kind, const S
     }
 }
 
-void MissionDraw::glyph(Canvas& c, GlyphRows rows, Vec2 at, Color col, bool shadow) {
+void shadowed_glyph(Canvas& c, GlyphRows rows, Vec2 at, Color col) {
   for (int j = 0; j < static_cast<int>(rows.size()); ++j)
     for (int i = 0; i < static_cast<int>(rows[j].size()); ++i) {
       if (rows[j][i] != '#') continue;
-      if (shadow) c.fill_rect({at.x + i, at.y + j + 1, 1, 1}, DARK.alpha(col.a / 255.0));
+      c.fill_rect({at.x + i, at.y + j + 1, 1, 1}, DARK.alpha(col.a / 255.0));
       c.fill_rect({at.x + i, at.y + j, 1, 1}, col);
     }
 }
 
-void MissionDraw::octo(Canvas& c, Rect r, int cut, Color col) {
+void glyph(Canvas& c, GlyphRows rows, Vec2 at, Color col) {
+  for (int j = 0; j < static_cast<int>(rows.size()); ++j)
+    for (int i = 0; i < static_cast<int>(rows[j].size()); ++i)
+      if (rows[j][i] == '#') c.fill_rect({at.x + i, at.y + j, 1, 1}, col);
+}
+
+void octo(Canvas& c, Rect r, int cut, Color col) {
   cut = std::max(0, cut);
   for (int i = 0; i < cut; ++i) {
     const int inset = cut - i;
@@ -91,7 +95,7 @@ void MissionDraw::octo(Canvas& c, Rect r, int cut, Color col) {
   c.fill_rect({r.x, r.y + cut, r.w, r.h - 2 * cut}, col);
 }
 
-void MissionDraw::frame(Canvas& c, Rect r, Color edge, Color fill) {
+void frame(Canvas& c, Rect r, Color edge, Color fill) {
   c.fill_rect({r.x + 1, r.y + 1, r.w - 2, r.h - 2}, fill);
   c.fill_rect({r.x + 1, r.y, r.w - 2, 1}, edge);
   c.fill_rect({r.x + 1, r.y + r.h - 1, r.w - 2, 1}, edge);
@@ -99,23 +103,13 @@ void MissionDraw::frame(Canvas& c, Rect r, Color edge, Color fill) {
   c.fill_rect({r.x + r.w - 1, r.y + 1, 1, r.h - 2}, edge);
 }
 
-void MissionDraw::text(Canvas& c, const BitmapFont& font, std::string_view s, Vec2 at, int size, Color col,
-                       Color shadow, int dy) {
+void text(Canvas& c, const BitmapFont& font, std::string_view s, Vec2 at, int size, Color col, Color shadow,
+          int dy) {
   if (shadow.a > 0) c.text(font, s, {at.x, at.y + dy}, size, shadow.alpha(col.a / 255.0));
   c.text(font, s, at, size, col);
 }
 
-double MissionDraw::back_out(double k) {
-  const double u = clamp01(k) - 1.0;
-  return 1.0 + 2.70158 * u * u * u + 1.70158 * u * u;
-}
-
-double MissionDraw::ease_out(double k) {
-  const double u = 1.0 - clamp01(k);
-  return 1.0 - u * u * u;
-}
-
-void MissionDraw::ring(Canvas& c, Vec2 ctr, double radius, Color col) {
+void ring(Canvas& c, Vec2 ctr, double radius, Color col) {
   if (!(radius > 0) || !std::isfinite(radius) || col.a == 0) return;
   // Midpoint circle: each octant point lit once.
   const int r = round_px(radius);
@@ -147,12 +141,16 @@ void MissionDraw::ring(Canvas& c, Vec2 ctr, double radius, Color col) {
   }
 }
 
-void MissionDraw::disc(Canvas& c, Vec2 ctr, double radius, Color col) {
+void disc(Canvas& c, Vec2 ctr, double radius, Color col) {
   if (!(radius > 0) || !std::isfinite(radius) || col.a == 0) return;
   const int r = round_px(radius);
   const int cx = round_px(ctr.x), cy = round_px(ctr.y);
   for (int dy = -r; dy <= r; ++dy) {
-    const int half = static_cast<int>(std::floor(std::sqrt(radius * radius - dy * dy + 0.25)));
+    // A radius rounded up reaches rows beyond the circle: nothing to fill
+    // there (and no square root of a negative number).
+    const double reach = radius * radius - dy * dy + 0.25;
+    if (reach < 0) continue;
+    const int half = static_cast<int>(std::floor(std::sqrt(reach)));
     c.fill_rect({1.0 * (cx - half), 1.0 * (cy + dy), 2.0 * half + 1, 1}, col);
   }
 }
@@ -176,22 +174,24 @@ void TextCache::draw(Canvas& c, const BitmapFont& font, std::string_view s, Vec2
     Image img(w, h);
     Canvas cc(img);
     _top = font.baseline() * k;
-    MissionDraw::text(cc, font, s, {0, _top}, size, opaque, shadow, dy);
+    text(cc, font, s, {0, _top}, size, opaque, shadow, dy);
     _tex = Texture(std::move(img));
   }
   c.texture(_tex, {at.x, at.y - _top}, {.modulate = Color{255, 255, 255}.alpha(a)});
 }
 
-const std::array<std::string_view, 5>* Px::digit(char ch) {
+namespace digits {
+
+const std::array<std::string_view, 5>* glyph(char ch) {
   if (ch >= '0' && ch <= '9') return &DIGITS[static_cast<std::size_t>(ch - '0')];
   if (ch == 'E') return &DIGITS[10];
   return nullptr;
 }
 
-void Px::digits(Canvas& c, std::string_view text, Vec2 at, Color col) {
+void draw(Canvas& c, std::string_view text, Vec2 at, Color col) {
   double x = at.x;
   for (char ch : text) {
-    const auto* g = digit(ch);
+    const auto* g = glyph(ch);
     if (!g) continue;
     for (int j = 0; j < 5; ++j)
       for (int i = 0; i < 3; ++i)
@@ -200,11 +200,64 @@ void Px::digits(Canvas& c, std::string_view text, Vec2 at, Color col) {
   }
 }
 
-int Px::digits_width(std::string_view text) {
+int width(std::string_view text) {
   int n = 0;
   for (char ch : text)
-    if (digit(ch)) ++n;
+    if (glyph(ch)) ++n;
   return n == 0 ? 0 : 4 * n - 1;
 }
 
-}  // namespace zint
+}  // namespace digits
+
+int text_width(const BitmapFont& f, std::string_view s, int size) { return f.line_width(s, size); }
+
+int bold_width(const BitmapFont& f, std::string_view s, int size) {
+  return f.line_width(s, size) + static_cast<int>(s.size());
+}
+
+void bold_text(Canvas& c, const BitmapFont& f, std::string_view s, Vec2 at, int size, Color col) {
+  double x = at.x;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const std::string_view ch = s.substr(i, 1);
+    c.text(f, ch, {x, at.y}, size, col);
+    c.text(f, ch, {x + 1, at.y}, size, col);
+    x += f.line_width(ch, size) + 1;
+  }
+}
+
+void text_centered(Canvas& c, const BitmapFont& f, std::string_view s, double cx, double y, int size,
+                   Color col, const CenteredText& o) {
+  const int w = o.bold ? bold_width(f, s, size) : f.line_width(s, size);
+  const Vec2 at{std::floor(cx - w / 2.0), std::round(y)};
+  if (o.shadow.a > 0 && o.dy != 0) {
+    const Color sh = o.shadow.alpha(col.a / 255.0);
+    if (o.bold)
+      bold_text(c, f, s, {at.x, at.y + o.dy}, size, sh);
+    else
+      c.text(f, s, {at.x, at.y + o.dy}, size, sh);
+  }
+  if (o.bold)
+    bold_text(c, f, s, at, size, col);
+  else
+    c.text(f, s, at, size, col);
+}
+
+void push_local_clip(Canvas& c, Rect r) {
+  const Transform& t = c.transform();
+  const int x0 = static_cast<int>(std::floor(r.x + t.tx)), y0 = static_cast<int>(std::floor(r.y + t.ty));
+  c.push_clip({x0, y0, static_cast<int>(std::ceil(r.w)), static_cast<int>(std::ceil(r.h))});
+}
+
+void slab(Canvas& c, Rect r, int lip, int sink, const SlabLook& look, double a) {
+  sink = std::clamp(sink, 0, lip);
+  const double face_h = r.h - lip;
+  // The outline around the whole slab, the lip under the face, then the face.
+  octo(c, {r.x - 1, r.y - 1 + sink, r.w + 2, r.h + 2 - sink}, 2, look.outline.alpha(a));
+  octo(c, {r.x, r.y + sink, r.w, r.h - sink}, 1, look.lip.alpha(a));
+  const Rect face{r.x, r.y + sink, r.w, face_h};
+  octo(c, face, 1, look.face.alpha(a));
+  c.fill_rect({face.x + 1, face.y, face.w - 2, 1}, look.face_light.alpha(a));
+  c.fill_rect({face.x, face.y + 1, 1, face.h - 2}, look.face_light.alpha(a * 0.6));
+}
+
+}  // namespace zint::kit
