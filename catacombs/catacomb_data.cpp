@@ -50,10 +50,10 @@ class Reader {
   Reader(CatacombData& d, std::string_view where) : _d(d), _where(where) {}
 
   void geometry(const Json& o) {
-    int_key(o, "TS", _d.TS, 4, 128);
-    int_key(o, "COLS", _d.COLS, 4, 64);
-    int_key(o, "ROWS_N", _d.ROWS_N, 3, 64);
-    num_key(o, "ROOM_W", _d.ROOM_W, 16, 4096);
+    int_key(o, "TS", _d.TS, 8, 64);
+    int_key(o, "COLS", _d.COLS, 4, 16);
+    int_key(o, "ROWS_N", _d.ROWS_N, 3, 32);
+    num_key(o, "ROOM_W", _d.ROOM_W, 64, 1024);
     num_key(o, "WALL_TOP", _d.WALL_TOP, 0, 1024);
     num_key(o, "WALL_SIDE", _d.WALL_SIDE, 0, 1024);
     num_key(o, "WALL_BOT", _d.WALL_BOT, 0, 1024);

@@ -67,12 +67,12 @@ struct FoeTunes {
   struct Rat { double scared = 46, run = 72, roam = 34, walk = 26; } rat;
   struct Ghost { double look = 96, keep = 52, drift = 30; } ghost;
   struct Imp {
-    double aim = 0.65, bolt = 105, damage = 8, every = 2.4, sight = 170;
+    double aim = 0.65, bolt = 105, damage = 10, every = 2.4, sight = 170;
     Vec2 post{4, 3};
     double roam = 22, speed = 20;
   } imp;
   struct Moth {
-    double wind = 0.55, dash = 185, reach = 150, damage = 10, every = 2.8, sight = 150;
+    double wind = 0.55, dash = 185, reach = 150, damage = 12, every = 2.8, sight = 150;
     Vec2 loop{18, 10};
     double lift = 10;
   } moth;

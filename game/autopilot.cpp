@@ -162,7 +162,9 @@ std::vector<InputEvent> Autopilot::input(const Game& g) {
       out.push_back(InputEvent::key_down(*_held));
       return out;
     case Game::State::PLAY: {
-      const Vec2 dir = _mode == Mode::Careless ? Vec2{1, 0} : careful_heading(g);
+      const Vec2 dir = g.rooms()                ? rooms_heading(g, _mode)
+                       : _mode == Mode::Careless ? Vec2{1, 0}
+                                                 : careful_heading(g);
       if (!g.joy) {
         // The run let go of the stick (a chest, a pause): touch it again.
         if (_touching) out.push_back(InputEvent::touch(EventType::TouchUp, FINGER, anchor));
@@ -193,7 +195,8 @@ std::string run_summary(const Game& g) {
       "(save {})",
       how, g.stage.id, g.leg + 1, g.legs().size(), phase_name(g.phase), Game::fmt_time(g.elapsed), g.lv,
       g.kills, jr::saturate_int(std::ceil(g.p.hp), 0), jr::saturate_int(std::ceil(g.max_hp()), 0), earned,
-      g.star_count(), kept, g.run_paws, jr::integer(g.save, "paw_coins", 0));
+      g.star_count(), kept, g.run_paws, jr::integer(g.save, "paw_coins", 0)) +
+         rooms_summary(g);
 }
 
 std::string run_tally(const Game& g) {

@@ -295,7 +295,7 @@ void Game::reset() {
       auto [end, ec] = std::from_chars(b, e, v);
       if (ec != std::errc{} || end != e) {
         log::warn("ZINT_ROOM: \"{}\" is not a room number; starting in room 1", *text);
-      } else if (v < 1) {
+      } else if (v < 1 || v > CatacombData::MAX_ROOM) {
         log::warn("ZINT_ROOM: room {} does not exist; starting in room 1", v);
       } else {
         room = v;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catacombs/catacombs.h"
 #include "engine/core/banned.h"
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
@@ -12,6 +13,7 @@
 #include "engine/scene/scene_tree.h"
 #include "game/autopilot.h"
 #include "game/game.h"
+#include "game/loadout.h"
 #include "game/save_data.h"
 #include "hud/hud.h"
 #include "online/account.h"
@@ -140,6 +142,10 @@ void PixelScreen::render(Color background) {
 void PixelScreen::push_event(const InputEvent& window_event) { _events.push_back(forward(window_event)); }
 
 void PixelScreen::step(double dt, bool draw) {
+  if (_loadout && game && game->state == Game::State::PLAY) {
+    _loadout->apply(*game);
+    _loadout.reset();
+  }
   if (_pilot && game) {
     _pilot->stand_in(*game);
     for (const InputEvent& e : _pilot->input(*game)) _events.push_back(e);
@@ -169,11 +175,24 @@ bool PixelScreen::set_autopilot(std::string_view mode) {
   _pilot = std::make_unique<Autopilot>(*m);
   return true;
 }
-bool PixelScreen::run_over() const { return game && game->state == Game::State::OVER; }
+bool PixelScreen::set_loadout(std::string_view text, std::string& error) {
+  auto l = Loadout::parse(text, error);
+  if (!l || !game || !l->fits(*game, error)) return false;
+  _loadout = std::make_unique<Loadout>(std::move(*l));
+  return true;
+}
+
+std::string PixelScreen::run_loadout() const { return game && game->rooms() ? Loadout::of(*game) : ""; }
+
+bool PixelScreen::run_over() const {
+  return game && (game->state == Game::State::OVER || (_pilot && Autopilot::rooms_wait(*game)));
+}
 std::string PixelScreen::run_summary() const {
   if (!game) return "";
   std::string s = zint::run_summary(*game);
   if (_pilot) s += fmt::format(" bosses stood in {}", _pilot->stood_in());
+  if (const char* what = _pilot ? Autopilot::rooms_wait(*game) : nullptr)
+    s += fmt::format(" waiting at the {} of room {}", what, game->cat->shown(game->cat->room));
   // The save total above is then the one in memory, not the one on disk.
   if (save_failures() > 0) s += " save failed";
   return s;

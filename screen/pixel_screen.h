@@ -15,6 +15,7 @@ namespace zint {
 
 class Game;
 class Autopilot;
+struct Loadout;
 
 // The root of the running game. It keeps a small off-screen view fitted to
 // the window (the game draws there, in view pixels), maps window input into
@@ -90,6 +91,10 @@ class PixelScreen : public Node {
   // The test autopilot of the headless host: "careful" or "careless" plays
   // the run by itself from the next step on (false for another name).
   bool set_autopilot(std::string_view mode);
+  // A test tool: the level, weapons and passives a run begins with
+  // ("lv=N,<id>=<level>,..."); false and `error` for one that does not fit.
+  bool set_loadout(std::string_view text, std::string& error);
+  std::string run_loadout() const;  // the run's own, in that form
   bool run_over() const;            // the run has ended (won or lost)
   std::string run_summary() const;  // how the run stands or ended, one line
   std::string run_tally() const;    // the balance tool's counts, one line of JSON
@@ -122,6 +127,7 @@ class PixelScreen : public Node {
   Image _no_view;                   // what view_image() shows before start-up
   std::vector<InputEvent> _events;  // this frame's, in view pixels
   std::unique_ptr<Autopilot> _pilot;
+  std::unique_ptr<Loadout> _loadout;  // put on the run when it begins, then dropped
   int _save_failures_before = 0;
 };
 

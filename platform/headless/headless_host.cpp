@@ -122,6 +122,10 @@ RunOutcome run_session(const RunSpec& spec) {
     out.write_error = fmt::format("no autopilot '{}'", spec.autopilot);
     return out;
   }
+  if (std::string why; !spec.loadout.empty() && !s.screen().set_loadout(spec.loadout, why)) {
+    out.write_error = why;
+    return out;
+  }
   if (spec.expect && spec.expect->stage != rec.stage) {
     out.drift = Drift{0, 0, 0};
     out.drift_note =
@@ -185,6 +189,7 @@ RunOutcome run_session(const RunSpec& spec) {
   rec.end_frame = out.frames_run;
   out.run_summary = s.screen().run_summary();
   out.run_tally = s.screen().run_tally();
+  out.run_loadout = s.screen().run_loadout();
   out.state = s.screen().run_state();
   out.elapsed = s.screen().run_elapsed();
   // A save pushed on the last frames still reaches the service.
@@ -258,6 +263,7 @@ int run_command(const Options& o, std::ostream& out, std::ostream& err) {
     spec.out_dir = o.out_dir;
     spec.fresh_user_dir = o.record.has_value();
     spec.autopilot = o.autopilot;
+    spec.loadout = o.loadout;
     if (o.script && o.record && same_file(*o.script, *o.record)) {
       // The replay would be written over the script it was made from.
       err << fmt::format("zint_headless: --record {} is the script itself; name another file\n",
@@ -320,6 +326,7 @@ int run_command(const Options& o, std::ostream& out, std::ostream& err) {
                        result.state, result.elapsed, files.empty() ? "none" : files,
                        result.signed_in ? "signed-in" : "guest", result.save_failures > 0 ? " save failed" : "");
     if (!result.run_summary.empty()) out << result.run_summary << "\n";
+    if (!o.autopilot.empty() && !result.run_loadout.empty()) out << "loadout " << result.run_loadout << "\n";
   }
   if (o.tally && !o.autopilot.empty()) out << "tally " << result.run_tally << "\n";
   return code;

@@ -66,6 +66,7 @@ struct RunSpec {
   // The test autopilot ("careful" or "careless"; empty: none). With it the
   // run stops when it ends.
   std::string autopilot;
+  std::string loadout;  // "lv=N,<id>=<level>,..." put on the run when it begins; empty: none
   // Called after each frame's step (tests look at the running game).
   std::function<void(Session&, int frame)> after_frame;
 };
@@ -77,6 +78,7 @@ struct RunOutcome {
   std::string state;       // the game's state at the end
   std::string run_summary;  // how the run stood or ended, one line
   std::string run_tally;    // the balance tool's counts, one line of JSON
+  std::string run_loadout;  // the run's level, weapons and passives (rooms stages), or empty
   double elapsed = 0.0;
   std::vector<std::filesystem::path> written;
   std::string write_error;  // empty when every PNG was written

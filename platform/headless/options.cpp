@@ -67,6 +67,13 @@ OptionsParse parse_options(const std::vector<std::string>& args) {
         return out;
       }
       o.autopilot = std::string(v);
+    } else if (a == "--loadout") {
+      if (!value(v)) return out;
+      if (v.empty()) {
+        out.error = "--loadout needs lv=N,<id>=<level>,...";
+        return out;
+      }
+      o.loadout = std::string(v);
     } else if (a == "--seed") {
       if (!value(v)) return out;
       if (!parse_whole(v, o.seed)) {
@@ -138,6 +145,10 @@ OptionsParse parse_options(const std::vector<std::string>& args) {
       return out;
     }
   }
+  if (!o.loadout.empty() && (o.record || o.replay)) {
+    out.error = "--loadout cannot be combined with --record or --replay";
+    return out;
+  }
   if (!o.autopilot.empty() && (o.script || o.record || o.replay)) {
     // Its input is made as it goes, so it can neither follow a script nor be
     // recorded as one.
@@ -156,7 +167,7 @@ std::string usage() {
   return "usage: zint_headless [--seed N] [--frames a,b,c] [--out DIR] [--script FILE]\n"
          "                     [--window WxH] [--max-frames N] [--step SECONDS]\n"
          "                     [--record FILE | --replay FILE] [--summary]\n"
-         "                     [--autopilot careful|careless [--tally]]\n"
+         "                     [--autopilot careful|careless [--tally]] [--loadout lv=N,<id>=<level>,...]\n"
          "  --frames      1-based frames to write as DIR/frame_NNNN.png (view size)\n"
          "  --script      input events, one a line: '<frame> <event> <args>' (window pixels)\n"
          "  --window      window size in pixels (default 360x780: a 240x520 view)\n"
@@ -173,6 +184,8 @@ std::string usage() {
          "                steers from foes toward pickups and takes the recommended\n"
          "                card, careless walks straight and takes the first card;\n"
          "                a boss that cannot fight yet falls after a stand-in fight\n"
+         "  --loadout     a test tool: the level, weapons and passives the run begins\n"
+         "                with (lv=7,bell=3,yarn=2,...)\n"
          "  --tally       with --autopilot: a last line 'tally <JSON>', the counts\n"
          "                the balance tool reads (damage taken and dealt, level times)\n"
          "exit codes: 0 done, 1 replay drift or a failed write, 2 bad command line or input file\n";

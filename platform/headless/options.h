@@ -24,6 +24,9 @@ struct Options {
   // A test tool: "careful" or "careless" plays the run by itself until it
   // ends (or --max-frames); empty when off.
   std::string autopilot;
+  // A test tool: "lv=N,<id>=<level>,..." sets the level, weapons and passives
+  // the run begins with; empty when off.
+  std::string loadout;
 
   // Frames to run when no replay decides it: --max-frames, else the last
   // frame asked for, else 30 minutes of play with the autopilot, else 180.

@@ -1,0 +1,130 @@
+// Rooms stage: one PLAY update with 40 awake room foes (imps, moths, shades
+// and urns, ten each) throwing and dashing at a hero that never falls, their
+// shots in the air; budget 0.5 ms and no heap allocation per update once play
+// has settled (counted by the replaced operator new below). And one path step
+// of a ground foe across a zig-zag room of full height.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "catacombs/catacombs.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/backends.h"
+#include "engine/core/env.h"
+#include "engine/core/log.h"
+#include "engine/scene/scene_tree.h"
+#include "game/game.h"
+#include "hud/hud.h"
+
+namespace {
+std::atomic<long long> g_allocs{0};
+std::atomic<bool> g_measuring{false};
+[[gnu::noinline]] void allocated_while_measuring() { asm volatile(""); }
+}  // namespace
+
+void* operator new(std::size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (g_measuring.load(std::memory_order_relaxed)) allocated_while_measuring();
+  if (void* p = std::malloc(n ? n : 1)) return p;  // NOLINT: the allocator itself
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace zint;
+
+namespace {
+
+struct Rooms {
+  audio::SilentBackend silent;
+  std::unique_ptr<SceneTree> tree;
+  Game* game = nullptr;
+
+  explicit Rooms(int room) {
+    log::set_min_level(log::Level::Error);
+    env::set_override("ZINT_STAGE", "catacombs");
+    env::set_override("ZINT_ROOM", std::to_string(room));
+    silent.start(audio::main_mixer());
+    tree = std::make_unique<SceneTree>();
+    tree->set_view_size({240, 520});
+    game = tree->root().add_child(std::make_unique<Game>(11));
+    game->hud->autostart = false;
+    game->start_run();
+    game->begin_run();
+    game->p.hp = 1e12;
+    game->xp = -1'000'000'000;  // no level-up opens while measuring
+  }
+  ~Rooms() {
+    silent.stop();
+    env::clear_overrides();
+  }
+  double step(bool measuring = false) {
+    g_measuring = measuring;
+    const auto t0 = std::chrono::steady_clock::now();
+    tree->frame(1.0 / 60.0, {});
+    const auto t1 = std::chrono::steady_clock::now();
+    g_measuring = false;
+    silent.advance(1.0 / 60.0);
+    return std::chrono::duration<double>(t1 - t0).count();
+  }
+};
+
+void BM_RoomsPlayUpdate(benchmark::State& state) {
+  Rooms r(1);
+  Game& g = *r.game;
+  Catacombs& c = *g.cat;
+  // Forty foes of the four fighting kinds in room 1, awake and unkillable.
+  Json data = c.data.json;
+  Json foes = Json::array();
+  const char* kinds[] = {"imp", "moth", "shade", "urn"};
+  for (int i = 0; i < 40; ++i) foes.push_back({kinds[i % 4], 48 + (i % 8) * 22, 100 + (i / 8) * 40, 1});
+  data["LAYOUTS"]["1"] = {{"foes", foes}};
+  g.enemies.clear();
+  c.use_data(CatacombData::from_json(data, "bench"));
+  c.start(1);
+  g.p.pos = c.origin + Vec2{128, 300} - Catacombs::FEET;  // below the crowd, within every kind's sight
+  for (const auto& e : g.enemies) {
+    e->hp = 1e12;
+    e->cs.awake = 0;
+  }
+  for (int i = 0; i < 1200; ++i) r.step();  // settle: lists reach their working sizes
+  long long allocs = 0, frames = 0;
+  double bolts = 0;
+  for (auto _ : state) {
+    g.p.inv = 1e9;  // hits land and are spent, the hero stays
+    const long long before = g_allocs.load();
+    const double seconds = r.step(true);
+    allocs += g_allocs.load() - before;
+    state.SetIterationTime(seconds);
+    bolts += static_cast<double>(c.foes.bolts.size());
+    ++frames;
+  }
+  if (g.state != Game::State::PLAY) state.SkipWithError("the run left PLAY");
+  int awake = 0;
+  for (const auto& e : g.enemies) awake += e->custom && !e->cs.asleep() ? 1 : 0;
+  state.counters["budget_us"] = 500.0;
+  state.counters["awake_foes"] = awake;
+  state.counters["shots_in_air"] = frames ? bolts / frames : 0.0;
+  state.counters["allocs_per_update"] = frames ? static_cast<double>(allocs) / frames : 0.0;
+}
+
+// Across room 13 (16 rows, two water channels to walk round): from the
+// bottom-left corner to the top-right.
+void BM_RoomsNextStep(benchmark::State& state) {
+  Rooms r(13);
+  Catacombs& c = *r.game->cat;
+  benchmark::DoNotOptimize(c.next_step({40, 460}, {210, 80}));  // the path grid, built once
+  for (auto _ : state) benchmark::DoNotOptimize(c.next_step({40, 460}, {210, 80}));
+  state.counters["rows"] = c.L->rows;
+}
+
+}  // namespace
+
+BENCHMARK(BM_RoomsPlayUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoomsNextStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,128 @@
+// The test autopilot on a rooms stage: it fights the room's foes in weapon
+// range, lets the gems come, and leaves by the open gate; the careful one
+// also steps out of the way of shots, dashes and slams.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "catacombs/catacombs.h"
+#include "engine/core/banned.h"
+#include "game/autopilot.h"
+#include "game/game.h"
+
+namespace zint {
+
+namespace {
+
+constexpr double FIGHT_AT = 30;       // px from a foe: inside the bell's ring, outside its touch
+constexpr double SHOT_SEEN = 0.9;     // s ahead the careful pilot reads a shot's line
+constexpr double SHOT_MISS = 18;      // px it wants a shot to pass it by
+constexpr double KEEP_OFF = 26;       // px it keeps from a foe's body
+constexpr double WAIT_SECONDS = 10;   // s in a room that needs what is not built yet before the pilot stops
+
+Vec2 unit(Vec2 v) {
+  const double l = v.length();
+  return l > 1e-9 ? v / l : Vec2{};
+}
+
+bool boss_part(const Enemy& e) { return e.cs.boss || e.cs.minion; }
+
+}  // namespace
+
+Vec2 Autopilot::rooms_heading(const Game& g, Mode mode) {
+  Catacombs& c = *g.cat;
+  if (c.hall) return {};
+  const Vec2 feet = g.p.pos + Catacombs::FEET;
+  const Vec2 lf = c.local(feet);
+
+  // The nearest foe of this room, by its feet.
+  const Enemy* foe = nullptr;
+  double best = 1e18;
+  for (const auto& e : g.enemies) {
+    if (e->dead || !e->custom || e->cs.room != c.room) continue;
+    const double d = e->cs.f.distance_squared_to(feet);
+    if (d < best) {
+      best = d;
+      foe = e.get();
+    }
+  }
+
+  Vec2 goal = c.origin + Vec2{c.data.ROOM_W / 2, c.height_of(*c.L) / 2};
+  if (c.door_open >= 1) {
+    goal = c.origin + Vec2{c.data.DOOR.x, c.L->open_top ? 4.0 : c.data.WALL_TOP - 12};
+  } else if (foe) {
+    const double at = mode == Mode::Careful ? FIGHT_AT : 0.0;
+    goal = foe->cs.f + unit(feet - foe->cs.f) * at;
+  }
+  Vec2 dir;
+  if (mode == Mode::Careless && foe && c.door_open < 1) {
+    dir = unit(goal - feet);  // straight at it, walls or not
+  } else {
+    const Vec2 step = c.next_step(lf, c.local(goal));
+    dir = unit(step - lf);
+    if (dir == Vec2{} && goal.distance_to(feet) > 2) dir = unit(goal - feet);
+  }
+  if (mode == Mode::Careless) return dir;
+
+  // Shots: step off the line of one that would pass close.
+  Vec2 dodge;
+  const Vec2 chest = feet - Vec2{0, 4};
+  for (const Foes::Bolt& b : c.foes.bolts) {
+    const Vec2 rel = chest - b.p;
+    const double vv = b.v.length_squared();
+    if (vv < 1e-9) continue;
+    const double tca = rel.dot(b.v) / vv;
+    if (tca < 0 || tca > SHOT_SEEN) continue;
+    const Vec2 off = rel - b.v * tca;
+    const double miss = off.length();
+    if (miss >= SHOT_MISS) continue;
+    const Vec2 side = miss > 1e-6 ? off / miss : unit(Vec2{-b.v.y, b.v.x});
+    dodge += side * (1.0 - miss / SHOT_MISS) * 3.0;
+  }
+  for (const auto& e : g.enemies) {
+    if (e->dead || !e->custom || e->cs.room != c.room || boss_part(*e)) continue;
+    const RoomFoe& s = e->cs;
+    // A moth winding up or dashing: off its line.
+    if (s.kind == RoomKind::Moth && (s.wind_at >= 0 || s.dash_at >= 0)) {
+      const Vec2 rel = feet - s.f;
+      const double along = rel.dot(s.dir);
+      if (along > -10 && along < 170) {
+        const Vec2 off = rel - s.dir * along;
+        const double miss = off.length();
+        if (miss < 22) dodge += (miss > 1e-6 ? off / miss : Vec2{-s.dir.y, s.dir.x}) * (1.0 - miss / 22) * 3.0;
+      }
+    }
+    // An urn in the air: away from where it lands.
+    if (s.kind == RoomKind::Urn && s.jump_at >= 0 && s.big) {
+      const Vec2 away = feet - s.f1;
+      if (away.length() < 56) dodge += unit(away) * 2.5;
+    }
+    // Bodies that bite or hurt by touch: not too close.
+    const Vec2 away = feet - s.f;
+    const double d = away.length();
+    if (d < KEEP_OFF && s.kind != RoomKind::Rat && s.kind != RoomKind::Ghost)
+      dodge += unit(away) * (1.0 - d / KEEP_OFF) * 1.5;
+  }
+  return unit(dir + dodge);
+}
+
+const char* Autopilot::rooms_wait(const Game& g) {
+  if (!g.rooms() || !g.cat || g.state != Game::State::PLAY) return nullptr;
+  const Catacombs& c = *g.cat;
+  if (c.hall || c.t < WAIT_SECONDS || c.clear_at >= 0) return nullptr;
+  // Neither the shrine nor the room bosses play yet: a run that comes to
+  // one can go no further.
+  if (c.L->angel) return "shrine";
+  if (!c.L->boss.empty() && c.boss.room != c.room) return "boss";
+  return nullptr;
+}
+
+std::string rooms_summary(const Game& g) {
+  if (!g.rooms() || !g.cat) return "";
+  const Catacombs& c = *g.cat;
+  return fmt::format(" room {} floor {} unhurt {} bless {} skipped {}", c.shown(c.room), Catacombs::floor_of(c.room),
+                     c.unhurt, c.bless_rooms, c.bless_skipped);
+}
+
+}  // namespace zint
