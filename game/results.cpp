@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "game/save_data.h"
 #include "game/sound.h"
+#include "online/account.h"
 #include "hud/hud.h"
 
 namespace zint {
@@ -63,7 +64,8 @@ int Game::stage_index() const {
 }
 
 bool Game::stage_open(int i) const {
-  if (i <= 0) return true;
+  // The first stage is always open, and every stage while signed in.
+  if (i <= 0 || (account && account->signed_in())) return true;
   const Json& list = jr::array(*stages_cfg, "stages");
   if (static_cast<std::size_t>(i) >= list.size()) return false;
   const std::string id = jr::str(list[static_cast<std::size_t>(i)], "id", "level1");

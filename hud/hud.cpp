@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/text.h"
 #include "engine/gfx/canvas.h"
+#include "engine/os/features.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/tween.h"
 #include "game/game.h"
@@ -27,6 +28,7 @@
 #include "menus/menu_backdrop.h"
 #include "menus/menu_bar.h"
 #include "menus/menu_hall.h"
+#include "online/account_panel.h"
 #include "online/dev_panel.h"
 
 namespace zint {
@@ -263,11 +265,12 @@ void Hud::build() {
   _store = _menu->store;
   _menu->home->start_pressed.connect([this] { home_start(); });
   _menu->tabs->tab_chosen.connect([this](const std::string& id) { choose_tab(id); });
+  build_account();
   // The developer panel lies above every screen (its tab on each one);
   // only the wipe and the card's flight cover it.
   auto dev = std::make_unique<DevPanel>(game);
   dev->fonts = {&font, &_small};
-  _root->add_child(std::move(dev));
+  _dev_panel = _root->add_child(std::move(dev));
   auto wipe = std::make_unique<PixelWipe>();
   if (game.art) wipe->setup(game.art->pip_logo, LOGO_FRAMES);
   _wipe = _root->add_child(std::move(wipe));
@@ -278,6 +281,78 @@ void Hud::build() {
   tip->box.border = kit::STONE_EDGE;
   tip->font_color = BONE;
   _tooltip = _root->add_child(std::move(tip));
+}
+
+void Hud::build_account() {
+  // The account panel and the account client's glue: the top bar's button,
+  // the toasts, the sign-in dot and the locked stages follow the account.
+  Account* acc = game.account;
+  _menu->signed_in = [acc] { return acc && acc->signed_in(); };
+  if (!acc) return;
+  auto panel = std::make_unique<AccountPanel>();
+  panel->fonts = {&font, &_small};
+  panel->web = os::has_feature("web");
+  panel->contact = acc->config().contact;
+  panel->rules_url = acc->config().rules_url();
+  const std::string& api = acc->config().api;
+  panel->service_host = api.substr(api.find("://") == std::string::npos ? 0 : api.find("://") + 3);
+  AccountPanel* ap = _account_panel = _root->add_child(std::move(panel));
+  // An answer that comes after the panel was closed does nothing.
+  auto open_now = [ap] { return ap->visible() && !ap->closing(); };
+  MenuTop* top = _menu->top;
+  top->account_pressed.connect([acc] { acc->open_sheet(); });
+  acc->unavailable.connect([top] {
+    Sound::play("ui_confirm");
+    top->show_toast("SIGN-IN SOON", "Coming to the app soon");
+  });
+  acc->notice.connect([top](std::string title, std::string text) {
+    top->show_toast(panel::shown(title, 40), panel::shown(text, 80));
+  });
+  acc->panel_requested.connect([acc, ap, open_now] {
+    ap->open(acc->panel_state());
+    acc->refresh_me([ap, open_now](std::optional<AccountState> s) {
+      if (s && open_now()) ap->update(*s);
+    });
+  });
+  ap->sign_in_pressed.connect([acc, ap] {
+    ap->close();
+    acc->play_sign_in();
+  });
+  ap->sign_out_pressed.connect([acc, ap] {
+    ap->close();
+    acc->sign_out();
+  });
+  ap->add_google_pressed.connect([acc, ap] {
+    ap->close();
+    acc->add_google();
+  });
+  ap->delete_confirmed.connect([acc, ap, open_now] {
+    acc->delete_account([ap, open_now](std::string error) {
+      if (!open_now()) return;
+      if (error.empty())
+        ap->close();
+      else
+        ap->delete_failed(error);
+    });
+  });
+  ap->rename_requested.connect([acc, ap, open_now](std::string adjective, std::string noun, int number) {
+    acc->rename(adjective, noun, number, [ap, open_now](Json answer) {
+      if (!open_now()) return;
+      if (jr::has(answer, "error"))
+        ap->failed(jr::str(answer, "error", ""));
+      else
+        ap->rename_done(jr::str(answer, "name", ""), jr::str(answer, "next_rename", ""));
+    });
+  });
+  ap->request_requested.connect([acc, ap, open_now](std::string name) {
+    acc->request_name(name, [ap, open_now](Json answer) {
+      if (!open_now()) return;
+      if (jr::has(answer, "error"))
+        ap->failed(jr::str(answer, "error", ""));
+      else
+        ap->request_done(jr::get(answer, "name_request"));
+    });
+  });
 }
 
 void Hud::build_hud() {

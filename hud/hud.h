@@ -30,6 +30,8 @@ class PixelWipe;
 class RunIntro;
 class Arrows;
 class HudStandIns;
+class AccountPanel;
+class DevPanel;
 class MenuHall;
 class LevelScreen;
 class ChestReveal;
@@ -176,6 +178,8 @@ class Hud : public Node {
   static constexpr double LEVEL_ROW_TIME = 1.35, FLY_AT = 0.1, FLY_TIME = 0.38, PICKED_AT = 0.48;
   PauseButton* pause_button() const { return _pause; }
   MenuHall* menu() const { return _menu.get(); }
+  AccountPanel* account_panel() const { return _account_panel; }
+  DevPanel* dev_panel() const { return _dev_panel; }
 
   // ---- Node
   void ready() override;
@@ -190,6 +194,7 @@ class Hud : public Node {
   void build_hud();
   // False (and logged) for an id already taken or no dim.
   bool register_overlay(std::string id, int layer, std::unique_ptr<Control> dim, OverlayHooks hooks);
+  void build_account();
   void step_pop(double dt);
   void start_pop(Control* dim);
   void step_swap(double dt);
@@ -270,6 +275,8 @@ class Hud : public Node {
 
   std::unique_ptr<HudStandIns> _stand;
   std::unique_ptr<MenuHall> _menu;
+  AccountPanel* _account_panel = nullptr;
+  DevPanel* _dev_panel = nullptr;
   bool _built = false;
 };
 

@@ -42,16 +42,6 @@ int StageChoice::index(const Game& g) {
   return -1;
 }
 
-bool StageChoice::open(const Game& g, int i, bool signed_in) {
-  if (i <= 0 || signed_in) return true;
-  const Json& list = stage_list(g);
-  if (static_cast<std::size_t>(i) >= list.size()) return false;
-  const std::string id = jr::str(list[static_cast<std::size_t>(i)], "id", "");
-  for (const Json& u : jr::array(g.save, "unlocked"))
-    if (u.is_string() && u.get<std::string>() == id) return true;
-  return false;
-}
-
 void StageChoice::select(Game& g, int i) {
   const Json& list = stage_list(g);
   if (i < 0 || static_cast<std::size_t>(i) >= list.size() || i == index(g)) return;
@@ -105,7 +95,7 @@ void HomeScreen::show_toast(std::string_view text, Vec2 at) {
 }
 
 bool HomeScreen::stage_is_open() const {
-  return !game || StageChoice::open(*game, StageChoice::index(*game), signed_in && signed_in());
+  return !game || game->stage_open(StageChoice::index(*game));
 }
 
 void HomeScreen::layout() {

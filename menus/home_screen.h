@@ -25,7 +25,6 @@ struct StageChoice {
   // The current stage's index in the list, -1 when it is not in it.
   static int index(const Game& g);
   // The first stage, every stage while signed in, or one the save has unlocked.
-  static bool open(const Game& g, int i, bool signed_in);
   // Makes stage i current and resets the run in place; ignores an index out
   // of range and the current stage.
   static void select(Game& g, int i);

@@ -6,7 +6,7 @@ bool has_feature(std::string_view tag) {
 #ifdef __EMSCRIPTEN__
   return tag == "web";
 #else
-  return tag == "desktop" || tag == "ota";
+  return tag == "desktop" || tag == "ota" || tag == "account_panel";
 #endif
 }
 

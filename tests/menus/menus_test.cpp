@@ -14,6 +14,7 @@
 #include "engine/io/files.h"
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
+#include "online/account.h"
 #include "game/pixel_art.h"
 #include "game/save_data.h"
 #include "game/sound.h"
@@ -384,8 +385,9 @@ TEST_F(MenuTest, ALockedStageRefusesStartWithAToast) {
   tap(at(home, home.button_rect()));
   EXPECT_EQ(starts, 0);
   EXPECT_EQ(home.toast(), "CLEAR LEVEL 1 TO UNLOCK");
-  // Signed in, every stage starts.
-  hall->signed_in = [] { return true; };
+  // Signed in, every stage starts: the rule is the game's, read from the account.
+  ASSERT_NE(game->account, nullptr);
+  game->account->_signed_in("tok-menu-secret-7777", "u_1", "SleepyPaw12");
   tap(at(home, home.button_rect()));
   EXPECT_EQ(starts, 1);
 }
