@@ -208,7 +208,7 @@ std::string run_tally(const Game& g) {
       {"stage", g.stage.id},
       {"leg", g.leg + 1},
       {"legs", g.legs().size()},
-      {"phase", g.phase},
+      {"phase", phase_name(g.phase)},
       {"time", g.elapsed},
       {"boss_for", g.phase == Phase::Boss && g.tally.boss_in >= 0 ? g.elapsed - g.tally.boss_in : -1.0},
       {"level", g.lv},

@@ -60,6 +60,7 @@ void Game::update_legs(double dt) {
     phase = Phase::Boss;
     phase_t = 0;
     tally.boss_in = elapsed;
+    if (tally.first_boss_health < 0) tally.first_boss_health = max_hp() > 0 ? p.hp / max_hp() : 0.0;
   } else if (phase == Phase::Boss) {
     // The boss's death moves on (boss_defeat).
   } else if (phase == Phase::Down) {

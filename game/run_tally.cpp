@@ -50,7 +50,8 @@ Json RunTally::report() const {
           {"weapon_share", shares},
           {"level_at", levels},
           {"fights", fights},
-          {"first_snack", first_snack}};
+          {"first_snack", first_snack},
+          {"first_boss_health", first_boss_health}};
 }
 
 }  // namespace zint

@@ -25,6 +25,7 @@ struct RunTally {
   std::array<double, LEVEL_MARKS.size()> level_at{-1.0, -1.0, -1.0, -1.0};
   double first_snack = -1.0;  // run time of the first snack card offered
   double boss_in = -1.0;      // run time the current leg's boss entered
+  double first_boss_health = -1.0;  // share of health left when the first boss came in
   // Each field boss that fell: seconds from its entry to its fall.
   std::map<std::string, double, std::less<>> fights;
   // The weapon whose hits land now (empty for none).

@@ -5,7 +5,6 @@
 //
 //   zint_balance --stage level1 --seeds 1-20 [--jobs N]
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -68,8 +68,8 @@ Run play(const Args& a, const std::string& pilot, int seed) {
     return r;
   }
   const std::string cmd = fmt::format(
-      "ZINT_USER_DIR={} ZINT_STAGE={} {} --seed {} --autopilot {} --tally 2>/dev/null", shell_quoted(dir_template),
-      shell_quoted(a.stage), shell_quoted(a.headless.string()), seed, pilot);
+      "ZINT_USER_DIR={} ZINT_STAGE={} {} --seed {} --autopilot {} --tally 2>/dev/null",
+      shell_quoted(dir_template), shell_quoted(a.stage), shell_quoted(a.headless.string()), seed, pilot);
   std::string out;
   if (FILE* f = popen(cmd.c_str(), "r")) {
     std::array<char, 4096> buf{};
@@ -88,7 +88,8 @@ Run play(const Args& a, const std::string& pilot, int seed) {
     return r;
   }
   const auto end = out.find('\n', at);
-  r.t = Json::parse(out.substr(at + 6, end == std::string::npos ? std::string::npos : end - at - 6), nullptr, false);
+  r.t = Json::parse(out.substr(at + 6, end == std::string::npos ? std::string::npos : end - at - 6), nullptr,
+                    false);
   if (r.t.is_discarded() || !r.t.is_object()) {
     r.t = Json();
     r.error = "a tally line that is not JSON";
@@ -121,6 +122,25 @@ std::string clock(std::optional<double> s) { return s ? clock(*s) : "-"; }
 std::string pct(std::optional<double> v) { return v ? fmt::format("{:.1f}%", *v * 100) : "-"; }
 std::string whole(std::optional<double> v) { return v ? fmt::format("{:.0f}", *v) : "-"; }
 
+// The keys of one object of the tallies, over all runs (weapons, bosses...).
+std::set<std::string> keys_of(const std::vector<Run>& runs, const char* field) {
+  std::set<std::string> ids;
+  for (const Run& r : runs)
+    if (r.t.contains(field) && r.t[field].is_object())
+      for (auto it = r.t[field].begin(); it != r.t[field].end(); ++it) ids.insert(it.key());
+  return ids;
+}
+
+// The values under `id` of one object of the tallies, for the runs of a pilot.
+std::vector<double> values_of(const std::vector<Run>& runs, const char* pilot, const char* field,
+                              const std::string& id) {
+  std::vector<double> v;
+  for (const Run& r : runs)
+    if (r.pilot == pilot && r.t.contains(field) && r.t[field].contains(id) && r.t[field][id].is_number())
+      v.push_back(r.t[field][id].get<double>());
+  return v;
+}
+
 bool won(const Run& r) { return str(r.t, "result") == "won"; }
 bool lost(const Run& r) { return str(r.t, "result") == "lost"; }
 
@@ -136,10 +156,11 @@ void runs_table(const std::vector<Run>& runs, const std::string& pilot) {
     }
     const Json& t = r.t;
     std::string leg = fmt::format("{}/{} {}", num(t, "leg"), num(t, "legs"), str(t, "phase"));
-    if (str(t, "phase") == "boss" && num(t, "boss_for", -1) >= 0) leg += fmt::format(" {:.0f} s", num(t, "boss_for"));
-    fmt::print("| {} | {} | {} | {} | {} | {:.0f}% | {:.0f}% | {} |\n", r.seed, str(t, "result"), clock(num(t, "time")),
-               leg, num(t, "level"), num(t, "hurt_hunt_share") * 100, num(t, "hurt_boss_share") * 100,
-               num(t, "banked"));
+    if (str(t, "phase") == "boss" && num(t, "boss_for", -1) >= 0)
+      leg += fmt::format(" {:.0f} s", num(t, "boss_for"));
+    fmt::print("| {} | {} | {} | {} | {} | {:.0f}% | {:.0f}% | {} |\n", r.seed, str(t, "result"),
+               clock(num(t, "time")), leg, num(t, "level"), num(t, "hurt_hunt_share") * 100,
+               num(t, "hurt_boss_share") * 100, num(t, "banked"));
   }
 }
 
@@ -177,7 +198,8 @@ void summary_table(const std::vector<Run>& runs, double draw_cost) {
     const int w = count(rs, won);
     return fmt::format("{} ({:.0f}%)", w, rs.empty() ? 0.0 : 100.0 * w / static_cast<double>(rs.size()));
   });
-  add("median win time", [&](const Runs& rs) { return clock(med(rs, won, [](const Run& r) { return num(r.t, "time"); })); });
+  add("median win time",
+      [&](const Runs& rs) { return clock(med(rs, won, [](const Run& r) { return num(r.t, "time"); })); });
   add("fastest, slowest win", [&](const Runs& rs) {
     std::vector<double> v;
     for (const Run* r : rs)
@@ -200,11 +222,19 @@ void summary_table(const std::vector<Run>& runs, double draw_cost) {
                          return lost(r) && f >= 0 && f < QUICK_LOSS;
                        }));
   });
-  add("median loss time", [&](const Runs& rs) { return clock(med(rs, lost, [](const Run& r) { return num(r.t, "time"); })); });
-  add("health lost in hunts (median, share of health)",
-      [&](const Runs& rs) { return pct(med(rs, all, [](const Run& r) { return num(r.t, "hurt_hunt_share"); })); });
-  add("health lost in boss fights (median)",
-      [&](const Runs& rs) { return pct(med(rs, all, [](const Run& r) { return num(r.t, "hurt_boss_share"); })); });
+  add("median loss time",
+      [&](const Runs& rs) { return clock(med(rs, lost, [](const Run& r) { return num(r.t, "time"); })); });
+  add("health lost in hunts (median, share of health)", [&](const Runs& rs) {
+    return pct(med(rs, all, [](const Run& r) { return num(r.t, "hurt_hunt_share"); }));
+  });
+  add("health lost in boss fights (median)", [&](const Runs& rs) {
+    return pct(med(rs, all, [](const Run& r) { return num(r.t, "hurt_boss_share"); }));
+  });
+  add("health left at the first boss's entry (median)", [&](const Runs& rs) {
+    return pct(med(
+        rs, [](const Run& r) { return num(r.t, "first_boss_health", -1) >= 0; },
+        [](const Run& r) { return num(r.t, "first_boss_health"); }));
+  });
   add("runs hurt in no hunt", [&](const Runs& rs) {
     return fmt::format("{}", count(rs, [](const Run& r) { return num(r.t, "hurt_hunt") <= 0; }));
   });
@@ -224,7 +254,8 @@ void summary_table(const std::vector<Run>& runs, double draw_cost) {
     return fmt::format("{} ({})", clock(median(v)), v.size());
   });
   add("snack cards before a win's end", [&](const Runs& rs) {
-    return fmt::format("{}", count(rs, [](const Run& r) { return won(r) && num(r.t, "first_snack", -1) >= 0; }));
+    return fmt::format("{}",
+                       count(rs, [](const Run& r) { return won(r) && num(r.t, "first_snack", -1) >= 0; }));
   });
   add("paw coins of a win (median)",
       [&](const Runs& rs) { return whole(med(rs, won, [](const Run& r) { return num(r.t, "banked"); })); });
@@ -233,20 +264,17 @@ void summary_table(const std::vector<Run>& runs, double draw_cost) {
   add(fmt::format("losses of 5 min or more paying under {:.0f} (a fifth of the first draw)", draw_cost / 5),
       [&](const Runs& rs) {
         const auto long_loss = [](const Run& r) { return lost(r) && num(r.t, "time") >= PAYING_LOSS; };
-        return fmt::format("{} of {}", count(rs, [&](const Run& r) {
-                             return long_loss(r) && num(r.t, "banked") < draw_cost / 5;
-                           }),
-                           count(rs, long_loss));
+        return fmt::format(
+            "{} of {}",
+            count(rs, [&](const Run& r) { return long_loss(r) && num(r.t, "banked") < draw_cost / 5; }),
+            count(rs, long_loss));
       });
   for (const Row& r : rows) fmt::print("| {} | {} | {} |\n", r.name, r.v[0], r.v[1]);
 }
 
-void weapons_table(const std::vector<Run>& runs) {
+void weapons_table(const std::vector<Run>& runs, double max_level) {
   fmt::print("\n### Each weapon's share of the damage while owned (median, runs owning it)\n\n");
-  std::set<std::string> ids;
-  for (const Run& r : runs)
-    if (r.t.contains("weapon_share"))
-      for (auto it = r.t["weapon_share"].begin(); it != r.t["weapon_share"].end(); ++it) ids.insert(it.key());
+  const std::set<std::string> ids = keys_of(runs, "weapon_share");
   fmt::print("| weapon | {0} | {0} evolved | {1} |\n|---|---:|---:|---:|\n", PILOTS[0], PILOTS[1]);
   for (const std::string& id : ids) {
     std::array<std::string, 3> cell;
@@ -256,7 +284,7 @@ void weapons_table(const std::vector<Run>& runs) {
       for (const Run& r : runs) {
         if (r.pilot != pilot || !r.t.contains("weapon_share") || !r.t["weapon_share"].contains(id)) continue;
         const double lv = r.t.contains("weapons") ? num(r.t["weapons"], id.c_str()) : 0;
-        if (c == 1 && lv <= 5) continue;
+        if (c == 1 && lv <= max_level) continue;
         v.push_back(r.t["weapon_share"][id].get<double>());
       }
       cell[static_cast<std::size_t>(c)] = fmt::format("{} ({})", pct(median(v)), v.size());
@@ -264,19 +292,12 @@ void weapons_table(const std::vector<Run>& runs) {
     fmt::print("| {} | {} | {} | {} |\n", id, cell[0], cell[1], cell[2]);
   }
   fmt::print("\n### Passives at the end (runs owning it, median level)\n\n");
-  std::set<std::string> pids;
-  for (const Run& r : runs)
-    if (r.t.contains("passives"))
-      for (auto it = r.t["passives"].begin(); it != r.t["passives"].end(); ++it) pids.insert(it.key());
   fmt::print("| passive | {} | {} |\n|---|---:|---:|\n", PILOTS[0], PILOTS[1]);
-  for (const std::string& id : pids) {
+  for (const std::string& id : keys_of(runs, "passives")) {
     std::array<std::string, 2> cell;
-    for (int c = 0; c < 2; ++c) {
-      std::vector<double> v;
-      for (const Run& r : runs)
-        if (r.pilot == PILOTS[c] && r.t.contains("passives") && r.t["passives"].contains(id))
-          v.push_back(num(r.t["passives"], id.c_str()));
-      cell[static_cast<std::size_t>(c)] = fmt::format("{} (lv {})", v.size(), whole(median(v)));
+    for (std::size_t c = 0; c < 2; ++c) {
+      const std::vector<double> v = values_of(runs, PILOTS[c], "passives", id);
+      cell[c] = fmt::format("{} (lv {})", v.size(), whole(median(v)));
     }
     fmt::print("| {} | {} | {} |\n", id, cell[0], cell[1]);
   }
@@ -284,33 +305,27 @@ void weapons_table(const std::vector<Run>& runs) {
 
 void fights_table(const std::vector<Run>& runs) {
   fmt::print("\n### Field boss fights, entry to fall (median, shortest, longest; fights won)\n\n");
-  std::set<std::string> ids;
-  for (const Run& r : runs)
-    if (r.t.contains("fights"))
-      for (auto it = r.t["fights"].begin(); it != r.t["fights"].end(); ++it) ids.insert(it.key());
   fmt::print("| boss | {} | {} |\n|---|---:|---:|\n", PILOTS[0], PILOTS[1]);
-  for (const std::string& id : ids) {
+  for (const std::string& id : keys_of(runs, "fights")) {
     std::array<std::string, 2> cell;
-    for (int c = 0; c < 2; ++c) {
-      std::vector<double> v;
-      for (const Run& r : runs)
-        if (r.pilot == PILOTS[c] && r.t.contains("fights") && r.t["fights"].contains(id))
-          v.push_back(r.t["fights"][id].get<double>());
-      cell[static_cast<std::size_t>(c)] = v.empty()
-                                              ? std::string("- (0)")
-                                              : fmt::format("{:.0f} s, {:.0f} to {:.0f} ({})", *median(v),
-                                                            *std::min_element(v.begin(), v.end()),
-                                                            *std::max_element(v.begin(), v.end()), v.size());
+    for (std::size_t c = 0; c < 2; ++c) {
+      const std::vector<double> v = values_of(runs, PILOTS[c], "fights", id);
+      cell[c] = v.empty() ? std::string("- (0)")
+                          : fmt::format("{:.0f} s, {:.0f} to {:.0f} ({})", *median(v),
+                                        *std::min_element(v.begin(), v.end()),
+                                        *std::max_element(v.begin(), v.end()), v.size());
     }
     fmt::print("| {} | {} | {} |\n", id, cell[0], cell[1]);
   }
 }
 
-double first_draw_cost(const fs::path& data) {
-  std::ifstream in(data / "economy.json");
+// A number of a packaged table in the source tree, `within` "" for the top.
+double table_number(const fs::path& data, const char* file, const char* within, const char* key, double def) {
+  std::ifstream in(data / file);
   const Json j = Json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.contains("skill_draw")) return 750;
-  return num(j["skill_draw"], "first_cost", 750);
+  if (j.is_discarded() || !j.is_object()) return def;
+  const Json& o = *within ? (j.contains(within) ? j[within] : Json()) : j;
+  return o.is_object() ? num(o, key, def) : def;
 }
 
 bool parse_seeds(const std::string& s, int& a, int& b) {
@@ -378,8 +393,8 @@ int main(int argc, char** argv) {
   std::cerr << "\n";
 
   fmt::print("## Stage {}, seeds {} to {}\n", a.stage, a.first, a.last);
-  summary_table(runs, first_draw_cost(a.data));
-  weapons_table(runs);
+  summary_table(runs, table_number(a.data, "economy.json", "skill_draw", "first_cost", 750));
+  weapons_table(runs, table_number(a.data, "weapons.json", "", "max_level", 5));
   fights_table(runs);
   for (const char* pilot : PILOTS) runs_table(runs, pilot);
   return 0;
