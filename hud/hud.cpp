@@ -214,7 +214,11 @@ void Hud::build() {
   chest->small = &_small;
   chest->set_full_rect();
   _chest = _root->add_child(std::move(chest));
-  _level_overlay = _root->add_child(make_dim(0.0));
+  auto host = std::make_unique<Control>("Overlays");
+  host->set_full_rect();
+  host->mouse_filter = MouseFilter::Ignore;
+  _overlay_host = _root->add_child(std::move(host));
+  _level_overlay = add_overlay("level", LEVEL_LAYER, make_dim(0.0));
   auto chooser = std::make_unique<LevelScreen>(game.art.get());
   chooser->font = &font;
   chooser->small = &_small;
@@ -229,7 +233,7 @@ void Hud::build() {
     _chooser->select(i);
     pick_card(i);
   });
-  _over_overlay = _root->add_child(make_dim(OVER_DIM));
+  _over_overlay = add_overlay("over", OVER_LAYER, make_dim(OVER_DIM));
   auto over = std::make_unique<OverPanel>(*this);
   over->set_full_rect();
   _over = _over_overlay->add_child(std::move(over));
@@ -426,9 +430,31 @@ void Hud::build_hud() {
 }
 
 Control* Hud::overlay(std::string_view id) const {
-  if (id == "level") return _level_overlay;
-  if (id == "over") return _over_overlay;
+  for (const Overlay& o : _overlays)
+    if (o.id == id) return o.dim;
   return nullptr;
+}
+
+std::vector<std::string> Hud::overlay_ids() const {
+  std::vector<std::string> ids;
+  for (const Overlay& o : _overlays) ids.push_back(o.id);
+  return ids;
+}
+
+bool Hud::register_overlay(std::string id, int layer, std::unique_ptr<Control> dim, OverlayHooks hooks) {
+  if (!dim || !_overlay_host || id.empty() || overlay(id)) {
+    log::warn("hud: overlay \"{}\" refused (no panel, not built yet, or the id is taken)", id);
+    return false;
+  }
+  dim->set_visible(false);
+  // After every overlay of its layer or lower: a later one of a layer covers an earlier one.
+  const auto at = std::upper_bound(_overlays.begin(), _overlays.end(), layer,
+                                   [](int l, const Overlay& o) { return l < o.layer; });
+  const std::size_t index = static_cast<std::size_t>(at - _overlays.begin());
+  Control* raw = _overlay_host->add_child(std::move(dim));
+  _overlay_host->move_child(raw, index);
+  _overlays.insert(at, Overlay{std::move(id), layer, raw, std::move(hooks)});
+  return true;
 }
 
 // ------------------------------------------------------------- screen sets
@@ -735,11 +761,16 @@ double Hud::pop_offset(double t) {
 double Hud::pop_alpha(double t) { return std::min(std::max(t, 0.0) / 0.12, 1.0); }
 
 void Hud::_show_only(std::string_view id) {
-  for (ColorRect* d : {_level_overlay, _over_overlay}) {
-    const bool want = (d == _level_overlay && id == "level") || (d == _over_overlay && id == "over");
-    const bool was = d->visible();
-    d->set_visible(want);
-    if (want && !was) start_pop(d);
+  for (const Overlay& o : _overlays) {
+    const bool want = o.id == id;
+    const bool was = o.dim->visible();
+    o.dim->set_visible(want);
+    if (want && !was) {
+      start_pop(o.dim);
+      if (o.hooks.shown) o.hooks.shown();
+    } else if (was && !want && o.hooks.hidden) {
+      o.hooks.hidden();
+    }
   }
   if (_pop && !_pop->visible()) _pop = nullptr;
   _anim_t = 0;

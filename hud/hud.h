@@ -112,6 +112,23 @@ class Hud : public Node {
   // The inset rule: only phones have a status band, converted to view pixels.
   static int safe_top_for(std::string_view os_name, double safe_top, double view_h, double screen_h);
 
+  // ---- the overlays: exclusive full-screen panels, each a dim whose first
+  // child is its content. `_show_only(id)` shows the overlay `id` (popping it
+  // in when it was hidden) and hides every other one; "" hides them all.
+  // Overlays of a higher layer draw over lower ones (and over the run and
+  // the menus); the briefing, the confirm and the wipe stay above them all.
+  static constexpr int LEVEL_LAYER = 10, OVER_LAYER = 20;
+  struct OverlayHooks {
+    std::function<void()> shown;   // after it became visible
+    std::function<void()> hidden;  // after it was hidden
+  };
+  template <class T>
+  T* add_overlay(std::string id, int layer, std::unique_ptr<T> dim, OverlayHooks hooks = {}) {
+    T* raw = dim.get();
+    return register_overlay(std::move(id), layer, std::move(dim), std::move(hooks)) ? raw : nullptr;
+  }
+  std::vector<std::string> overlay_ids() const;  // in layer order
+
   // ---- the director
   void _show_only(std::string_view id);
   void _go_menu();
@@ -175,6 +192,8 @@ class Hud : public Node {
   void _load_fonts();
   void build();
   void build_hud();
+  // False (and logged) for an id already taken or no dim.
+  bool register_overlay(std::string id, int layer, std::unique_ptr<Control> dim, OverlayHooks hooks);
   void build_account();
   void step_pop(double dt);
   void start_pop(Control* dim);
@@ -197,6 +216,14 @@ class Hud : public Node {
   RunIntro* _intro = nullptr;
   PixelWipe* _wipe = nullptr;
   Control* _confirm = nullptr;
+  struct Overlay {
+    std::string id;
+    int layer = 0;
+    Control* dim = nullptr;
+    OverlayHooks hooks;
+  };
+  Control* _overlay_host = nullptr;  // the overlays' dims, in layer order
+  std::vector<Overlay> _overlays;    // the same order
   ColorRect* _level_overlay = nullptr;
   ColorRect* _over_overlay = nullptr;
   Control* _store = nullptr;

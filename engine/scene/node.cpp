@@ -33,6 +33,15 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
   return out;
 }
 
+void Node::move_child(Node* child, std::size_t index) {
+  auto it = std::find_if(_children.begin(), _children.end(), [&](const auto& c) { return c.get() == child; });
+  if (it == _children.end()) return;
+  std::unique_ptr<Node> held = std::move(*it);
+  _children.erase(it);
+  _children.insert(_children.begin() + static_cast<std::ptrdiff_t>(std::min(index, _children.size())),
+                   std::move(held));
+}
+
 void Node::queue_free() {
   if (_tree) _tree->queue_free(this);
 }

@@ -37,6 +37,9 @@ class Node {
   }
   // Detaches and returns the child (exit_tree runs first); null if not a child.
   std::unique_ptr<Node> remove_child(Node* child);
+  // Puts a child at `index` among its siblings (the end when past it): the
+  // order children draw and are processed in. Nothing leaves or enters the tree.
+  void move_child(Node* child, std::size_t index);
   // Removes the node from its parent at the end of the frame and frees it.
   void queue_free();
 

@@ -180,6 +180,50 @@ TEST_F(HudTest, TheConfirmsIconButtonsNameThemselves) {
   EXPECT_TRUE(hud->confirm()->visible());  // resting pressed nothing
 }
 
+// A panel plugs in as an overlay: by layer among the HUD's own, exclusive
+// with them, told when it shows and hides, its id taken once.
+TEST_F(HudTest, ARegisteredOverlayIsExclusiveAndDrawsByLayer) {
+  play();
+  int shown = 0, hidden = 0;
+  auto dim = std::make_unique<ColorRect>(Color{1, 2, 3});
+  dim->set_full_rect();
+  dim->add_child(std::make_unique<Control>());  // its content, which the pop moves
+  ColorRect* panel = hud->add_overlay("shrine", Hud::LEVEL_LAYER + 5, std::move(dim),
+                                      {.shown = [&] { ++shown; }, .hidden = [&] { ++hidden; }});
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->visible());
+  EXPECT_EQ(hud->overlay("shrine"), panel);
+  EXPECT_EQ(hud->overlay_ids(), (std::vector<std::string>{"level", "shrine", "over"}));
+  // Drawn between the two: its index among its siblings follows the layers.
+  const auto& sibs = panel->parent()->children();
+  auto index = [&](const Control* c) {
+    for (std::size_t i = 0; i < sibs.size(); ++i)
+      if (sibs[i].get() == c) return static_cast<int>(i);
+    return -1;
+  };
+  EXPECT_LT(index(hud->overlay("level")), index(panel));
+  EXPECT_LT(index(panel), index(hud->overlay("over")));
+
+  hud->_show_only("shrine");
+  EXPECT_TRUE(panel->visible());
+  EXPECT_FALSE(hud->overlay("level")->visible());
+  EXPECT_FALSE(hud->overlay("over")->visible());
+  hud->_show_only("shrine");  // already shown: no second pop, no second call
+  EXPECT_EQ(shown, 1);
+  hud->_show_only("over");
+  EXPECT_FALSE(panel->visible());
+  EXPECT_TRUE(hud->overlay("over")->visible());
+  hud->_show_only("");
+  EXPECT_FALSE(hud->overlay("over")->visible());
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(hidden, 1);
+
+  // An id is taken once; a panel must be given.
+  EXPECT_EQ(hud->add_overlay("shrine", 1, std::make_unique<ColorRect>()), nullptr);
+  EXPECT_EQ(hud->add_overlay("ending", 1, std::unique_ptr<ColorRect>()), nullptr);
+  EXPECT_EQ(hud->overlay_ids().size(), 3u);
+}
+
 TEST_F(HudTest, GoBackInPauseOpensTheConfirmThenLeavesOnce) {
   play();
   int menus = 0;

@@ -144,7 +144,12 @@ test('the page loads, draws frames and logs no error the desktop does not', asyn
   assert.ok(f.elapsed > 0, 'the run advances on animation frames');
   assert.deepEqual(log.pageErrors, []);
   const desktop = new Set(headless({ frames: 1 }).errors);
-  assert.deepEqual(log.errors.filter((e) => !desktop.has(e)), []);
+  // The static server has no web service: the one fetch the game makes at
+  // start-up (remote tuning, GET /v1/tuning) is answered 404 there.
+  const expected = 'Failed to load resource: the server responded with a status of 404 (Not Found)';
+  const unexpected = log.errors.filter((e) => !desktop.has(e));
+  assert.ok(unexpected.filter((e) => e === expected).length <= 1, 'one missing resource at most');
+  assert.deepEqual(unexpected.filter((e) => e !== expected), []);
   await ctx.close();
 });
 
@@ -370,7 +375,8 @@ test('a token from the page sheet syncs and pushes the save through fetch', asyn
     const put = seen.find((l) => l.method === 'PUT' && l.path === '/v1/save');
     assert.ok(put, `no push; the service saw ${JSON.stringify(seen)}`);
     assert.equal(put.body.data.owner, 'u_w');
-    assert.ok(seen.every((l) => l.bearer), 'every request carried the bearer');
+    // The start-up tuning fetch goes out before the sheet's token arrives; every other request carries it.
+    assert.ok(seen.filter((l) => l.path !== '/v1/tuning').every((l) => l.bearer), 'every request carried the bearer');
     assert.ok(seen.some((l) => l.method === 'GET' && l.path === '/v1/save'), 'the sign-in synced first');
     // The sheet got the state as a value; the token stays out of the files and the log.
     assert.deepEqual(JSON.parse((await page.evaluate(() => window.__opened))[0]),
