@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 
 #include "online/account.h"
 #include "tests/online/tuning_fixture.h"
@@ -208,13 +209,14 @@ TEST_F(TuningRig, ABrokenCacheLeavesThePackagedNumbers) {
 TEST_F(TuningRig, TheFoeTableIsTheFirstRoomsStages) {
   start();
   Json& stages = (*g->stages_cfg)["stages"];
-  Json* first = nullptr;
-  for (Json& s : stages)
-    if (!first && jr::str(s, "kind", "") == "rooms") first = &s;
-  ASSERT_NE(first, nullptr) << "the packaged stages have a rooms stage";
+  // An index, not a pointer: the push below may move the list's rows.
+  std::size_t first = stages.size();
+  for (std::size_t i = 0; i < stages.size() && first == stages.size(); ++i)
+    if (jr::str(stages[i], "kind", "") == "rooms") first = i;
+  ASSERT_LT(first, stages.size()) << "the packaged stages have a rooms stage";
   stages.push_back(Json{{"id", "later"}, {"kind", "rooms"}, {"foes", {{"health", 5.0}}}});
   t->set_foe("health", 2.0);
-  EXPECT_EQ((*first)["foes"]["health"], 2.0);
+  EXPECT_EQ(stages[first]["foes"]["health"], 2.0);
   EXPECT_EQ(stages.back()["foes"]["health"], 5.0);
   EXPECT_TRUE(t->foe_table().contains("hp_per_hit"));  // the same dictionary, untuned keys and all
 }
