@@ -1,17 +1,15 @@
 // Rooms stage: one PLAY update with 40 awake room foes (imps, moths, shades
 // and urns, ten each) throwing and dashing at a hero that never falls, their
 // shots in the air; budget 0.5 ms and no heap allocation per update once play
-// has settled (counted by the replaced operator new below). And one path step
+// has settled (counted by bench/alloc_count.cpp). And one path step
 // of a ground foe across a zig-zag room of full height.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "bench/alloc_count.h"
 #include "catacombs/catacombs.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/backends.h"
@@ -20,21 +18,6 @@
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
 #include "hud/hud.h"
-
-namespace {
-std::atomic<long long> g_allocs{0};
-std::atomic<bool> g_measuring{false};
-[[gnu::noinline]] void allocated_while_measuring() { asm volatile(""); }
-}  // namespace
-
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (g_measuring.load(std::memory_order_relaxed)) allocated_while_measuring();
-  if (void* p = std::malloc(n ? n : 1)) return p;  // NOLINT: the allocator itself
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace zint;
 
@@ -64,11 +47,11 @@ struct Rooms {
     env::clear_overrides();
   }
   double step(bool measuring = false) {
-    g_measuring = measuring;
+    bench::measuring = measuring;
     const auto t0 = std::chrono::steady_clock::now();
     tree->frame(1.0 / 60.0, {});
     const auto t1 = std::chrono::steady_clock::now();
-    g_measuring = false;
+    bench::measuring = false;
     silent.advance(1.0 / 60.0);
     return std::chrono::duration<double>(t1 - t0).count();
   }
@@ -97,9 +80,9 @@ void BM_RoomsPlayUpdate(benchmark::State& state) {
   double bolts = 0;
   for (auto _ : state) {
     g.p.inv = 1e9;  // hits land and are spent, the hero stays
-    const long long before = g_allocs.load();
+    const long long before = bench::allocs.load();
     const double seconds = r.step(true);
-    allocs += g_allocs.load() - before;
+    allocs += bench::allocs.load() - before;
     state.SetIterationTime(seconds);
     bolts += static_cast<double>(c.foes.bolts.size());
     ++frames;

@@ -1,39 +1,20 @@
 // One PLAY update of a heavy frame: 350 foes crowding the hero, all thirteen
 // weapons at their top level, 3,000 gems on the ground. Budget 0.5 ms on one
 // core, and no heap allocation per update once play has settled (counted by
-// the replaced operator new below).
+// the replaced operator new of bench/alloc_count.cpp).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "bench/alloc_count.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/backends.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
 #include "hud/hud.h"
-
-namespace {
-std::atomic<long long> g_allocs{0};
-std::atomic<bool> g_measuring{false};
-// A place to stop a debugger at an allocation inside a measured update.
-[[gnu::noinline]] void allocated_while_measuring() { asm volatile(""); }
-}  // namespace
-
-// Every allocation of the program passes here, so a frame's count is exact.
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (g_measuring.load(std::memory_order_relaxed)) allocated_while_measuring();
-  if (void* p = std::malloc(n ? n : 1)) return p;  // NOLINT: the allocator itself
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace zint;
 
@@ -97,11 +78,11 @@ struct Heavy {
       if (frame > 0) ev[n++] = InputEvent::key_up(keys[(frame / 40 - 1) % 4]);
       ev[n++] = InputEvent::key_down(keys[(frame / 40) % 4]);
     }
-    g_measuring = measuring;
+    bench::measuring = measuring;
     const auto t0 = std::chrono::steady_clock::now();
     tree->frame(1.0 / 60.0, std::span<const InputEvent>(ev, n));
     const auto t1 = std::chrono::steady_clock::now();
-    g_measuring = false;
+    bench::measuring = false;
     silent.advance(1.0 / 60.0);  // the mixer's own work is not the update's
     ++frame;
     return std::chrono::duration<double>(t1 - t0).count();
@@ -113,9 +94,9 @@ void BM_HeavyPlayUpdate(benchmark::State& state) {
   for (int i = 0; i < 3000; ++i) h.step();  // settle: pools and lists reach their working sizes
   long long allocs = 0, frames = 0;
   for (auto _ : state) {
-    const long long before = g_allocs.load();
+    const long long before = bench::allocs.load();
     const double seconds = h.step(true);
-    allocs += g_allocs.load() - before;
+    allocs += bench::allocs.load() - before;
     state.SetIterationTime(seconds);
     ++frames;
   }
