@@ -24,8 +24,12 @@
 #include <thread>
 #include <vector>
 
+#include "tools/headless_runs.h"
+
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+using zint::tools::self_dir;
+using zint::tools::shell_quoted;
 
 namespace {
 
@@ -48,18 +52,6 @@ struct Args {
   fs::path data;
 };
 
-std::string self_dir() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : exe.parent_path().string();
-}
-
-std::string shell_quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 Run play(const Args& a, const std::string& pilot, int seed) {
   Run r{pilot, seed, {}, {}};
   std::string dir_template = (fs::temp_directory_path() / "zint_balance.XXXXXX").string();
@@ -70,16 +62,12 @@ Run play(const Args& a, const std::string& pilot, int seed) {
   const std::string cmd = fmt::format(
       "ZINT_USER_DIR={} ZINT_STAGE={} {} --seed {} --autopilot {} --tally 2>/dev/null",
       shell_quoted(dir_template), shell_quoted(a.stage), shell_quoted(a.headless.string()), seed, pilot);
-  std::string out;
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    std::array<char, 4096> buf{};
-    std::size_t n = 0;
-    while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) out.append(buf.data(), n);
-    const int rc = pclose(f);
-    if (rc != 0) r.error = fmt::format("zint_headless exit {}", rc);
-  } else {
+  int rc = -1;
+  const std::string out = zint::tools::run_output(cmd, rc);
+  if (rc == -1)
     r.error = "cannot start zint_headless";
-  }
+  else if (rc != 0)
+    r.error = fmt::format("zint_headless exit {}", rc);
   std::error_code ec;
   fs::remove_all(dir_template, ec);
   const auto at = out.rfind("tally ");
