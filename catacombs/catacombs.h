@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catacombs/angel.h"
 #include "catacombs/catacomb_data.h"
 #include "catacombs/foes.h"
 #include "catacombs/room_collision.h"
@@ -63,14 +64,7 @@ class Catacombs {
   // caches; the next `start` plays on it.
   void use_data(CatacombData data, PieceSizes sizes = {});
 
-  // Stand-ins for the shrine, the room boss and the ending: they keep a
-  // shrine room shut, spawn no boss, and never run.
-  struct Angel {
-    void reset() {}
-    void room_update(double) {}
-    bool frozen() const { return false; }
-    bool active() const { return false; }
-  };
+  // Stand-ins for the room boss: it spawns no boss.
   struct RoomBoss {
     struct Down {
       double t = 0.0;

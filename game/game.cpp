@@ -198,6 +198,7 @@ void Game::start_up() {
   cat_view = add_child(std::make_unique<CatacombsView>(*this, *cat));
   _world_view = add_child(std::make_unique<WorldView>(*this));
   cat_over = add_child(cat_view->make_over());
+  _world_view->sort_sources.push_back([this](std::vector<SortItem>& out) { cat->angel.sort_items(out); });
   _darkness = add_child(std::make_unique<DarknessLayer>(*this));
   _glow_view = add_child(std::make_unique<GlowView>(*this));
   _top_view = add_child(std::make_unique<TopView>(*this));

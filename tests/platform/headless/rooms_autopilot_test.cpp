@@ -1,7 +1,8 @@
 // The test autopilots on the rooms stage, over several seeds: the careful
-// pilot clears rooms 1 to 4 and comes to the shrine of room 5; started in
-// room 6 with the level, weapons and passives a careful run has there, it
-// comes to room 10's boss; the careless one falls on the first floor.
+// pilot clears rooms 1 to 4, takes the shrine's blessing in room 5 and walks
+// on; started in room 6 with the level, weapons and passives a careful run
+// has there, it comes to room 10's boss; the careless one falls on the
+// first floor.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,8 +18,8 @@ namespace zint::headless {
 namespace {
 
 constexpr std::uint64_t SEEDS[] = {1, 2, 3};
-// Seed 3's careless run comes to the shrine with a fifth of its health: the
-// shrine stands in for the rest of the floor until it plays.
+// Seed 3's careless run comes to the shrine with a fifth of its health and
+// lives through the floor on its heal chest.
 constexpr std::uint64_t CARELESS_SEEDS[] = {1, 2, 4, 5};
 
 struct Ending {
@@ -62,15 +63,24 @@ class RoomsPilot : public testing::Test {
   test::TempFolder _tmp{"zint-rooms-pilot"};
 };
 
-TEST_F(RoomsPilot, TheCarefulPilotClearsTheFirstFourRoomsAndComesToTheShrine) {
+TEST_F(RoomsPilot, TheCarefulPilotClearsTheFirstFloorThroughTheShrine) {
   for (std::uint64_t seed : SEEDS) {
     const Ending e = fly("careful", seed);
-    EXPECT_EQ(e.room, 5) << seed << ": " << e.summary;
-    EXPECT_EQ(e.cleared, 4) << seed << ": " << e.summary;
-    EXPECT_FALSE(e.dead) << seed;
-    EXPECT_NE(e.summary.find(" room 5 floor 1 unhurt "), std::string::npos) << e.summary;
-    EXPECT_NE(e.summary.find("waiting at the shrine of room 5"), std::string::npos) << e.summary;
+    EXPECT_GE(e.cleared, 5) << seed << ": " << e.summary;
+    EXPECT_FALSE(e.dead) << seed << ": " << e.summary;
+    EXPECT_NE(e.summary.find(" bless 1 "), std::string::npos) << e.summary;
     EXPECT_EQ(e.loadout.rfind("lv=", 0), 0u) << e.loadout;
+  }
+}
+
+TEST_F(RoomsPilot, FromTheShrineRoomTheCarefulPilotTakesTheBlessingAndWalksOn) {
+  for (std::uint64_t seed : SEEDS) {
+    const Ending e = fly("careful", seed, "5");
+    EXPECT_GT(e.room, 5) << seed << ": " << e.summary;
+    // Asked once and took the free one (leaving it would count two skips);
+    // with no coins it bought nothing.
+    EXPECT_NE(e.summary.find(" bless 1 skipped 1"), std::string::npos) << e.summary;
+    EXPECT_NE(e.summary.find(" paw coins "), std::string::npos) << e.summary;
   }
 }
 
