@@ -88,12 +88,11 @@ TEST_F(TableNumbers, ABossOfHugeNumbersCanFallOnceItsTableIsChecked) {
     for (auto& [key, value] : row.items())
       if (value.is_number()) value = 1e308;
   g->db->check("bosses", "remote tuning");
-  const Json& row = Game::row(g->boss_defs, "rat_king");
-  auto e = g->bosses->start("rat_king", row, 10.0);
+  g->bosses->call("rat_king").start({.health = 10.0});
+  auto e = g->bosses->e;
   ASSERT_TRUE(e);
   EXPECT_TRUE(std::isfinite(e->hp));
   EXPECT_LE(e->hp, 1e6);
-  g->enemies.push_back(e);
   for (int i = 0; i < 100 && !e->dead; ++i) g->hurt(*e, 1e4);
   EXPECT_TRUE(e->dead);
 }
