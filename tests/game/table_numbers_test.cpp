@@ -97,5 +97,18 @@ TEST_F(TableNumbers, ABossOfHugeNumbersCanFallOnceItsTableIsChecked) {
   EXPECT_TRUE(e->dead);
 }
 
+// Two reaches within the table's range but far apart: the card's percentage
+// stays a number instead of rounding an infinity.
+TEST_F(TableNumbers, AReachCardFromATinyRadiusShowsABoundedPercentage) {
+  Json& weapons = *g->db->table("weapons");
+  for (Json& row : weapons["weapons"])
+    if (row["id"] == "claw") row["levels"] = {{"radius", Json::array({1e-300, 1e5})}};
+  g->equip["claw"] = 1;
+  const LevelUpCard card = g->level_card(Offer{CardKind::Weapon, "claw", {}});
+  bool shown = false;
+  for (const StatRow& s : card.stats) shown |= s.label == "REACH" && s.to == "+1000000%";
+  EXPECT_TRUE(shown);
+}
+
 }  // namespace
 }  // namespace zint
