@@ -8,6 +8,7 @@
 
 #include "catacombs/bless_panel.h"
 #include "catacombs/catacombs.h"
+#include "catacombs/catacombs_view.h"
 #include "engine/core/banned.h"
 #include "engine/core/hasher.h"
 #include "engine/core/log.h"
@@ -95,7 +96,20 @@ ReelTune ReelTune::from_json(const Json& s, std::string_view where) {
 
 // ------------------------------------------------------------------ life
 
-Angel::Angel(Catacombs& c) : cat(c), g(c.game) {}
+namespace {
+// Hands the shrine's sort items and glows to the rooms renderer.
+class ShrineDrawing : public RoomDrawing {
+ public:
+  explicit ShrineDrawing(Angel& a) : _a(a) {}
+  void sort_items(std::vector<SortItem>& out) override { _a.sort_items(out); }
+  void draw_glows(Canvas& c) override { _a.draw_glows(c); }
+
+ private:
+  Angel& _a;
+};
+}  // namespace
+
+Angel::Angel(Catacombs& c) : cat(c), g(c.game), _drawing(std::make_unique<ShrineDrawing>(*this)) {}
 Angel::~Angel() = default;
 
 void Angel::use_data() { REEL = ReelTune::from_json(jr::object(cat.data.json, "REEL"), "data/catacombs.json"); }
@@ -503,8 +517,9 @@ void Angel::draw_chest(WorldView& v, bool heal) {
   }
 }
 
-void Angel::draw_glows(Canvas& c, Vec2 cam) {
+void Angel::draw_glows(Canvas& c) {
   if (!cat.L->angel) return;
+  const Vec2 cam = g.cam;
   const double gl = glow();
   const Vec2 a = cat.origin + ANGEL - cam - Vec2{0, 6};
   const std::array<std::array<double, 2>, 3> discs = {{{26, 0.04 + 0.04 * gl}, {16, 0.06 + 0.05 * gl}, {9, 0.08 + 0.06 * gl}}};

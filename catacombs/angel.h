@@ -7,6 +7,7 @@
 // send the answers back.
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ class WorldView;
 struct SortItem;
 class AskButton;
 class BlessPanel;
+class RoomDrawing;
 
 // The REEL section of the catacomb data: how a reel spins.
 struct ReelTune {
@@ -143,7 +145,9 @@ class Angel {
 
   // ---- drawing, in a shrine room only
   void sort_items(std::vector<SortItem>& out);
-  void draw_glows(Canvas& c, Vec2 cam);
+  void draw_glows(Canvas& c);
+  // The shrine's part of the rooms' drawing (CatacombsView::angel_drawing).
+  RoomDrawing* drawing() { return _drawing.get(); }
 
   void hash_state(Hasher& h) const;
 
@@ -156,6 +160,7 @@ class Angel {
   void draw_angel(WorldView& v);
   void draw_chest(WorldView& v, bool heal);
 
+  std::unique_ptr<RoomDrawing> _drawing;
   std::map<std::string, Texture, std::less<>> _cards;
   Texture _idle, _bless, _pedestal;
   bool _loaded = false;

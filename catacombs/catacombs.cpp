@@ -35,6 +35,7 @@ Catacombs::Catacombs(Game& g, CatacombData d, PieceSizes sizes)
 
 void Catacombs::use_data(CatacombData d, PieceSizes sizes) {
   data = std::move(d);
+  ++revision;
   _col.reset(std::move(sizes));
   angel.use_data();
   L = &layout(room);

@@ -63,6 +63,8 @@ class Catacombs {
   // Replaces the data (and the piece sizes when given) and forgets the room
   // caches; the next `start` plays on it.
   void use_data(CatacombData data, PieceSizes sizes = {});
+  // Counts the data replacements, so drawings made from the data know to go.
+  int revision = 0;
 
   // Stand-ins for the room boss: it spawns no boss.
   struct RoomBoss {
