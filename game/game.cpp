@@ -606,7 +606,7 @@ static void hash_fields(Hasher& h, const Wick& rec) { ZINT_HASH_FIELDS(h, rec, k
 // Game's size beyond its Node, checked on the reference build: when it fails,
 // a field was added to Game. Hash it below (or add it to the list of what is
 // left out, saying why), then write the new size here.
-static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 5152,
+static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 5176,
               "Game changed: list its new fields in Game::checksum, then update this size");
 
 std::uint64_t Game::checksum() const {
@@ -634,7 +634,8 @@ std::uint64_t Game::checksum() const {
   // the save (written only when a run is banked, and with the wall clock
   // in it, which no replay could repeat), and the pools of spent records
   // (no field of a pooled record is read before it is set again) and the
-  // foe cell index `_cells` (scratch, rebuilt before any foe moves), and the
+  // foe cell index `_cells` (scratch, rebuilt before any foe moves), the
+  // fight's light holes `_boss_holes` (scratch, gathered again each frame), and the
   // darkness's `shade`, remade every frame from the stage and the rooms'
   // garden light, and the balance tool's `tally` (counts that no step reads).
   return h.value();

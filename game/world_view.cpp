@@ -190,7 +190,7 @@ void WorldView::draw(Canvas& canvas) {
   if (!game.arena.empty()) draw_arena();
   draw_props();
   draw_ground_effects();
-  game.bosses->draw(Bosses::Layer::GROUND, *_c, _cam);
+  game.bosses->draw(BossFight::Layer::Ground, *_c, _cam, nullptr);
   draw_pickups();
   draw_actors();
   draw_air_effects();
@@ -487,7 +487,7 @@ void WorldView::draw_actors() {
 void WorldView::draw_foe(std::size_t i) {
   const Enemy& e = *game.enemies[i];
   // Rooms bodies are drawn by the rooms stage's drawing, the field boss by its own.
-  if (e.boss && &e == game.bosses->e.get()) game.bosses->draw(Bosses::Layer::BODY, *_c, _cam);
+  if (e.boss) game.bosses->draw(BossFight::Layer::Body, *_c, _cam, &e);
   if (e.custom || e.boss) return;
   const PixelArt& art = *game.art;
   const std::string_view name = foe_sprite(e);
@@ -630,7 +630,7 @@ void WorldView::draw_air_effects() {
     plus(to_int(s.x), to_int(s.y), 2, LASER);
     dot(to_int(s.x), to_int(s.y), LASER_CORE);
   }
-  game.bosses->draw(Bosses::Layer::AIR, *_c, _cam);
+  game.bosses->draw(BossFight::Layer::Air, *_c, _cam, nullptr);
   for (const auto& d : game.drops) {
     const std::string_view icon = d->kind == DropKind::Heart      ? "life"
                                   : d->kind == DropKind::Moonbell ? "moonbell"
