@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catacombs/catacombs_view.h"
 #include "engine/core/banned.h"
 #include "engine/core/json_read.h"
 #include "engine/core/rect.h"
@@ -488,6 +489,7 @@ void WorldView::draw_foe(std::size_t i) {
   const Enemy& e = *game.enemies[i];
   // Rooms bodies are drawn by the rooms stage's drawing, the field boss by its own.
   if (e.boss) game.bosses->draw(BossFight::Layer::Body, *_c, _cam, &e);
+  if (e.custom && game.cat_view) game.cat_view->draw_body(*this, e);
   if (e.custom || e.boss) return;
   const PixelArt& art = *game.art;
   const std::string_view name = foe_sprite(e);
