@@ -197,6 +197,7 @@ void Game::start_up() {
   cat = std::make_unique<Catacombs>(*this);
   cat_view = add_child(std::make_unique<CatacombsView>(*this, *cat));
   _world_view = add_child(std::make_unique<WorldView>(*this));
+  _world_view->sort_sources.push_back([this](std::vector<SortItem>& out) { cat->boss.sort_items(out); });
   cat_over = add_child(cat_view->make_over());
   _darkness = add_child(std::make_unique<DarknessLayer>(*this));
   _glow_view = add_child(std::make_unique<GlowView>(*this));

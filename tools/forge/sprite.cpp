@@ -162,6 +162,10 @@ class SpriteReader {
       _at_y = cur.integer("y", -MAX_SIDE, MAX_SIDE);
       _row = 0;
       cur.done();
+    } else if (k == "point") {
+      const int x = cur.integer("x", 0, _sheet.fw - 1), y = cur.integer("y", 0, _sheet.fh - 1);
+      cur.done();
+      _sheet.points.push_back({_frame, x, y});
     } else if (k == "stamp") {
       stamp(cur, line.number);
     } else if (k == "copy") {

@@ -13,6 +13,11 @@ namespace zint::forge {
 struct Sheet {
   int fw = 0, fh = 0, frames = 1;
   std::vector<int16_t> px;
+  // Named points of the frames (`point X Y`): a light's place, frame by frame.
+  struct Point {
+    int frame = 0, x = 0, y = 0;
+  };
+  std::vector<Point> points;
   int width() const { return fw * frames; }
   int at(int x, int y) const { return px[static_cast<size_t>(y) * width() + x]; }
 };

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "tools/forge/audio_file.h"
 #include "tools/forge/contact_sheet.h"
 #include "tools/forge/source_text.h"
@@ -34,6 +36,20 @@ bool write_png(const std::string& path, const std::vector<uint8_t>& rgba, int w,
   return true;
 }
 
+// The frames' points beside the picture (a.png gets a.points): one line a
+// point, "frame x y", in the order the source gives them.
+bool write_points(const std::string& png_path, const Sheet& s) {
+  std::string path = std::filesystem::path(png_path).replace_extension(".points").string();
+  std::string text;
+  for (const Sheet::Point& p : s.points) text += fmt::format("{} {} {}\n", p.frame, p.x, p.y);
+  std::string error;
+  if (!write_file(path, std::vector<uint8_t>(text.begin(), text.end()), error)) {
+    std::cerr << path << ": " << error << "\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int sprite_main(int argc, char** argv) {
@@ -42,7 +58,8 @@ int sprite_main(int argc, char** argv) {
     if (mode == "sprite" && argc == 5) {
       Palette pal = parse_palette(read_or_throw(argv[2]), argv[2]);
       Sheet s = forge_sprite(read_or_throw(argv[3]), argv[3], pal);
-      return write_png(argv[4], sheet_rgba(s, pal), s.width(), s.fh) ? 0 : 1;
+      if (!write_png(argv[4], sheet_rgba(s, pal), s.width(), s.fh)) return 1;
+      return s.points.empty() || write_points(argv[4], s) ? 0 : 1;
     }
     if (mode == "sheet" && argc >= 4) {
       Palette pal = parse_palette(read_or_throw(argv[2]), argv[2]);
