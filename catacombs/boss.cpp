@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "catacombs/catacombs.h"
+#include "catacombs/catacombs_view.h"
 #include "engine/core/banned.h"
 #include "engine/core/hasher.h"
 #include "engine/core/log.h"

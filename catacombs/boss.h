@@ -28,6 +28,7 @@ class Catacombs;
 class Hasher;
 struct Enemy;
 struct SortItem;
+class RoomDrawing;
 
 struct BossBarInfo {
   std::string name;
@@ -155,7 +156,10 @@ class Boss {
   using Fight = std::variant<std::monostate, WidowFight, HoundFight, ChoirFight, KingFight, MournerFight>;
 
   explicit Boss(Catacombs& cat);
+  ~Boss();
   Catacombs& cat;
+  // The renderer's hooks for this boss's layers (boss_draw.cpp).
+  RoomDrawing& drawing();
 
   Kind kind = Kind::None;
   int room = -1;
@@ -210,8 +214,6 @@ class Boss {
                 double alpha = 1.0, bool flash = false, std::optional<int> clip = std::nullopt);
   const Texture& sheet(std::string_view name);
   const Texture& silhouette(std::string_view name);
-  // The glow drawer the glow view lends (additive soft discs).
-  std::function<void(Canvas&, Vec2, double, Color)> glow;
 
   void hash_state(Hasher& h) const;
 
@@ -251,6 +253,7 @@ class Boss {
   bool widow_walk(Vec2 target, double speed, double dt);
 
   std::vector<LightHole> _holes;
+  std::unique_ptr<RoomDrawing> _drawing;
   std::map<std::string, Texture, std::less<>> _sheets;
   std::map<std::string, Texture, std::less<>> _silhouettes;
 };

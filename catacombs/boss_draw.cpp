@@ -9,6 +9,7 @@
 #include "catacombs/boss.h"
 #include "catacombs/boss_light.h"
 #include "catacombs/catacombs.h"
+#include "catacombs/catacombs_view.h"
 #include "engine/core/banned.h"
 #include "engine/core/log.h"
 #include "engine/gfx/canvas.h"
@@ -337,11 +338,6 @@ void Boss::draw_body(Canvas& canvas, Vec2 cam, const Enemy& e) {
 
 void Boss::sort_items(std::vector<SortItem>& out) {
   const double t = cat.t;
-  for (const auto& e : cat.game.enemies) {
-    if (e->dead || !e->custom || !(e->cs.boss || e->cs.minion)) continue;
-    const Enemy* body = e.get();
-    out.push_back({e->pos, [this, body](WorldView& v) { draw_body(v.canvas(), v.cam(), *body); }});
-  }
   for (std::size_t i = 0; i < spikes.size(); ++i)
     out.push_back({spikes[i].p - Vec2{0, 14}, [this, i](WorldView& v) {
                      if (i >= spikes.size()) return;
@@ -682,6 +678,34 @@ void Boss::draw_glows(Canvas& canvas, Vec2 cam) {
       pen.glow(pen.at(gs.f), 18, SPIRIT, 0.5 * a);
     }
   }
+}
+
+// ---------------------------------------------------------------- hooks
+
+namespace {
+// The rooms renderer calls these at its layers; the bodies come through
+// `draw_body` in the order of the sorted actors.
+class BossDrawing final : public RoomDrawing {
+ public:
+  explicit BossDrawing(Boss& b) : _b(b) {}
+  void sort_items(std::vector<SortItem>& out) override { _b.sort_items(out); }
+  void draw_body(WorldView& view, const Enemy& e) override { _b.draw_body(view.canvas(), view.cam(), e); }
+  void draw_floor(Canvas& c) override { _b.draw_floor(c, _b.cat.game.cam); }
+  void draw_over(Canvas& c) override { _b.draw_puffs(c, _b.cat.game.cam); }
+  void draw_glows(Canvas& c) override { _b.draw_glows(c, _b.cat.game.cam); }
+  void draw_top(Canvas& c) override { _b.draw_over_dark(c, _b.cat.game.cam); }
+  bool bar_showing() const override { return _b.bar().has_value(); }
+
+ private:
+  Boss& _b;
+};
+}  // namespace
+
+Boss::~Boss() = default;
+
+RoomDrawing& Boss::drawing() {
+  if (!_drawing) _drawing = std::make_unique<BossDrawing>(*this);
+  return *_drawing;
 }
 
 }  // namespace zint

@@ -57,6 +57,8 @@ class Catacombs {
   // Replaces the data (and the piece sizes when given) and forgets the room
   // caches; the next `start` plays on it.
   void use_data(CatacombData data, PieceSizes sizes = {});
+  // Counts the data replacements, so drawings made from the data know to go.
+  int revision = 0;
 
   // Stand-in for the shrine: it keeps a shrine room shut and never runs.
   struct Angel {

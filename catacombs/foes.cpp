@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "catacombs/catacombs.h"
+#include "catacombs/foe_looks.h"
 #include "data/game_database.h"
 #include "engine/core/banned.h"
 #include "engine/core/hasher.h"
