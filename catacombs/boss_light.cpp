@@ -1,11 +1,12 @@
 #include "catacombs/boss_light.h"
 
 #include <array>
-#include <sstream>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/core/banned.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 
@@ -17,24 +18,31 @@ constexpr int FRAME = 64;
 constexpr std::array<const char*, 7> FILES = {"widow_idle", "widow_walk2", "widow_spit", "king_cast",
                                               "mourner_float", "mourner_weep", "mourner_wail"};
 
+constexpr std::array<const char*, 7> KEYS = {"WIDOW_LANTERN", "WIDOW_LANTERN", "WIDOW_LANTERN", "KING_ROD",
+                                             "MOURNER_FLAME", "MOURNER_FLAME", "MOURNER_FLAME"};
+
 struct Table {
   std::vector<std::optional<Vec2>> at;  // by frame
 };
 
-Table read_table(const char* name) {
+// The forge's {"frames": N, "points": {"NAME": [[x, y] or null, ...]}}.
+Table read_table(std::size_t i) {
   Table t;
-  const std::string rel = std::string("assets/sprites/catacombs_bosses/") + name + ".points";
+  const std::string rel = std::string("assets/sprites/catacombs_bosses/") + FILES[i] + ".points.json";
   const io::ReadResult r = io::read_package(rel);
-  if (!r.ok()) {
-    log::warn_once(rel, "{}: no light points; the light sits at the frame's middle", rel);
+  const Json j = r.ok() ? Json::parse(r.bytes, nullptr, false) : Json();
+  const Json& list = jr::array(jr::object(j, "points"), KEYS[i]);
+  if (list.empty()) {
+    log::warn_once(rel, "{}: no {} points; the light sits at the frame's middle", rel, KEYS[i]);
     return t;
   }
-  std::istringstream in(r.bytes);
-  int f = 0, x = 0, y = 0;
-  while (in >> f >> x >> y) {
-    if (f < 0 || f >= 64 || x < 0 || x >= FRAME || y < 0 || y >= FRAME) continue;
-    if (t.at.size() <= static_cast<std::size_t>(f)) t.at.resize(static_cast<std::size_t>(f) + 1);
-    t.at[static_cast<std::size_t>(f)] = Vec2{static_cast<double>(x), static_cast<double>(y)};
+  for (const Json& e : list) {
+    std::optional<Vec2> p;
+    if (e.is_array() && e.size() == 2 && e[0].is_number() && e[1].is_number()) {
+      const double x = e[0].get<double>(), y = e[1].get<double>();
+      if (x >= 0 && x < FRAME && y >= 0 && y < FRAME) p = Vec2{std::floor(x), std::floor(y)};
+    }
+    t.at.push_back(p);
   }
   return t;
 }
@@ -42,7 +50,7 @@ Table read_table(const char* name) {
 const Table& table(LightSheet s) {
   static std::array<std::optional<Table>, FILES.size()> cache;
   auto& slot = cache[static_cast<std::size_t>(s)];
-  if (!slot) slot = read_table(FILES[static_cast<std::size_t>(s)]);
+  if (!slot) slot = read_table(static_cast<std::size_t>(s));
   return *slot;
 }
 

@@ -2,7 +2,8 @@
 // Where the room bosses' lights sit in their frames: the widow's lantern
 // (`WIDOW_ANIMS`, by animation), the king's rod (`KING_ROD`, the cast
 // frames) and the mourner's flame (`MOURNER_FLAME`, by sheet). The forge
-// writes them beside the art (a sheet's `point` lines become <sheet>.points),
+// writes them beside the art (a sheet's `point` lines become
+// <sheet>.points.json),
 // so the light follows the picture; they are read on first use.
 #include <optional>
 

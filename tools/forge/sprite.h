@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,14 +15,16 @@ namespace zint::forge {
 struct Sheet {
   int fw = 0, fh = 0, frames = 1;
   std::vector<int16_t> px;
-  // Named points of the frames (`point X Y`): a light's place, frame by frame.
-  struct Point {
-    int frame = 0, x = 0, y = 0;
-  };
-  std::vector<Point> points;
   int width() const { return fw * frames; }
   int at(int x, int y) const { return px[static_cast<size_t>(y) * width() + x]; }
+  // Named points per frame (frame-local pixels), from the source's 'point'
+  // statements; a frame without one of a name holds none.
+  std::map<std::string, std::vector<std::optional<std::pair<int, int>>>> points;
 };
+
+// The points of a sheet as the small JSON file the game reads beside the PNG:
+// {"frames": N, "points": {"NAME": [[x, y], null, ...]}}, one entry a frame.
+std::string points_json(const Sheet& s);
 
 // Straight RGBA bytes of a sheet, row by row.
 std::vector<uint8_t> sheet_rgba(const Sheet& s, const Palette& p);

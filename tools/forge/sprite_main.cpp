@@ -6,8 +6,6 @@
 #include <sstream>
 #include <string>
 
-#include <fmt/format.h>
-
 #include "tools/forge/audio_file.h"
 #include "tools/forge/contact_sheet.h"
 #include "tools/forge/source_text.h"
@@ -36,20 +34,6 @@ bool write_png(const std::string& path, const std::vector<uint8_t>& rgba, int w,
   return true;
 }
 
-// The frames' points beside the picture (a.png gets a.points): one line a
-// point, "frame x y", in the order the source gives them.
-bool write_points(const std::string& png_path, const Sheet& s) {
-  std::string path = std::filesystem::path(png_path).replace_extension(".points").string();
-  std::string text;
-  for (const Sheet::Point& p : s.points) text += fmt::format("{} {} {}\n", p.frame, p.x, p.y);
-  std::string error;
-  if (!write_file(path, std::vector<uint8_t>(text.begin(), text.end()), error)) {
-    std::cerr << path << ": " << error << "\n";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int sprite_main(int argc, char** argv) {
@@ -59,14 +43,34 @@ int sprite_main(int argc, char** argv) {
       Palette pal = parse_palette(read_or_throw(argv[2]), argv[2]);
       Sheet s = forge_sprite(read_or_throw(argv[3]), argv[3], pal);
       if (!write_png(argv[4], sheet_rgba(s, pal), s.width(), s.fh)) return 1;
-      return s.points.empty() || write_points(argv[4], s) ? 0 : 1;
+      // The sheet's light points go beside it (x.png, x.points.json); a sheet
+      // that lost its points loses a stale file too.
+      std::filesystem::path points(argv[4]);
+      points.replace_extension(".points.json");
+      if (s.points.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(points, ec);
+        return 0;
+      }
+      const std::string text = points_json(s);
+      std::string error;
+      if (!write_file(points.string(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error)) {
+        std::cerr << points.string() << ": " << error << "\n";
+        return 1;
+      }
+      return 0;
     }
     if (mode == "sheet" && argc >= 4) {
       Palette pal = parse_palette(read_or_throw(argv[2]), argv[2]);
       std::vector<SheetEntry> entries;
       for (int i = 4; i < argc; ++i) {
         std::filesystem::path src(argv[i]);
-        entries.push_back({src.stem().string(), forge_sprite(read_or_throw(argv[i]), argv[i], pal)});
+        // A theme's pictures share their names with the base set: label them
+        // by theme ("2/floor", "angel/walls").
+        std::string label = src.stem().string();
+        if (src.parent_path().parent_path().filename() == "catacombs_themes")
+          label = src.parent_path().filename().string() + "/" + label;
+        entries.push_back({label, forge_sprite(read_or_throw(argv[i]), argv[i], pal)});
         entries.back().icon = src.parent_path().filename() == "icons";
       }
       int w = 0, h = 0;
