@@ -508,6 +508,18 @@ void CatacombsView::draw_minimap(Canvas& c) {
       if (g.pit.count(RoomGrid::cell_key(col, r))) cell(col * TS, r * TS, TS, TS, kit::DARK);
     }
   for (const RoomGrid::Box& b : g.boxes) cell(b.box.x, b.box.y, b.box.w, b.box.h, MAP_BOX);
+  // The view's outline, clipped to the map, faint under the marks.
+  const Vec2 cl = game.cam - cat.origin;
+  const double x0 = std::max(0.0, nearest(cl.x * k)), y0 = std::max(0.0, nearest(cl.y * k));
+  const double x1 = std::min(mw, nearest((cl.x + game.view_size.x) * k));
+  const double y1 = std::min(mh, nearest((cl.y + game.view_size.y) * k));
+  if (x1 - x0 > 2 && y1 - y0 > 2) {
+    const Color line = kit::BONE.alpha(0.25);
+    rect(c, mx + x0, my + y0, x1 - x0, 1, line);
+    rect(c, mx + x0, my + y1 - 1, x1 - x0, 1, line);
+    rect(c, mx + x0, my + y0 + 1, 1, y1 - y0 - 2, line);
+    rect(c, mx + x1 - 1, my + y0 + 1, 1, y1 - y0 - 2, line);
+  }
   if (!L.open_top) {
     const RoomLayout& after = cat.layout(cat.next_room_of(cat.room));
     const Color lit = after.ante || !after.boss.empty() ? kit::BLOOD : SPIRIT;
@@ -521,18 +533,6 @@ void CatacombsView::draw_minimap(Canvas& c) {
   }
   const Vec2 hp = game.p.pos + Catacombs::FEET - cat.origin;
   rect(c, mx + nearest(hp.x * k) - 1, my + nearest(hp.y * k) - 1, 2, 2, MAP_HERO);
-  // The view's outline, clipped to the map.
-  const Vec2 cl = game.cam - cat.origin;
-  const double x0 = std::max(0.0, nearest(cl.x * k)), y0 = std::max(0.0, nearest(cl.y * k));
-  const double x1 = std::min(mw, nearest((cl.x + game.view_size.x) * k));
-  const double y1 = std::min(mh, nearest((cl.y + game.view_size.y) * k));
-  if (x1 - x0 > 2 && y1 - y0 > 2) {
-    const Color line = kit::BONE.alpha(0.25);
-    rect(c, mx + x0, my + y0, x1 - x0, 1, line);
-    rect(c, mx + x0, my + y1 - 1, x1 - x0, 1, line);
-    rect(c, mx + x0, my + y0 + 1, 1, y1 - y0 - 2, line);
-    rect(c, mx + x1 - 1, my + y0 + 1, 1, y1 - y0 - 2, line);
-  }
 }
 
 // ---------------------------------------------------------------- bodies

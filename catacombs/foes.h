@@ -114,6 +114,8 @@ class Foes {
   // A sheet by name: the rooms foes' folder, else the texture store's sprite.
   const Texture* tex(std::string_view name);
   FoeLooks& looks();
+  // Replaces the pictures (tests hand in their own).
+  void set_looks(std::unique_ptr<FoeLooks> looks);
 
  private:
   void draw_critter(Canvas& c, const Enemy& e, Vec2 at);

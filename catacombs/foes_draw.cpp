@@ -69,6 +69,8 @@ FoeLooks& Foes::looks() {
   return *_looks;
 }
 
+void Foes::set_looks(std::unique_ptr<FoeLooks> l) { _looks = std::move(l); }
+
 const Texture* Foes::tex(std::string_view name) { return looks().sheet(name); }
 
 // ---------------------------------------------------------------- poses

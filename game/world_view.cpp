@@ -177,11 +177,15 @@ void WorldView::turned(const Texture& t, Vec2 at, double angle, Vec2 top_left) {
 
 // -------------------------------------------------------------------- drawing
 
-void WorldView::draw(Canvas& canvas) {
+void WorldView::bind(Canvas& canvas) {
   _c = &canvas;
   _cam = game.cam;
   _vw = game.view_size.x;
   _vh = game.view_size.y;
+}
+
+void WorldView::draw(Canvas& canvas) {
+  bind(canvas);
   _stats = Stats{};
   if (!game.art) return;
   if (!game.rooms()) {
