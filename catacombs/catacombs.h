@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "catacombs/angel.h"
+#include "catacombs/boss.h"
 #include "catacombs/catacomb_data.h"
+#include "catacombs/light_hole.h"
 #include "catacombs/foes.h"
 #include "catacombs/room_collision.h"
 #include "engine/core/json_read.h"
@@ -26,13 +28,6 @@ class Game;
 class Hasher;
 struct Enemy;
 
-// A light a producer hands to the darkness pass.
-struct LightHole {
-  Vec2 pos;
-  double radius = 0.0;
-  double strength = 0.0;
-};
-void hash_fields(Hasher& h, const LightHole& l);
 
 // A room's place in the world.
 struct RoomAt {
@@ -66,35 +61,10 @@ class Catacombs {
   // Counts the data replacements, so drawings made from the data know to go.
   int revision = 0;
 
-  // Stand-ins for the room boss: it spawns no boss.
-  struct RoomBoss {
-    struct Down {
-      double t = 0.0;
-    };
-    int room = -1;
-    double warn_at = -1.0;
-    std::optional<Down> down;
-    void reset() {
-      room = -1;
-      down.reset();
-    }
-    void spawn(std::string_view, int, Vec2) {}
-    void update(double) {}
-    const std::vector<LightHole>& holes() const { return _none; }
-    void hit(Enemy&) {}
-    void died(Enemy&) {}
-    double pip_slow() const { return 1.0; }
-    bool can_hurt(const Enemy&) const { return true; }
-    void poke(Enemy&) {}
-
-   private:
-    std::vector<LightHole> _none;
-  };
-
   CatacombData data;
   Foes foes;
   Angel angel;
-  RoomBoss boss;
+  Boss boss;
 
   // ---- the room sequence
   int room = 1;

@@ -19,7 +19,6 @@ constexpr double FIGHT_AT = 30;       // px from a foe: inside the bell's ring, 
 constexpr double SHOT_SEEN = 0.9;     // s ahead the careful pilot reads a shot's line
 constexpr double SHOT_MISS = 18;      // px it wants a shot to pass it by
 constexpr double KEEP_OFF = 26;       // px it keeps from a foe's body
-constexpr double WAIT_SECONDS = 10;   // s in a room that needs what is not built yet before the pilot stops
 
 Vec2 unit(Vec2 v) {
   const double l = v.length();
@@ -113,14 +112,9 @@ Vec2 Autopilot::rooms_heading(const Game& g, Mode mode) {
   return unit(dir + dodge);
 }
 
-const char* Autopilot::rooms_wait(const Game& g) {
-  if (!g.rooms() || !g.cat || g.state != Game::State::PLAY) return nullptr;
-  const Catacombs& c = *g.cat;
-  if (c.hall || c.t < WAIT_SECONDS || c.clear_at >= 0) return nullptr;
-  // The room bosses do not play yet: a run that comes to one can go no further.
-  if (!c.L->boss.empty() && c.boss.room != c.room) return "boss";
-  return nullptr;
-}
+// The shrines and the room bosses play: a rooms run waits on nothing the
+// pilot cannot do itself.
+const char* Autopilot::rooms_wait(const Game&) { return nullptr; }
 
 bool Autopilot::shrine_input(const Game& g, std::vector<InputEvent>& out) {
   if (!g.rooms() || !g.cat || !g.cat->L->angel || g.cat->hall) return false;
@@ -151,8 +145,12 @@ bool Autopilot::shrine_input(const Game& g, std::vector<InputEvent>& out) {
 std::string rooms_summary(const Game& g) {
   if (!g.rooms() || !g.cat) return "";
   const Catacombs& c = *g.cat;
-  return fmt::format(" room {} floor {} unhurt {} bless {} skipped {}", c.shown(c.room), Catacombs::floor_of(c.room),
-                     c.unhurt, c.bless_rooms, c.bless_skipped);
+  int total = 0;
+  for (int r : c.data.rooms) total += c.layout(r).boss.empty() ? 0 : 1;
+  std::string out = fmt::format(" room {} floor {} unhurt {} bless {} skipped {}", c.shown(c.room),
+                                Catacombs::floor_of(c.room), c.unhurt, c.bless_rooms, c.bless_skipped);
+  if (const auto b = c.boss.bar()) out += fmt::format(" boss \"{}\" {:.3f}", b->name, b->hp);
+  return out + fmt::format(" bosses {}/{}", g.bosses_down, total);
 }
 
 }  // namespace zint
