@@ -203,7 +203,7 @@ std::shared_ptr<Enemy> Bosses::start(std::string_view boss_id, const Json& def, 
 
   e = std::make_shared<Enemy>();
   e->boss = true;
-  e->def = Json{{"sprite", id}, {"ignores_lure", true}, {"death_color", "#e6dac0"}};
+  e->take_row(game.look_row(Json{{"sprite", id}, {"ignores_lure", true}, {"death_color", "#e6dac0"}}));
   e->type = id;
   max_hp = num("boss_hp") * hp_mul;
   if (!std::isfinite(max_hp) || max_hp < 0) max_hp = 0;

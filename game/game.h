@@ -5,6 +5,7 @@
 // Components keep a reference to it and read and write its fields directly.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -121,6 +122,10 @@ class Game : public Node {
   int max_upgrade_level = 5;
   // The row of `id` in an index, or an empty dictionary.
   static const Json& row(const RowIndex& index, std::string_view id);
+  // A row for bodies that no table row describes (a field boss's body, a
+  // room foe): kept for the game's life, one per distinct contents, so such
+  // a body points at it as a table foe points at its own (Enemy::take_row).
+  const Json& look_row(Json row);
 
   // ---- the save (the account client may replace it whole between frames)
   Json save = Json::object();
@@ -381,6 +386,7 @@ class Game : public Node {
 
   // Stand-ins for absent tables and rows, so the table fields are never null.
   std::array<Json, 8> _absent;
+  std::deque<Json> _looks;  // look_row's rows; a deque never moves them
 
   // The first body identity this game can see: checksums count from it.
   std::uint64_t _first_body_id = 0;

@@ -109,7 +109,7 @@ TEST_F(Combat, TheLaserDotLuresFoesThatDoNotIgnoreIt) {
   auto lured = foe({60, 40});
   auto deaf = foe({60, -40});
   lured->spd = deaf->spd = 30;
-  deaf->def["ignores_lure"] = true;
+  deaf->ignores_lure = true;
   frame(0.05);
   EXPECT_LT(lured->pos.y, 40);  // toward the dot
   EXPECT_NEAR(lured->pos.x, 60, 1e-9);
