@@ -497,6 +497,7 @@ void Game::dying_step(double dt) {
   pouches.clear();
   dots.clear();
   step_effects(dt);
+  prune_effects();
   if (p.die_t >= 0.46 && !p.dust) {
     p.dust = true;
     for (int i = 0; i < 10; ++i) {

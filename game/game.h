@@ -357,8 +357,11 @@ class Game : public Node {
   void update_paws(double dt);         // paw coin magnet and pickup
   void update_drops(double dt);        // boss loot flight and pickup
   void level_ups();                    // experience to levels, queued level-ups, heal
-  void step_effects(double dt);        // rings, swipes, numbers, particles
-  void prune_lists();                  // drop dead foes, spent projectiles, taken gems
+  void step_effects(double dt);        // rings, swipes, numbers, particles age
+  // The one pruning pass at the end of the step: what every system marked
+  // spent leaves its list, in list order.
+  void prune_lists();
+  void prune_effects();                // the faded effects: the dying step has only these
   void check_stars();                  // star goals of the stage
   void update_chests(double dt);       // chest timer, spawning, opening
   void rebuild_props();                // props, lit candles, wicks in view
