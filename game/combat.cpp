@@ -119,7 +119,7 @@ std::shared_ptr<Enemy> Game::nearest(Vec2 from, double max_dist, const HitSet* s
 
 void Game::boss_defeat(Enemy& e) {
   tally.boss_fell(bosses->id, elapsed);
-  bosses->on_dead();
+  bosses->died(e);
   bosses_down += 1;
   Sound::music("");
   Sound::play("boss_defeated");

@@ -7,6 +7,7 @@
 
 #include "catacombs/catacombs.h"
 #include "catacombs/catacombs_view.h"
+#include "catacombs/room_art.h"
 #include "engine/audio/audio.h"
 #include "engine/core/banned.h"
 #include "engine/core/env.h"
@@ -200,9 +201,12 @@ void Game::start_up() {
   weapons = std::make_unique<Weapons>(*this);
   bosses = std::make_unique<Bosses>(*this);
 
-  cat = std::make_unique<Catacombs>(*this);
-  cat_view = add_child(std::make_unique<CatacombsView>(*this, *cat));
+  // One picture lookup for the rooms' drawing and the collision grid's piece sizes.
+  auto room_art = std::make_shared<RoomArt>();
+  cat = std::make_unique<Catacombs>(*this, CatacombData::load(), RoomArt::sizes(room_art));
+  cat_view = add_child(std::make_unique<CatacombsView>(*this, *cat, room_art));
   _world_view = add_child(std::make_unique<WorldView>(*this));
+  _world_view->sort_sources.push_back([this](std::vector<SortItem>& out) { cat_view->sort_items(out); });
   cat_over = add_child(cat_view->make_over());
   _darkness = add_child(std::make_unique<DarknessLayer>(*this));
   _glow_view = add_child(std::make_unique<GlowView>(*this));
@@ -613,7 +617,7 @@ static void hash_fields(Hasher& h, const Wick& rec) { ZINT_HASH_FIELDS(h, rec, k
 // Game's size beyond its Node, checked on the reference build: when it fails,
 // a field was added to Game. Hash it below (or add it to the list of what is
 // left out, saying why), then write the new size here.
-static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 5200,
+static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 5224,
               "Game changed: list its new fields in Game::checksum, then update this size");
 
 std::uint64_t Game::checksum() const {
@@ -642,7 +646,8 @@ std::uint64_t Game::checksum() const {
   // the save (written only when a run is banked, and with the wall clock
   // in it, which no replay could repeat), and the pools of spent records
   // (no field of a pooled record is read before it is set again) and the
-  // foe cell index `_cells` (scratch, rebuilt before any foe moves), and the
+  // foe cell index `_cells` (scratch, rebuilt before any foe moves), the
+  // fight's light holes `_boss_holes` (scratch, gathered again each frame), and the
   // darkness's `shade`, remade every frame from the stage and the rooms'
   // garden light, and the balance tool's `tally` (counts that no step reads).
   return h.value();

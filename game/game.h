@@ -33,6 +33,8 @@ class Tuning;
 class PixelArt;
 class Weapons;
 class Bosses;
+class BossFight;
+struct LightHole;
 class Catacombs;
 class CatacombsView;
 class Hud;
@@ -386,6 +388,7 @@ class Game : public Node {
   TopView* _top_view = nullptr;
   std::vector<std::array<float, 4>> _holes;
   int _hole_count = 0;
+  std::vector<LightHole> _boss_holes;  // the fight's holes, gathered by pack_holes
 
   // Stand-ins for absent tables and rows, so the table fields are never null.
   std::array<Json, 8> _absent;

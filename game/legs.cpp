@@ -52,7 +52,7 @@ void Game::update_legs(double dt) {
     if (phase_t < jr::num(*stages_cfg, "boss_warning_seconds", 2.0)) return;
     // The field boss takes the arena; the leg waits in "boss" for its fall
     // (boss_defeat).
-    if (auto body = bosses->start(l.boss, row(boss_defs, l.boss), stage.boss_health)) enemies.push_back(body);
+    bosses->call(l.boss).start({.health = stage.boss_health});
     Sound::play("cry_" + l.boss);
     Sound::duck(2.6);
     Sound::music("bgm_boss", 0.3);

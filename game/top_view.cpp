@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "catacombs/catacombs_view.h"
 #include "engine/core/banned.h"
 #include "engine/core/rect.h"
 #include "engine/gfx/canvas.h"
@@ -61,7 +62,7 @@ void TopView::draw(Canvas& canvas) {
     const double share = max_hp > 0 ? std::clamp(game.p.hp / max_hp, 0.0, 1.0) : 0.0;
     const int len = whole(20 * (std::isfinite(share) ? share : 0.0));
     if (len > 0) canvas.fill_rect(Rect{double(ax - 10), double(ay - 24), double(len), 2}, TAG_BAR);
-    // The rooms stage's boss overlay and minimap come here, with the rooms drawing.
+    if (game.rooms() && game.cat_view) game.cat_view->draw_top_layer(canvas);
   }
 
   for (const auto& n : game.nums) {

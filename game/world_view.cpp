@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catacombs/catacombs_view.h"
 #include "engine/core/banned.h"
 #include "engine/core/json_read.h"
 #include "engine/core/rect.h"
@@ -172,11 +173,15 @@ void WorldView::turned(const Texture& t, Vec2 at, double angle, Vec2 top_left) {
 
 // -------------------------------------------------------------------- drawing
 
-void WorldView::draw(Canvas& canvas) {
+void WorldView::bind(Canvas& canvas) {
   _c = &canvas;
   _cam = game.cam;
   _vw = game.view_size.x;
   _vh = game.view_size.y;
+}
+
+void WorldView::draw(Canvas& canvas) {
+  bind(canvas);
   _stats = Stats{};
   if (!game.art) return;
   if (!game.rooms()) {
@@ -186,7 +191,7 @@ void WorldView::draw(Canvas& canvas) {
   if (!game.arena.empty()) draw_arena();
   draw_props();
   draw_ground_effects();
-  game.bosses->draw(Bosses::Layer::GROUND, *_c, _cam);
+  game.bosses->draw(BossFight::Layer::Ground, *_c, _cam, nullptr);
   draw_pickups();
   draw_actors();
   draw_air_effects();
@@ -455,7 +460,8 @@ void WorldView::draw_actors() {
 void WorldView::draw_foe(std::size_t i) {
   const Enemy& e = *game.enemies[i];
   // Rooms bodies are drawn by the rooms stage's drawing, the field boss by its own.
-  if (e.boss && &e == game.bosses->e.get()) game.bosses->draw(Bosses::Layer::BODY, *_c, _cam);
+  if (e.boss) game.bosses->draw(BossFight::Layer::Body, *_c, _cam, &e);
+  if (e.custom && game.cat_view) game.cat_view->draw_body(*this, e);
   if (e.custom || e.boss) return;
   const PixelArt& art = *game.art;
   const std::string_view name = foe_sprite(e);
@@ -598,7 +604,7 @@ void WorldView::draw_air_effects() {
     plus(to_int(s.x), to_int(s.y), 2, LASER);
     dot(to_int(s.x), to_int(s.y), LASER_CORE);
   }
-  game.bosses->draw(Bosses::Layer::AIR, *_c, _cam);
+  game.bosses->draw(BossFight::Layer::Air, *_c, _cam, nullptr);
   for (const auto& d : game.drops) {
     const std::string_view icon = d->kind == DropKind::Heart      ? "life"
                                   : d->kind == DropKind::Moonbell ? "moonbell"

@@ -40,6 +40,9 @@ class WorldView : public Node {
   std::vector<std::function<void(std::vector<SortItem>&)>> sort_sources;
 
   void draw(Canvas& canvas) override;
+  // Points the drawing at `canvas` and the game's camera without drawing a
+  // frame, for drawing single items (tools, tests).
+  void bind(Canvas& canvas);
 
   // While drawing: the target and the camera, for the callbacks drawn onto the view.
   Canvas& canvas() { return *_c; }
