@@ -62,7 +62,20 @@ bool foe_body(const Enemy& e) { return rooms_body(e) && !e.cs.boss && !e.cs.mini
 
 }  // namespace
 
-std::string_view kind_name(RoomKind k) { return k == RoomKind::None ? std::string_view{} : info(k).name; }
+std::string_view kind_name(RoomKind k) {
+  switch (k) {
+    case RoomKind::None: return {};
+    case RoomKind::Widow: return "widow";
+    case RoomKind::Hound: return "hound";
+    case RoomKind::King: return "king";
+    case RoomKind::Mourner: return "mourner";
+    case RoomKind::Skull: return "skull";
+    case RoomKind::Ling: return "ling";
+    case RoomKind::Pup: return "pup";
+    case RoomKind::Roller: return "roller";
+    default: return info(k).name;
+  }
+}
 
 RoomKind kind_of(std::string_view name) {
   for (const KindInfo& i : KINDS)
@@ -402,7 +415,7 @@ void hash_fields(Hasher& h, const RoomFoe& s) {
   ZINT_HASH_FIELDS(h, s, kind, room, f, awake, boss, minion, home, group, wave, fixed, elite, ph, reload, face, vis,
                    hops, air, rest, max, hit, moving, aim_at, wind_at, dash_at, blink_at, cast_at, jump_at, throw_at,
                    land_at, bite_at, form_at, step_until, to, to_until, tgt, dir, went, struck, thrown, f0, f1, jt,
-                   jh, big, step);
+                   jh, big, step, ring_i, back_at, copy, gone, from, dest, bend);
 }
 
 void Foes::hash_state(Hasher& h) const {

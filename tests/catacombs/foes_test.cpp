@@ -249,7 +249,8 @@ TEST_F(FoesTest, ABossRoomWithAMinionAliveStaysShut) {
   minion->cs.minion = true;
   minion->cs.room = 1;
   g->enemies.push_back(minion);
-  c().boss.down = Catacombs::RoomBoss::Down{c().t};
+  c().boss.main->dead = true;
+  c().boss.down = Boss::Down{Boss::Kind::Widow, {}, -1, c().t, false};
   frames(150);
   EXPECT_LT(c().clear_at, 0);
   g->hurt(*minion, 1e9);
