@@ -92,6 +92,10 @@ const Json& Foes::tune() const { return _tune ? *_tune : jr::empty_object(); }
 void Foes::setup() { read_live(); }
 
 void Foes::read_live() {
+  // Without a database (a bare test game) nothing counts edits: read always.
+  const GameDatabase* db = cat.game.db;
+  if (db && _read_at == db->revision()) return;
+  _read_at = db ? std::optional(db->revision()) : std::nullopt;
   _tune = cat.game.stages_cfg ? GameDatabase::live_room_foes(*cat.game.stages_cfg) : nullptr;
   const Json& tn = tune();
   auto finite = [](double v, double def) { return std::isfinite(v) ? v : def; };
@@ -195,7 +199,7 @@ void Foes::make(int n, RoomKind kind, Vec2 f, Vec2 home, int id, int i, int wave
   e->type = std::string(k.name);
   e->scale = 1;
   e->r = k.r;
-  e->def = {{"death_color", k.death}, {"ignores_lure", true}, {"sprite", k.sprite}};
+  e->take_row(g.look_row({{"death_color", k.death}, {"ignores_lure", true}, {"sprite", k.sprite}}));
   // Tuning may ask for nothing: a foe keeps at least one point of health.
   e->hp = std::isfinite(hp) ? std::clamp(hp, 1.0, 1e9) : 1.0;
   const int xp = jr::integer(jr::object(tn, "xp"), k.name, 1);
