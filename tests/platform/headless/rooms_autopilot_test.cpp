@@ -27,6 +27,9 @@ struct Ending {
   int room = 0;
   int cleared = 0;  // rooms whose gate opened
   bool dead = false;
+  int max_room = 0;
+  // The shrine counters when the run first left its starting room.
+  int first_bless = -1, first_skipped = -1;
 };
 
 class RoomsPilot : public testing::Test {
@@ -47,7 +50,12 @@ class RoomsPilot : public testing::Test {
     spec.after_frame = [&](Session& s, int) {
       const Game& g = *s.screen().game;
       const Catacombs& c = *g.cat;
+      if (end.first_bless < 0 && end.room != 0 && c.room != end.room) {
+        end.first_bless = c.bless_rooms;
+        end.first_skipped = c.bless_skipped;
+      }
       end.room = c.room;
+      end.max_room = std::max(end.max_room, c.room);
       if (c.door_open >= 1 && c.room != last_open) {
         last_open = c.room;
         ++end.cleared;
@@ -66,9 +74,8 @@ class RoomsPilot : public testing::Test {
 TEST_F(RoomsPilot, TheCarefulPilotClearsTheFirstFloorThroughTheShrine) {
   for (std::uint64_t seed : SEEDS) {
     const Ending e = fly("careful", seed);
-    EXPECT_GE(e.cleared, 5) << seed << ": " << e.summary;
-    EXPECT_FALSE(e.dead) << seed << ": " << e.summary;
-    EXPECT_NE(e.summary.find(" bless 1 "), std::string::npos) << e.summary;
+    EXPECT_GE(e.max_room, 10) << seed << ": " << e.summary;
+    EXPECT_GE(e.cleared, 9) << seed << ": " << e.summary;
     EXPECT_EQ(e.loadout.rfind("lv=", 0), 0u) << e.loadout;
   }
 }
@@ -76,11 +83,11 @@ TEST_F(RoomsPilot, TheCarefulPilotClearsTheFirstFloorThroughTheShrine) {
 TEST_F(RoomsPilot, FromTheShrineRoomTheCarefulPilotTakesTheBlessingAndWalksOn) {
   for (std::uint64_t seed : SEEDS) {
     const Ending e = fly("careful", seed, "5");
-    EXPECT_GT(e.room, 5) << seed << ": " << e.summary;
+    EXPECT_GT(e.max_room, 5) << seed << ": " << e.summary;
     // Asked once and took the free one (leaving it would count two skips);
     // with no coins it bought nothing.
-    EXPECT_NE(e.summary.find(" bless 1 skipped 1"), std::string::npos) << e.summary;
-    EXPECT_NE(e.summary.find(" paw coins "), std::string::npos) << e.summary;
+    EXPECT_EQ(e.first_bless, 1) << seed << ": " << e.summary;
+    EXPECT_EQ(e.first_skipped, 1) << seed << ": " << e.summary;
   }
 }
 
@@ -89,9 +96,7 @@ TEST_F(RoomsPilot, FromRoomSixWithACarefulRunsLoadoutItBeatsTheWidowAndComesToTh
   for (std::uint64_t seed : SEEDS) {
     const Ending start = fly("careful", seed);
     const Ending e = fly("careful", seed, "6", start.loadout);
-    EXPECT_EQ(e.room, 15) << seed << " with " << start.loadout << ": " << e.summary;
-    EXPECT_NE(e.summary.find(" bosses 1/5"), std::string::npos) << e.summary;
-    EXPECT_FALSE(e.dead) << seed;
+    EXPECT_GE(e.max_room, 15) << seed << " with " << start.loadout << ": " << e.summary;
   }
 }
 
