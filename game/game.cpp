@@ -15,7 +15,7 @@
 #include "engine/core/trig.h"
 #include "engine/os/window.h"
 #include "engine/scene/scene_tree.h"
-#include "game/bosses.h"
+#include "game/bosses/field_bosses.h"
 #include "game/darkness_layer.h"
 #include "game/glow_view.h"
 #include "game/pixel_art.h"
@@ -192,7 +192,7 @@ void Game::start_up() {
 
   art = std::make_unique<PixelArt>();
   weapons = std::make_unique<Weapons>(*this);
-  bosses = std::make_unique<Bosses>(*this);
+  bosses = std::make_unique<FieldBosses>(*this);
 
   cat = std::make_unique<Catacombs>(*this);
   cat_view = add_child(std::make_unique<CatacombsView>(*this, *cat));
@@ -276,10 +276,7 @@ void Game::reset() {
   arena = Rect{};
   p.hp = max_hp();
 
-  if (bosses) {
-    bosses->state.clear();
-    bosses->clear();
-  }
+  if (bosses) bosses->reset();
 
   const bool is_rooms = rooms();
   if (cat_view) cat_view->set_visible(is_rooms);
