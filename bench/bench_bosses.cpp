@@ -185,6 +185,7 @@ void BM_BossFrame(benchmark::State& state) {
   state.counters["boss_ms"] = n ? boss_s / n * 1000 : 0;
   state.counters["frame_ms"] = n ? frame_s / n * 1000 : 0;
   state.counters["game_ms"] = n ? game_s / n * 1000 : 0;
+  state.counters["budget_ms"] = 0.8;  // the time column: the boss part and the whole frame
   state.counters["foes"] = static_cast<double>(f.game->enemies.size());
   if (auto dir = env::get("ZINT_BOSS_FRAMES")) {
     std::filesystem::create_directories(*dir);

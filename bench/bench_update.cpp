@@ -1,5 +1,5 @@
 // One PLAY update of a heavy frame: 350 foes crowding the hero, all thirteen
-// weapons at their top level, 3,000 gems on the ground. Budget 0.5 ms on one
+// weapons at their top level, 3,000 gems on the ground. Budget 0.3 ms on one
 // core, and no heap allocation per update once play has settled (counted by
 // the replaced operator new of bench/alloc_count.cpp).
 #include <benchmark/benchmark.h>
@@ -101,7 +101,7 @@ void BM_HeavyPlayUpdate(benchmark::State& state) {
     ++frames;
   }
   if (h.game->state != Game::State::PLAY) state.SkipWithError("the run left PLAY");
-  state.counters["budget_us"] = 500.0;
+  state.counters["budget_us"] = 300.0;
   state.counters["foes"] = static_cast<double>(h.game->enemies.size());
   state.counters["gems"] = static_cast<double>(h.game->coins.size());
   state.counters["allocs_per_update"] = frames ? static_cast<double>(allocs) / frames : 0.0;

@@ -34,6 +34,7 @@ Catacombs::Catacombs(Game& g, CatacombData d, PieceSizes sizes)
 
 void Catacombs::use_data(CatacombData d, PieceSizes sizes) {
   data = std::move(d);
+  ++revision;
   _col.reset(std::move(sizes));
   L = &layout(room);
   next.reset();

@@ -62,6 +62,8 @@ class Catacombs {
   // Replaces the data (and the piece sizes when given) and forgets the room
   // caches; the next `start` plays on it.
   void use_data(CatacombData data, PieceSizes sizes = {});
+  // Counts the data replacements, so drawings made from the data know to go.
+  int revision = 0;
 
   // Stand-ins for the shrine, the room boss and the ending: they keep a
   // shrine room shut, spawn no boss, and never run.

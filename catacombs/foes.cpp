@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "catacombs/catacombs.h"
+#include "catacombs/foe_looks.h"
 #include "data/game_database.h"
 #include "engine/core/banned.h"
 #include "engine/core/hasher.h"
@@ -385,7 +386,8 @@ void Foes::died(Enemy& e) {
   const RoomFoe& s = e.cs;
   if (!touch_kind(s.kind)) return;
   double lift = s.air;
-  if (s.kind == RoomKind::Moth) lift = cat.data.tunes.moth.lift;
+  // A moth dashes 4 px below its flying height, and falls from there.
+  if (s.kind == RoomKind::Moth) lift = cat.data.tunes.moth.lift - (s.dash_at >= 0 ? 4 : 0);
   if (s.kind == RoomKind::Shade) lift = cat.data.tunes.shade.lift;
   corpses.push_back({s.kind, s.f, s.face, cat.t, s.elite, lift});
 }

@@ -15,10 +15,16 @@
 
 namespace zint {
 
+class Canvas;
 class Catacombs;
+class FoeLooks;
 class Game;
 class Hasher;
+class RoomDrawing;
+class Texture;
+class WorldView;
 struct Enemy;
+struct SortItem;
 
 class Foes {
  public:
@@ -29,6 +35,7 @@ class Foes {
   static constexpr int WAVE_IDS = 50;     // the first wave's group ids
 
   explicit Foes(Catacombs& cat);
+  ~Foes();
   Catacombs& cat;
 
   struct Bolt {
@@ -87,7 +94,35 @@ class Foes {
 
   void hash_state(Hasher& h) const;
 
+  // ---- drawing (catacombs/foes_draw.cpp)
+  // A body's sheet, frame, feet row and lift above the floor now.
+  struct Pose {
+    std::string_view sheet;
+    int frame = 0;
+    int bottom = 0;
+    double lift = 0.0;
+  };
+  Pose pose(const Enemy& e) const;
+  // One foe record of the world's actors (boss parts are the boss's own).
+  void draw(WorldView& view, const Enemy& e);
+  // Corpses and shots, sorted among the actors.
+  void sort_items(std::vector<SortItem>& out);
+  // Attack telegraphs, then the boss's floor drawing, then the slam marks.
+  void draw_floor(Canvas& canvas, RoomDrawing* boss = nullptr);
+  // Foe and shot lights, on the additive glow layer.
+  void draw_glows(Canvas& canvas);
+  // A sheet by name: the rooms foes' folder, else the texture store's sprite.
+  const Texture* tex(std::string_view name);
+  FoeLooks& looks();
+  // Replaces the pictures (tests hand in their own).
+  void set_looks(std::unique_ptr<FoeLooks> looks);
+
  private:
+  void draw_critter(Canvas& c, const Enemy& e, Vec2 at);
+  void draw_forming(Canvas& c, const Enemy& e, Vec2 cam);
+  void draw_corpse(Canvas& c, const Corpse& cp, Vec2 cam);
+  void draw_bolt(Canvas& c, const Bolt& b, Vec2 cam);
+
   // The tuning values a frame reads, taken once at its start.
   struct Live {
     double damage = 1, room_damage = 0, attack_speed = 1, touch = 0;
@@ -117,6 +152,7 @@ class Foes {
 
   Json* _tune = nullptr;
   Live _live;
+  std::unique_ptr<FoeLooks> _looks;
 };
 
 }  // namespace zint

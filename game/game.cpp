@@ -7,6 +7,7 @@
 
 #include "catacombs/catacombs.h"
 #include "catacombs/catacombs_view.h"
+#include "catacombs/room_art.h"
 #include "engine/audio/audio.h"
 #include "engine/core/banned.h"
 #include "engine/core/env.h"
@@ -194,9 +195,12 @@ void Game::start_up() {
   weapons = std::make_unique<Weapons>(*this);
   bosses = std::make_unique<FieldBosses>(*this);
 
-  cat = std::make_unique<Catacombs>(*this);
-  cat_view = add_child(std::make_unique<CatacombsView>(*this, *cat));
+  // One picture lookup for the rooms' drawing and the collision grid's piece sizes.
+  auto room_art = std::make_shared<RoomArt>();
+  cat = std::make_unique<Catacombs>(*this, CatacombData::load(), RoomArt::sizes(room_art));
+  cat_view = add_child(std::make_unique<CatacombsView>(*this, *cat, room_art));
   _world_view = add_child(std::make_unique<WorldView>(*this));
+  _world_view->sort_sources.push_back([this](std::vector<SortItem>& out) { cat_view->sort_items(out); });
   cat_over = add_child(cat_view->make_over());
   _darkness = add_child(std::make_unique<DarknessLayer>(*this));
   _glow_view = add_child(std::make_unique<GlowView>(*this));

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +17,14 @@ struct Sheet {
   std::vector<int16_t> px;
   int width() const { return fw * frames; }
   int at(int x, int y) const { return px[static_cast<size_t>(y) * width() + x]; }
+  // Named points per frame (frame-local pixels), from the source's 'point'
+  // statements; a frame without one of a name holds none.
+  std::map<std::string, std::vector<std::optional<std::pair<int, int>>>> points;
 };
+
+// The points of a sheet as the small JSON file the game reads beside the PNG:
+// {"frames": N, "points": {"NAME": [[x, y], null, ...]}}, one entry a frame.
+std::string points_json(const Sheet& s);
 
 // Straight RGBA bytes of a sheet, row by row.
 std::vector<uint8_t> sheet_rgba(const Sheet& s, const Palette& p);

@@ -14,7 +14,13 @@ foreach(f ${ZINT_SPRITE_SRC})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
   string(REGEX REPLACE "\\.sprite$" ".png" rel ${rel})
   set(out ${ZINT_PACKAGE_DIR}/${rel})
-  add_custom_command(OUTPUT ${out}
+  # A sheet that marks light points also gets x.points.json beside its PNG.
+  set(points)
+  file(STRINGS ${f} marks REGEX "^point ")
+  if(marks)
+    string(REGEX REPLACE "\\.png$" ".points.json" points ${out})
+  endif()
+  add_custom_command(OUTPUT ${out} ${points}
     COMMAND forge sprite ${ZINT_PALETTE} ${f} ${out}
     DEPENDS ${f} ${ZINT_PALETTE} forge
     COMMENT "Forging ${rel}" VERBATIM)
