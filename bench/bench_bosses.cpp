@@ -117,7 +117,7 @@ struct Fight {
     for (int i = 0; i < 350; ++i) {
       auto e = std::make_shared<Enemy>();
       e->type = kinds[i % 3];
-      e->def = Game::row(g.enemy_defs, e->type);
+      e->take_row(Game::row(g.enemy_defs, e->type));
       e->pos = g.p.pos + Vec2{r.range(-170, 170), r.range(-170, 170)};
       e->r = i % 3 == 1 ? 10 : 7;
       e->hp = 1e9;
@@ -126,8 +126,8 @@ struct Fight {
     }
     g.arena = Rect{g.p.pos.x - 500, g.p.pos.y - 500, 1000, 1000};
     Bosses& b = *g.bosses;
-    auto body = b.start(c.id, Game::row(g.boss_defs, c.id), 1.0);
-    g.enemies.push_back(body);
+    b.call(c.id).start({});
+    auto body = b.e;
     body->pos = g.p.pos + Vec2{30, -90};
     b.state = c.id == std::string("wisp_mother") || c.id == std::string("mourning_bell") ? "float" : "walk";
     if (c.rage) body->hp = b.max_hp * 0.1;
@@ -161,9 +161,9 @@ void BM_BossFrame(benchmark::State& state) {
     f.view.fill(0xFF000000u);
     const auto t0 = std::chrono::steady_clock::now();
     b.update(DT);
-    b.draw(Bosses::Layer::GROUND, canvas, f.game->cam);
-    b.draw(Bosses::Layer::BODY, canvas, f.game->cam);
-    b.draw(Bosses::Layer::AIR, canvas, f.game->cam);
+    b.draw(BossFight::Layer::Ground, canvas, f.game->cam, nullptr);
+    b.draw(BossFight::Layer::Body, canvas, f.game->cam, b.e.get());
+    b.draw(BossFight::Layer::Air, canvas, f.game->cam, nullptr);
     const auto t1 = std::chrono::steady_clock::now();
     f.saved.put(b);
     f.view.fill(0xFF000000u);
@@ -189,6 +189,7 @@ void BM_BossFrame(benchmark::State& state) {
   state.counters["boss_ms"] = n ? boss_s / n * 1000 : 0;
   state.counters["frame_ms"] = n ? frame_s / n * 1000 : 0;
   state.counters["game_ms"] = n ? game_s / n * 1000 : 0;
+  state.counters["budget_ms"] = 0.8;  // the time column: the boss part and the whole frame
   state.counters["foes"] = static_cast<double>(f.game->enemies.size());
   if (auto dir = env::get("ZINT_BOSS_FRAMES")) {
     std::filesystem::create_directories(*dir);

@@ -1,7 +1,8 @@
 // Drawing the heavy crypt frame (bench/heavy_frame.h: view 270 x 585, 350 foes,
-// 13 weapons, 128 light holes, 3,000 gems), one core. Budget 1.5 ms for the
-// whole draw, 0.25 ms for the light pass with 128 holes. `allocs` counts
-// heap allocations per drawn frame (target 0).
+// 13 weapons, 128 light holes, 3,000 gems), one core. Budget 0.7 ms for the
+// whole draw (a phone's browser must hold it with room to spare), 0.25 ms
+// for the light pass with 128 holes. `allocs` counts heap allocations per
+// drawn frame (target 0).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -54,7 +55,7 @@ void BM_DrawHeavyFrame(benchmark::State& state) {
     ++frames;
     benchmark::DoNotOptimize(h.view.data());
   }
-  state.counters["budget_ms"] = 1.5;
+  state.counters["budget_ms"] = 0.7;
   state.counters["allocs"] = frames ? static_cast<double>(allocs) / frames : 0;
   state.counters["holes"] = h.game->hole_count();
   state.counters["foes"] = static_cast<double>(h.game->enemies.size());

@@ -1,5 +1,5 @@
 // One PLAY update of a heavy frame: 350 foes crowding the hero, all thirteen
-// weapons at their top level, 3,000 gems on the ground. Budget 0.5 ms on one
+// weapons at their top level, 3,000 gems on the ground. Budget 0.3 ms on one
 // core, and no heap allocation per update once play has settled (counted by
 // the replaced operator new of bench/alloc_count.cpp).
 #include <benchmark/benchmark.h>
@@ -45,14 +45,14 @@ struct Heavy {
     for (int i = 0; i < FOES; ++i) {
       auto e = std::make_shared<Enemy>();
       const char* type = i % 7 == 0 ? "wisp" : i % 11 == 0 ? "brute" : "mouse";
-      e->def = Game::row(g.enemy_defs, type);
       e->type = type;
+      e->take_row(Game::row(g.enemy_defs, type));
       const double a = i * 2.399963, d = 20 + 6.0 * std::sqrt(static_cast<double>(i));
       e->pos = {std::cos(a) * d, std::sin(a) * d};
       e->hp = 1e12;  // nothing dies, so the crowd stays the same size
-      e->spd = jr::num(e->def, "move_speed", 30);
+      e->spd = jr::num(*e->def, "move_speed", 30);
       e->dmg = 1;
-      e->r = jr::num(e->def, "radius", 6);
+      e->r = jr::num(*e->def, "radius", 6);
       e->xp = 1;
       e->phase = a;
       g.enemies.push_back(std::move(e));
@@ -101,7 +101,7 @@ void BM_HeavyPlayUpdate(benchmark::State& state) {
     ++frames;
   }
   if (h.game->state != Game::State::PLAY) state.SkipWithError("the run left PLAY");
-  state.counters["budget_us"] = 500.0;
+  state.counters["budget_us"] = 300.0;
   state.counters["foes"] = static_cast<double>(h.game->enemies.size());
   state.counters["gems"] = static_cast<double>(h.game->coins.size());
   state.counters["allocs_per_update"] = frames ? static_cast<double>(allocs) / frames : 0.0;

@@ -3,7 +3,9 @@
 // knock-back, each kind's behaviour (one file a kind: foe_rat.cpp ...),
 // contact and shot damage, corpses and floor marks, and the clear test. Every
 // foe is an `Enemy` of the game's list with `custom` set and its state in `cs`.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -15,10 +17,16 @@
 
 namespace zint {
 
+class Canvas;
 class Catacombs;
+class FoeLooks;
 class Game;
 class Hasher;
+class RoomDrawing;
+class Texture;
+class WorldView;
 struct Enemy;
+struct SortItem;
 
 class Foes {
  public:
@@ -29,6 +37,7 @@ class Foes {
   static constexpr int WAVE_IDS = 50;     // the first wave's group ids
 
   explicit Foes(Catacombs& cat);
+  ~Foes();
   Catacombs& cat;
 
   struct Bolt {
@@ -62,7 +71,8 @@ class Foes {
   bool dodged = false;
 
   // The live "foes" tuning of the rooms stage (an empty object when the
-  // stages hold none). Read it, never keep it: remote tuning edits it.
+  // stages hold none), looked up again whenever the tables' revision moves:
+  // read it, never keep it across frames.
   const Json& tune() const;
   void setup();
   void spawn_room(int n, Vec2 origin);
@@ -87,7 +97,35 @@ class Foes {
 
   void hash_state(Hasher& h) const;
 
+  // ---- drawing (catacombs/foes_draw.cpp)
+  // A body's sheet, frame, feet row and lift above the floor now.
+  struct Pose {
+    std::string_view sheet;
+    int frame = 0;
+    int bottom = 0;
+    double lift = 0.0;
+  };
+  Pose pose(const Enemy& e) const;
+  // One foe record of the world's actors (boss parts are the boss's own).
+  void draw(WorldView& view, const Enemy& e);
+  // Corpses and shots, sorted among the actors.
+  void sort_items(std::vector<SortItem>& out);
+  // Attack telegraphs, then the boss's floor drawing, then the slam marks.
+  void draw_floor(Canvas& canvas, RoomDrawing* boss = nullptr);
+  // Foe and shot lights, on the additive glow layer.
+  void draw_glows(Canvas& canvas);
+  // A sheet by name: the rooms foes' folder, else the texture store's sprite.
+  const Texture* tex(std::string_view name);
+  FoeLooks& looks();
+  // Replaces the pictures (tests hand in their own).
+  void set_looks(std::unique_ptr<FoeLooks> looks);
+
  private:
+  void draw_critter(Canvas& c, const Enemy& e, Vec2 at);
+  void draw_forming(Canvas& c, const Enemy& e, Vec2 cam);
+  void draw_corpse(Canvas& c, const Corpse& cp, Vec2 cam);
+  void draw_bolt(Canvas& c, const Bolt& b, Vec2 cam);
+
   // The tuning values a frame reads, taken once at its start.
   struct Live {
     double damage = 1, room_damage = 0, attack_speed = 1, touch = 0;
@@ -117,6 +155,9 @@ class Foes {
 
   Json* _tune = nullptr;
   Live _live;
+  // The tables' revision _tune and _live were read at; none before the first.
+  std::optional<std::uint64_t> _read_at;
+  std::unique_ptr<FoeLooks> _looks;
 };
 
 }  // namespace zint

@@ -266,20 +266,20 @@ void path_warning(const BossPen& p, Vec2 from, Vec2 dir, double k, double len, C
 
 }  // namespace
 
-void Bosses::draw(Layer layer, Canvas& target, Vec2 cam) {
+void Bosses::draw(Layer layer, Canvas& target, Vec2 cam, const Enemy* body) const {
   switch (layer) {
-    case Layer::GROUND: draw_ground(target, cam); break;
-    case Layer::BODY: draw_boss(target, cam); break;
-    case Layer::AIR: draw_air(target, cam); break;
+    case Layer::Ground: draw_ground(target, cam); break;
+    case Layer::Body:
+      if (body && owns(*body)) draw_boss(target, cam);
+      break;
+    case Layer::Air: draw_air(target, cam); break;
   }
 }
 
 // ------------------------------------------------------------------ ground
 
-void Bosses::draw_ground(Canvas& target, Vec2 cam) {
+void Bosses::draw_ground(Canvas& target, Vec2 cam) const {
   if (state.empty()) return;
-  _ci = &target;
-  _cam = cam;
   const BossPen p{target, cam};
   const double clock = game.clock;
 
@@ -457,10 +457,8 @@ void Bosses::body_region(const BossPen& p, std::string_view name, const SheetLay
     p.c.texture_region(w, src, top_left, {.mirror = mirror, .modulate = tint->alpha(a * tint->a / 255.0)});
 }
 
-void Bosses::draw_boss(Canvas& target, Vec2 cam) {
+void Bosses::draw_boss(Canvas& target, Vec2 cam) const {
   if (!active() || !e) return;
-  _ci = &target;
-  _cam = cam;
   const BossPen p{target, cam};
   const Vec2 s = p.at(e->pos);
   if (!p.near_view(s, 90)) return;
@@ -710,10 +708,8 @@ void Bosses::draw_keeper(const BossPen& p, Vec2 s) const {
 
 // --------------------------------------------------------------------- air
 
-void Bosses::draw_air(Canvas& target, Vec2 cam) {
+void Bosses::draw_air(Canvas& target, Vec2 cam) const {
   if (state.empty()) return;
-  _ci = &target;
-  _cam = cam;
   const BossPen p{target, cam};
   for (const Orb& o : orbs) {
     const Vec2 s = p.at(o.pos);

@@ -70,12 +70,14 @@ Bosses::Bosses(Game& g) : game(g) {
 // ------------------------------------------------------------------ readers
 
 double Bosses::num(std::string_view key) const {
-  if (!jr::has(T, key)) {
+  static const Json none = Json::object();
+  const Json& row = T ? *T : none;
+  if (!jr::has(row, key)) {
     log::warn_once("boss:" + id + ":" + std::string(key), "data: boss \"{}\" has no \"{}\"; it reads 0", id,
                    key);
     return 0.0;
   }
-  return jr::num(T, key, 0.0);
+  return jr::num(row, key, 0.0);
 }
 
 Vec2 Bosses::feet() const { return game.p.pos + Vec2{0, 8}; }
@@ -160,14 +162,17 @@ double Bosses::pip_slow() const {
   return 1.0;
 }
 
-std::vector<LightHole> Bosses::holes() const {
-  std::vector<LightHole> out;
-  if (!active() || !e) return out;
+std::optional<BossBar> Bosses::bar() const {
+  if (!active()) return std::nullopt;
+  return BossBar{.hp = hp_ratio(), .enraged = rage};
+}
+
+void Bosses::holes(std::vector<LightHole>& out) const {
+  if (!active() || !e) return;
   out.push_back({e->pos - Vec2{0, 16}, 56, 0.8});
   for (const Orb& o : orbs) out.push_back({o.pos, 10, 0.5});
   for (const Fire& f : fires) out.push_back({f.pos - Vec2{0, 4}, 16, 0.6});
   if (id == "gravekeeper") out.push_back({lantern(), 34, 0.7});
-  return out;
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -184,10 +189,14 @@ void Bosses::clear() {
   sweep.reset();
 }
 
-std::shared_ptr<Enemy> Bosses::start(std::string_view boss_id, const Json& def, double hp_mul) {
-  clear();
+BossFight& Bosses::call(std::string_view boss_id) {
   id = std::string(boss_id);
-  T = def.is_object() ? def : Json::object();
+  T = &Game::row(game.boss_defs, id);
+  return *this;
+}
+
+void Bosses::start(const BossStart& at) {
+  clear();
   t = 0;
   st = 0;
   cd = 1.6;
@@ -203,19 +212,22 @@ std::shared_ptr<Enemy> Bosses::start(std::string_view boss_id, const Json& def, 
 
   e = std::make_shared<Enemy>();
   e->boss = true;
-  e->def = Json{{"sprite", id}, {"ignores_lure", true}, {"death_color", "#e6dac0"}};
+  e->take_row(game.look_row(Json{{"sprite", id}, {"ignores_lure", true}, {"death_color", "#e6dac0"}}));
   e->type = id;
-  max_hp = num("boss_hp") * hp_mul;
+  max_hp = num("boss_hp") * at.health;
   if (!std::isfinite(max_hp) || max_hp < 0) max_hp = 0;
   e->hp = max_hp;
   e->r = BOSS_R;
   e->scale = 1;
   e->flash = 0.0;
   const double below = game.view_size.y * 0.5 + 40;
-  e->pos = game.p.pos + Vec2{game.rng.range(-40, 40), below};
+  e->pos = at.feet ? *at.feet : game.p.pos + Vec2{game.rng.range(-40, 40), below};
   state = "enter";
-  return e;
+  game.enemies.push_back(e);
 }
+
+// The field boss has one body; a stand-in for a boss that never came counts as it.
+void Bosses::died(Enemy&) { on_dead(); }
 
 void Bosses::on_dead() {
   if (e) {
@@ -794,6 +806,6 @@ void Bosses::hash_state(Hasher& h) const {
   hash_each(h, id, e != nullptr, max_hp, state, st, t, cd, face, next, dir, travelled, alpha, waves, to, pack);
   hash_each(h, orbs, rain, puddles, fires, drop_at, sound, gap_at, zig, tolled, lash, graves, sweep, rage, second);
 }
-ZINT_HASHED_SIZE(Bosses, 616);
+ZINT_HASHED_SIZE(Bosses, 592);
 
 }  // namespace zint

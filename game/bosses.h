@@ -18,6 +18,7 @@
 #include "engine/core/json_read.h"
 #include "engine/core/vec2.h"
 #include "engine/gfx/texture.h"
+#include "game/boss_fight.h"
 #include "game/boss_look.h"
 
 namespace zint {
@@ -28,7 +29,7 @@ struct Enemy;
 struct BossPen;
 class Hasher;
 
-class Bosses {
+class Bosses : public BossFight {
  public:
   static constexpr double BOSS_R = 14.0;
   static constexpr double ENTER_SPEED = 70.0;
@@ -86,7 +87,8 @@ class Bosses {
 
   // ---- the fight
   std::string id;     // the current boss's id
-  Json T = Json::object();  // its row of the bosses table
+  // Its row of the bosses table, read live (remote tuning edits it in place).
+  const Json* T = nullptr;
   std::shared_ptr<Enemy> e;  // its body; none before the first fight
   double max_hp = 0.0;
   // "" when no boss has been started since the run's reset; "enter"; the
@@ -124,20 +126,28 @@ class Bosses {
   std::map<std::string, Texture, std::less<>> tex, white;
 
   // ---- operations
-  // Sets up a fight and returns the body for the game to add to its foes.
-  std::shared_ptr<Enemy> start(std::string_view boss_id, const Json& def, double hp_mul);
+  // Picks the boss of the next fight by its id (its row read live from the
+  // game's bosses table) and returns the fight to start.
+  BossFight& call(std::string_view boss_id);
+  // Sets up the fight called and appends its body to the game's foes.
+  void start(const BossStart& at) override;
   // One frame of the fight; nothing while `state` is "".
-  void update(double dt);
+  void update(double dt) override;
+  bool owns(const Enemy& body) const override { return e && &body == e.get(); }
   // The boss has fallen.
+  void died(Enemy& body) override;
   void on_dead();
   // Forgets the boss's marks, shots and hazards (not `state`).
   void clear();
   bool active() const { return !state.empty() && state != "dead"; }
+  bool fighting() const override { return active(); }
+  std::string_view state_name() const override { return state; }
+  std::optional<BossBar> bar() const override;
   double hp_ratio() const;
-  double pip_slow() const;
-  std::vector<LightHole> holes() const;
+  double pip_slow() const override;
+  void holes(std::vector<LightHole>& out) const override;
   // Feeds every field a frame can change to the run's checksum.
-  void hash_state(Hasher& h) const;
+  void hash_state(Hasher& h) const override;
 
   // ---- derived values the machines and the drawing share
   // A key of the row (0 when absent, logged once per boss and key).
@@ -162,12 +172,11 @@ class Bosses {
   int grave_calls() const;
 
   // ---- drawing (boss_draw.cpp)
-  enum class Layer { GROUND, BODY, AIR };
   // The one entry of the world view: a layer of the fight onto the target.
-  void draw(Layer layer, Canvas& target, Vec2 cam);
-  void draw_ground(Canvas& target, Vec2 cam);
-  void draw_boss(Canvas& target, Vec2 cam);
-  void draw_air(Canvas& target, Vec2 cam);
+  void draw(Layer layer, Canvas& target, Vec2 cam, const Enemy* body) const override;
+  void draw_ground(Canvas& target, Vec2 cam) const;
+  void draw_boss(Canvas& target, Vec2 cam) const;
+  void draw_air(Canvas& target, Vec2 cam) const;
   // A sheet or its white copy by name (an empty texture when it is missing).
   const Texture& sheet(std::string_view name, bool whiteout) const;
 
@@ -190,8 +199,6 @@ class Bosses {
   void gravekeeper(double dt);
 
   // drawing
-  Canvas* _ci = nullptr;
-  Vec2 _cam;
   void draw_lash_arc(const BossPen& p) const;
   void draw_beam(const BossPen& p) const;
   void body_region(const BossPen& p, std::string_view name, const boss_look::SheetLayout& lay, int frame,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catacombs/catacombs_view.h"
 #include "engine/core/banned.h"
 #include "engine/core/rect.h"
 #include "engine/core/trig.h"
@@ -55,7 +56,7 @@ void GlowView::draw(Canvas& canvas) {
   const Vec2 cam = game.cam;
   const double clock = game.clock;
   for (const Candle& c : game.candles) glow(canvas, c.pos + Vec2{0, -6} - cam, 26, CANDLE.alpha(0.18));
-  // The rooms stage's glows and fireflies come here, with the rooms drawing.
+  if (game.rooms() && game.cat_view) game.cat_view->draw_glow_layer(canvas, *this);
   for (const Vec2& o : game.orbs) glow(canvas, o - cam, 14, CANDLE.alpha(0.2));
   for (const auto& d : game.dots) glow(canvas, d->pos - cam, 10, LASER.alpha(0.35));
   for (const auto& ch : game.chests) {

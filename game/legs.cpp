@@ -14,12 +14,11 @@ namespace zint {
 
 namespace {
 constexpr double TAU = 6.283185307179586;
-const Color DEATH_DEFAULT{0xe6, 0xda, 0xc0};
 }  // namespace
 
 void Game::clear_floor() {
   for (const auto& e : enemies) {
-    const Color col = jr::color(e->def, "death_color", DEATH_DEFAULT);
+    const Color col = e->death_color;
     for (int i = 0; i < 3; ++i)
       add_part(e->pos, Vec2::from_angle(rng.range(0.0, TAU)) * rng.range(10.0, 30.0), rng.range(0.3, 0.5), col);
     e->dead = true;
@@ -53,7 +52,7 @@ void Game::update_legs(double dt) {
     if (phase_t < jr::num(*stages_cfg, "boss_warning_seconds", 2.0)) return;
     // The field boss takes the arena; the leg waits in "boss" for its fall
     // (boss_defeat).
-    if (auto body = bosses->start(l.boss, row(boss_defs, l.boss), stage.boss_health)) enemies.push_back(body);
+    bosses->call(l.boss).start({.health = stage.boss_health});
     Sound::play("cry_" + l.boss);
     Sound::duck(2.6);
     Sound::music("bgm_boss", 0.3);

@@ -90,7 +90,12 @@ std::string key_noun(std::string_view key, const Json& row) {
   return look ? upper(jr::str(row, "count_noun", "count")) : std::string();
 }
 
-int reach_percent(double a, double b) { return static_cast<int>(std::lround((b / a - 1.0) * 100.0)); }
+// Held to a range a card can show: two table radii far apart (or one tiny)
+// would otherwise round an infinity.
+int reach_percent(double a, double b) {
+  const double p = (b / a - 1.0) * 100.0;
+  return std::isfinite(p) ? static_cast<int>(std::lround(std::clamp(p, -1e6, 1e6))) : 0;
+}
 
 }  // namespace
 

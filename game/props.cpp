@@ -126,7 +126,9 @@ void Game::pack_holes() {
   for (const auto& w : paws) add_hole(w->pos, 12, 0.45);
   for (const auto& pr : prints)
     if (pr->dur > 0) add_hole(pr->pos, 10, 0.45 * pr->t / pr->dur);
-  for (const LightHole& h : bosses->holes()) add_hole(h.pos, h.radius, h.strength);
+  _boss_holes.clear();
+  bosses->holes(_boss_holes);
+  for (const LightHole& h : _boss_holes) add_hole(h.pos, h.radius, h.strength);
 
   const double dark = is_rooms ? 0.6 * (1 - cat->garden_light) : 0.8;
   shade.a = static_cast<std::uint8_t>(std::lround(std::clamp(dark, 0.0, 1.0) * 255));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "catacombs/catacombs_view.h"
 #include "engine/core/banned.h"
 #include "engine/core/rect.h"
 #include "engine/gfx/canvas.h"
@@ -21,19 +22,20 @@ const Color STICK{235, 224, 201};  // (0.92, 0.88, 0.79)
 // No number on screen needs more: a bigger one from a runaway bonus stays readable.
 constexpr double MAX_SHOWN = 999999999.0;
 
-void glyph(Canvas& c, int digit, int x, int y, Color col) {
-  const auto& rows = TopView::DIGITS[static_cast<std::size_t>(digit)];
-  for (int j = 0; j < 5; ++j)
-    for (int i = 0; i < 3; ++i)
-      if (rows[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] == '1')
-        c.fill_rect(Rect{double(x + i), double(y + j), 1, 1}, col);
-}
-
 int whole(double v) { return std::isfinite(v) ? round_px(std::clamp(v, -1e7, 1e7)) : 0; }
 
 }  // namespace
 
-TopView::TopView(Game& g) : Node("TopView"), game(g) {}
+TopView::TopView(Game& g) : Node("TopView"), game(g) {
+  for (std::size_t d = 0; d < DIGITS.size(); ++d) {
+    Image img(3, 5);
+    for (int j = 0; j < 5; ++j)
+      for (int i = 0; i < 3; ++i)
+        if (DIGITS[d][static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] == '1')
+          img.set_color(i, j, Color{255, 255, 255});
+    _digits[d] = Texture(std::move(img));
+  }
+}
 
 int TopView::number_text(double value, char (&out)[24]) {
   double v = std::isfinite(value) ? std::round(value) : 1.0;
@@ -61,7 +63,7 @@ void TopView::draw(Canvas& canvas) {
     const double share = max_hp > 0 ? std::clamp(game.p.hp / max_hp, 0.0, 1.0) : 0.0;
     const int len = whole(20 * (std::isfinite(share) ? share : 0.0));
     if (len > 0) canvas.fill_rect(Rect{double(ax - 10), double(ay - 24), double(len), 2}, TAG_BAR);
-    // The rooms stage's boss overlay and minimap come here, with the rooms drawing.
+    if (game.rooms() && game.cat_view) game.cat_view->draw_top_layer(canvas);
   }
 
   for (const auto& n : game.nums) {
@@ -71,9 +73,9 @@ void TopView::draw(Canvas& canvas) {
     const int y = whole(n->pos.y - cam.y);
     if (y < -6 || y > canvas.height() || x > canvas.width() || x + 4 * len < 0) continue;
     for (int i = 0; i < len; ++i, x += 4) {
-      const int d = text[i] - '0';
-      glyph(canvas, d, x + 1, y + 1, NUM_SHADOW);
-      glyph(canvas, d, x, y, n->color);
+      const Texture& glyph = _digits[static_cast<std::size_t>(text[i] - '0')];
+      canvas.texture(glyph, Vec2{double(x + 1), double(y + 1)}, {.modulate = NUM_SHADOW});
+      canvas.texture(glyph, Vec2{double(x), double(y)}, {.modulate = n->color});
     }
   }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/color.h"
 #include "engine/core/vec2.h"
+#include "engine/gfx/texture.h"
 #include "engine/scene/node.h"
 
 namespace zint {
@@ -39,6 +40,11 @@ class TopView : public Node {
   // The digits a floating number shows: max(1, value to the nearest whole
   // number), written into `out`; returns how many. Huge values saturate.
   static int number_text(double value, char (&out)[24]);
+
+ private:
+  // DIGITS as white pictures: a number's digits are tinted blits, not a
+  // rectangle per pixel (hundreds of numbers can float at once).
+  std::array<Texture, DIGITS.size()> _digits;
 };
 
 }  // namespace zint

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catacombs/catacombs_view.h"
 #include "engine/core/banned.h"
 #include "engine/core/json_read.h"
 #include "engine/core/rect.h"
@@ -67,11 +68,7 @@ const Color POST_CAP{0x2e, 0x27, 0x38};
 const Color ZED_COLOR{0xe8, 0xe0, 0xff};
 
 // The sprite a foe's row names, without copying the name.
-std::string_view foe_sprite(const Enemy& e) {
-  auto it = e.def.find("sprite");
-  if (it != e.def.end() && it->is_string()) return it->get_ref<const std::string&>();
-  return e.type;
-}
+std::string_view foe_sprite(const Enemy& e) { return e.sprite.empty() ? e.type : e.sprite; }
 
 }  // namespace
 
@@ -176,11 +173,15 @@ void WorldView::turned(const Texture& t, Vec2 at, double angle, Vec2 top_left) {
 
 // -------------------------------------------------------------------- drawing
 
-void WorldView::draw(Canvas& canvas) {
+void WorldView::bind(Canvas& canvas) {
   _c = &canvas;
   _cam = game.cam;
   _vw = game.view_size.x;
   _vh = game.view_size.y;
+}
+
+void WorldView::draw(Canvas& canvas) {
+  bind(canvas);
   _stats = Stats{};
   if (!game.art) return;
   if (!game.rooms()) {
@@ -190,7 +191,7 @@ void WorldView::draw(Canvas& canvas) {
   if (!game.arena.empty()) draw_arena();
   draw_props();
   draw_ground_effects();
-  game.bosses->draw(Bosses::Layer::GROUND, *_c, _cam);
+  game.bosses->draw(BossFight::Layer::Ground, *_c, _cam, nullptr);
   draw_pickups();
   draw_actors();
   draw_air_effects();
@@ -203,6 +204,34 @@ void WorldView::draw_floor() {
   _c->tiled(game.art->floor_tile, Rect{0, 0, _vw, _vh}, _cam, {.modulate = game.stage.look.floor});
 }
 
+namespace {
+constexpr std::uint8_t DETAIL_NONE = 0, DETAIL_SOIL = 1, DETAIL_CRACKS = 2, DETAIL_PUDDLE = 3, DETAIL_RUBBLE = 4;
+}  // namespace
+
+const WorldView::Detail& WorldView::detail(int gx, int gy) {
+  if (_details.empty()) _details.resize(static_cast<std::size_t>(DETAIL_COLS) * DETAIL_ROWS);
+  Detail& d = _details[static_cast<std::size_t>(wrap_int(gy, DETAIL_ROWS)) * DETAIL_COLS +
+                       static_cast<std::size_t>(wrap_int(gx, DETAIL_COLS))];
+  if (d.known && d.gx == gx && d.gy == gy) return d;
+  const double h = Game::hash2(1.37 * gx + 11, 0.91 * gy - 4);
+  const double shade = Game::hash2(gx - 7.7, gy + 3.3);
+  const int pick = to_int(1000 * h);
+  d = Detail{.gx = gx, .gy = gy, .known = true};
+  d.shade = shade < 0.18 ? 1 : shade > 0.88 ? 2 : 0;
+  if (h < 0.035) {
+    d.kind = DETAIL_SOIL, d.pick = static_cast<std::uint8_t>(pick % 3);
+  } else if (h < 0.11) {
+    d.kind = DETAIL_CRACKS, d.pick = static_cast<std::uint8_t>(pick % 4);
+  } else if (h < 0.135) {
+    d.kind = DETAIL_PUDDLE;
+    d.k = Game::hash2(gx + 0.5, gy - 0.5);
+    d.pick = static_cast<std::uint8_t>(wrap_int(to_int(3 * d.k), 3));
+  } else if (h < 0.17) {
+    d.kind = DETAIL_RUBBLE, d.pick = static_cast<std::uint8_t>(pick % 3);
+  }
+  return d;
+}
+
 void WorldView::draw_details() {
   const PixelArt& art = *game.art;
   const StageLook& look = game.stage.look;
@@ -211,31 +240,31 @@ void WorldView::draw_details() {
   const int x0 = floor_int(_cam.x / 16), y0 = floor_int(_cam.y / 16);
   const int nx = to_int(_vw / 16), ny = to_int(_vh / 16);
   _puddles.clear();
+  const TextureOptions floor{.modulate = look.floor};
   for (int gy = y0 - 1; gy <= y0 + ny + 1; ++gy) {
     for (int gx = x0 - 1; gx <= x0 + nx + 1; ++gx) {
+      const Detail& d = detail(gx, gy);
+      if (d.kind == DETAIL_NONE && d.shade == 0) continue;
       const Vec2 at = screen(Vec2{16.0 * gx + 1, 16.0 * gy + 1});
       const int ax = to_int(at.x), ay = to_int(at.y);
-      const double h = Game::hash2(1.37 * gx + 11, 0.91 * gy - 4);
-      const double shade = Game::hash2(gx - 7.7, gy + 3.3);
-      if (shade < 0.18)
+      if (d.shade == 1)
         rect(ax, ay, 15, 15, Color{0, 0, 0, 28});
-      else if (shade > 0.88)
+      else if (d.shade == 2)
         rect(ax, ay, 15, 15, Color{0x8a, 0x7c, 0xa0, 14});
-      const int pick = to_int(1000 * h);
-      const TextureOptions floor{.modulate = look.floor};
-      if (h < 0.035)
-        _c->texture(art.soil[static_cast<std::size_t>(pick % 3)], at, floor);
-      else if (h < 0.11)
-        _c->texture(art.cracks[static_cast<std::size_t>(pick % 4)], at, floor);
-      else if (h < 0.135)
+      if (d.kind == DETAIL_SOIL)
+        _c->texture(art.soil[d.pick], at, floor);
+      else if (d.kind == DETAIL_CRACKS)
+        _c->texture(art.cracks[d.pick], at, floor);
+      else if (d.kind == DETAIL_PUDDLE)
         _puddles.push_back({gx, gy});
-      else if (h < 0.17)
-        _c->texture(art.rubble[static_cast<std::size_t>(pick % 3)], at + Vec2{3, 5}, floor);
+      else if (d.kind == DETAIL_RUBBLE)
+        _c->texture(art.rubble[d.pick], at + Vec2{3, 5}, floor);
     }
   }
   for (const Puddle& p : _puddles) {
-    const double k = Game::hash2(p.gx + 0.5, p.gy - 0.5);
-    const Texture& t = art.puddles[static_cast<std::size_t>(wrap_int(to_int(3 * k), 3))];
+    const Detail& d = detail(p.gx, p.gy);
+    const double k = d.k;
+    const Texture& t = art.puddles[d.pick];
     const double w = t.width(), h = t.height();
     const int x = round_int(16.0 * p.gx + 8 - _cam.x - w / 2),
               y = round_int(16.0 * p.gy + 8 - _cam.y - h / 2);
@@ -459,7 +488,8 @@ void WorldView::draw_actors() {
 void WorldView::draw_foe(std::size_t i) {
   const Enemy& e = *game.enemies[i];
   // Rooms bodies are drawn by the rooms stage's drawing, the field boss by its own.
-  if (e.boss && &e == game.bosses->e.get()) game.bosses->draw(Bosses::Layer::BODY, *_c, _cam);
+  if (e.boss) game.bosses->draw(BossFight::Layer::Body, *_c, _cam, &e);
+  if (e.custom && game.cat_view) game.cat_view->draw_body(*this, e);
   if (e.custom || e.boss) return;
   const PixelArt& art = *game.art;
   const std::string_view name = foe_sprite(e);
@@ -470,7 +500,7 @@ void WorldView::draw_foe(std::size_t i) {
   if (e.flash > 0)
     if (auto it = art.white.find(name); it != art.white.end()) t = &it->second, tint = FLASH_TINT;
   const bool mirror = game.p.pos.x < e.pos.x;
-  if (jr::boolean(e.def, "floats", false)) {
+  if (e.floats) {
     sprite(*t, e.pos + Vec2{0, trig::sin(game.clock * 4 + e.phase) * 1.5},
            {.mirror = mirror, .modulate = tint.alpha(224 / 255.0)});
   } else {
@@ -602,7 +632,7 @@ void WorldView::draw_air_effects() {
     plus(to_int(s.x), to_int(s.y), 2, LASER);
     dot(to_int(s.x), to_int(s.y), LASER_CORE);
   }
-  game.bosses->draw(Bosses::Layer::AIR, *_c, _cam);
+  game.bosses->draw(BossFight::Layer::Air, *_c, _cam, nullptr);
   for (const auto& d : game.drops) {
     const std::string_view icon = d->kind == DropKind::Heart      ? "life"
                                   : d->kind == DropKind::Moonbell ? "moonbell"

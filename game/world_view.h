@@ -40,6 +40,9 @@ class WorldView : public Node {
   std::vector<std::function<void(std::vector<SortItem>&)>> sort_sources;
 
   void draw(Canvas& canvas) override;
+  // Points the drawing at `canvas` and the game's camera without drawing a
+  // frame, for drawing single items (tools, tests).
+  void bind(Canvas& canvas);
 
   // While drawing: the target and the camera, for the callbacks drawn onto the view.
   Canvas& canvas() { return *_c; }
@@ -62,6 +65,19 @@ class WorldView : public Node {
   struct Puddle {
     int gx, gy;
   };
+  // What a floor cell shows, from its hashes: worked out when the cell first
+  // comes into view and kept in a slot of its own (the hashes were a tenth of
+  // a heavy frame when drawn afresh each frame).
+  struct Detail {
+    int gx = 0, gy = 0;
+    bool known = false;
+    std::uint8_t kind = 0;   // DETAIL_* in world_view.cpp
+    std::uint8_t pick = 0;   // which picture of its kind
+    std::uint8_t shade = 0;  // 0 none, 1 darker, 2 lighter
+    double k = 0;            // a puddle's own hash: its picture and glint
+  };
+  static constexpr int DETAIL_COLS = 64, DETAIL_ROWS = 128;  // slots by cell, a view and its margin
+  const Detail& detail(int gx, int gy);
 
   bool in_view(Vec2 world, double margin) const;
   Vec2 screen(Vec2 world) const;
@@ -94,6 +110,7 @@ class WorldView : public Node {
   std::vector<Actor> _actors;
   std::vector<SortItem> _items;
   std::vector<Puddle> _puddles;
+  std::vector<Detail> _details;  // DETAIL_COLS x DETAIL_ROWS, made on first use
 };
 
 }  // namespace zint

@@ -359,22 +359,25 @@ void HomeScreen::paint_rooms_preview(Canvas& c, Rect in, double a) {
   if (floor)
     c.tiled(*floor, in, {}, {.modulate = white});
   else c.fill_rect(in, STONE_D.alpha(a));
-  if (const Texture* walls = room_sprite("catacombs/walls"))
-    c.tiled(*walls, {in.x, in.y, in.w, static_cast<double>(walls->height())}, {}, {.modulate = white});
+  // The top wall's face, its lower part: the walls sheet's plain tile column
+  // (b over e).
+  if (const Texture* walls = room_sprite("catacombs/walls"); walls && walls->width() >= 64 && walls->height() >= 64)
+    for (int x = 0; x < static_cast<int>(in.w); x += 32)
+      c.texture_region(*walls, {32, 0, std::min(32, static_cast<int>(in.w) - x), 64}, {in.x + x, in.y - 30},
+                       {.modulate = white});
   const double cx = std::floor(in.x + in.w / 2);
   const Texture* brazier = room_sprite("catacombs_auto/brazier");
   const Texture* fire = room_sprite("catacombs/brazier_fire");
-  const double by = in.y + 22;
-  disc(c, {cx, by}, 24, ECTO.alpha((0.08 + 0.03 * std::sin(7 * _t)) * a));
-  if (brazier) c.texture(*brazier, {cx - std::floor(brazier->width() / 2.0), by}, {.modulate = white});
-  // The fire sheet holds frames as wide as the brazier; a missing or too-wide
-  // brazier leaves the fire out.
+  const double foot = in.y + 50;
+  disc(c, {cx, foot - 32}, 24, ECTO.alpha((0.08 + 0.03 * std::sin(7 * _t)) * a));
+  // The fire sheet is the whole lit brazier, frames as wide as the brazier
+  // picture, standing on the foot; a missing or too-wide brazier leaves it out.
   if (brazier && fire && brazier->width() > 0 && brazier->width() <= fire->width()) {
     const int fw = brazier->width();
     const int frames = fire->width() / fw;
     const int f = static_cast<int>(std::floor(_t * 8)) % frames;
-    c.texture_region(*fire, {f * fw, 0, fw, fire->height()},
-                     {cx - std::floor(fw / 2.0), by - fire->height() + 2}, {.modulate = white});
+    c.texture_region(*fire, {f * fw, 0, fw, fire->height()}, {cx - std::floor(fw / 2.0), foot - fire->height()},
+                     {.modulate = white});
   }
   if (const Texture* pillar = room_sprite("catacombs_auto/pillar")) {
     c.texture(*pillar, {in.x + 14, in.y + in.h * 0.35}, {.modulate = white});

@@ -115,4 +115,4 @@ const { foes, holes, gems } = runs[0].n;
 console.log(`scene: ${foes} foes, ${holes} light holes, ${gems} gems; browser ${runs[0].w.frames} timed frames a run`);
 console.log(`median run: native ${nat.toFixed(3)} ms, browser ${webMedian.toFixed(3)} ms (median frame), ` +
   `${webMean.toFixed(3)} ms (mean)`);
-console.log(`browser / native: ${(webMean / nat).toFixed(2)}x (mean against mean; target within 2x)`);
+console.log(`browser / native: ${(webMean / nat).toFixed(2)}x (mean against mean; target within 1.4x)`);

@@ -48,9 +48,9 @@ double reduce(double x, int& quadrant) {
   // no longer the true sine.
   if (std::fabs(x) >= EXACT_REDUCTION) x = std::fmod(x, TWO_PI);
   const double n = std::floor(x * INV_PIO2 + 0.5);
-  double q = std::fmod(n, 4.0);
-  if (q < 0) q += 4.0;
-  quadrant = static_cast<int>(q);
+  // n is whole and |n| < 2^21 here: its low two bits are n mod 4, as fmod's
+  // positive remainder would give, without the library call.
+  quadrant = static_cast<int>(static_cast<long long>(n) & 3);
   const double r = (x - n * PIO2_1) - n * PIO2_2;
   return r - n * PIO2_2T;
 }

@@ -62,6 +62,17 @@ struct Vec2 {
 constexpr Vec2 operator*(double s, Vec2 v) { return v * s; }
 
 // Whole-pixel rounding used by all drawing: nearest, halves away from zero.
-inline int round_px(double v) { return static_cast<int>(std::lround(v)); }
+// Done inline for every value a view can hold (the library call was a
+// twentieth of a heavy frame): truncation and the fraction it leaves are both
+// exact there, so the result is lround's to the bit. The rest (and NaN) still
+// goes through lround.
+inline int round_px(double v) {
+  if (v > -1073741824.0 && v < 1073741824.0) {
+    const int i = static_cast<int>(v);
+    const double f = v - i;
+    return i + (f >= 0.5) - (f <= -0.5);
+  }
+  return static_cast<int>(std::lround(v));
+}
 
 }  // namespace zint

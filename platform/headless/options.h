@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/headless/script.h"
+
 namespace zint::headless {
 
 struct Options {
@@ -41,7 +43,8 @@ struct OptionsParse {
 
 constexpr int DEFAULT_FRAMES = 180;
 constexpr int AUTOPILOT_FRAMES = 30 * 60 * 60;
-constexpr int MAX_FRAMES = 10'000'000;
+// No run goes past the longest replay, so a recorded run always reads back.
+constexpr int MAX_FRAMES = MAX_SCRIPT_FRAME;
 constexpr int MAX_WINDOW_SIDE = 16384;
 
 OptionsParse parse_options(const std::vector<std::string>& args);

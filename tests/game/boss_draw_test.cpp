@@ -90,8 +90,8 @@ class BossDrawTest : public DrawGameTest {
   void fight(const char* id, const char* state) {
     Game& g = *game;
     g.enemies.clear();
-    auto body = b().start(id, Game::row(g.boss_defs, id), 1.0);
-    g.enemies.push_back(body);
+    b().call(id).start({});
+    auto body = b().e;
     body->pos = g.p.pos + Vec2{0, -60};
     b().state = state;
     b().st = 0.05;

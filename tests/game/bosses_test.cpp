@@ -24,12 +24,14 @@ class BossTest : public RunTest {
  public:
   Bosses& b() { return *g->bosses; }
   Json row_of(std::string_view id) { return Game::row(g->boss_defs, id); }
-  // A fight of `id` with the row's keys replaced by `over`.
+  // The game's own row of the current boss, which the fight reads live.
+  Json& T() { return *g->boss_defs.at(b().id); }
+  // A fight of `id` with the keys of its row in the game's table replaced by `over`.
   std::shared_ptr<Enemy> fight(std::string_view id, const Json& over = Json::object()) {
-    Json r = row_of(id);
-    for (auto it = over.begin(); it != over.end(); ++it) r[it.key()] = it.value();
-    auto body = b().start(id, r, 1.0);
-    g->enemies.push_back(body);
+    if (auto it = g->boss_defs.find(id); it != g->boss_defs.end())
+      for (auto o = over.begin(); o != over.end(); ++o) (*it->second)[o.key()] = o.value();
+    b().call(id).start({});
+    auto body = b().e;
     g->p.hp = 1e9;
     g->p.inv = 0;
     return body;
@@ -317,7 +319,7 @@ TEST_F(BossTest, AHeroInAPuddleMovesAtTheSlowedShare) {
   EXPECT_DOUBLE_EQ(b().pip_slow(), 1.0);
   b().puddles.push_back({b().feet() + Vec2{5, 0}, 11, 0});
   EXPECT_DOUBLE_EQ(b().pip_slow(), 0.6);
-  b().T["puddle_slow"] = 3.0;  // more than all of it: the hero stops, never walks backwards
+  T()["puddle_slow"] = 3.0;  // more than all of it: the hero stops, never walks backwards
   EXPECT_DOUBLE_EQ(b().pip_slow(), 0.0);
 }
 
@@ -464,9 +466,9 @@ TEST_F(BossTest, GravekeeperEnragesOnceAndGoesOnFromTheNextAttackFaster) {
   } speeds[] = {{Json(), 1.0}, {Json(0), 1.0}, {Json(-2), 1.0}, {Json(2.0), 2.0}};
   for (const Speed& s : speeds) {
     if (s.value.is_null())
-      b().T.erase("rage_speed");
+      T().erase("rage_speed");
     else
-      b().T["rage_speed"] = s.value;
+      T()["rage_speed"] = s.value;
     EXPECT_DOUBLE_EQ(b().speed_factor(), s.factor) << s.value.dump();
   }
 }
@@ -543,7 +545,9 @@ TEST_F(BossTest, TheLanternBeamHurtsAlongItsSweepAndTheSweepShrinksPerMinute) {
 // ------------------------------------------------- lights, defeat, guards
 
 TEST_F(BossTest, HolesFollowTheBodyOrbsFiresAndLantern) {
-  EXPECT_TRUE(b().holes().empty());
+  std::vector<LightHole> none;
+  b().holes(none);
+  EXPECT_TRUE(none.empty());
   EXPECT_DOUBLE_EQ(b().pip_slow(), 1.0);
   b().update(DT);  // no fight: nothing happens
   EXPECT_EQ(b().state, "");
@@ -552,7 +556,8 @@ TEST_F(BossTest, HolesFollowTheBodyOrbsFiresAndLantern) {
   b().orbs.push_back({{5, 5}, {0, 0}, false});
   b().fires.push_back({{9, 9}, 0, 0});
   b().face = 1;
-  const std::vector<LightHole> h = b().holes();
+  std::vector<LightHole> h;
+  b().holes(h);
   ASSERT_EQ(h.size(), 4u);
   EXPECT_EQ(h[0].pos, (b().e->pos - Vec2{0, 16}));
   EXPECT_DOUBLE_EQ(h[0].radius, 56);
@@ -586,7 +591,7 @@ TEST_F(BossTest, KnockbackMovesABossAtFifteenPercentAndDiesAwayEachFrame) {
   fight("rat_king");
   until_not("enter");
   b().cd = 100;
-  b().T["walk_speed"] = 0;
+  T()["walk_speed"] = 0;
   const Vec2 at = b().e->pos;
   b().e->knock = {100, 0};
   step();
@@ -616,8 +621,9 @@ TEST_F(BossTest, ABossUnderSteadyFireStaysWhiteAndGoesOutWhenTheFireStops) {
 TEST_F(BossTest, ARowWithoutKeysEntersAndRunsEveryMachineWithoutFaults) {
   for (const char* id : {"rat_king", "wisp_mother", "candle_imp_lord", "mourning_bell", "gravekeeper", "nobody"}) {
     SCOPED_TRACE(id);
-    auto body = b().start(id, Json::object(), 1.0);
-    g->enemies.push_back(body);
+    if (auto it = g->boss_defs.find(id); it != g->boss_defs.end()) *it->second = Json::object();
+    b().call(id).start({});
+    auto body = b().e;
     EXPECT_DOUBLE_EQ(body->hp, 0.0);  // a boss without boss_hp starts with no health
     EXPECT_DOUBLE_EQ(b().hp_ratio(), 0.0);
     g->arena = Rect{-10, -10, 20, 20};  // smaller than its own margins

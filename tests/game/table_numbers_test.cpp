@@ -88,14 +88,26 @@ TEST_F(TableNumbers, ABossOfHugeNumbersCanFallOnceItsTableIsChecked) {
     for (auto& [key, value] : row.items())
       if (value.is_number()) value = 1e308;
   g->db->check("bosses", "remote tuning");
-  const Json& row = Game::row(g->boss_defs, "rat_king");
-  auto e = g->bosses->start("rat_king", row, 10.0);
+  g->bosses->call("rat_king").start({.health = 10.0});
+  auto e = g->bosses->e;
   ASSERT_TRUE(e);
   EXPECT_TRUE(std::isfinite(e->hp));
   EXPECT_LE(e->hp, 1e6);
-  g->enemies.push_back(e);
   for (int i = 0; i < 100 && !e->dead; ++i) g->hurt(*e, 1e4);
   EXPECT_TRUE(e->dead);
+}
+
+// Two reaches within the table's range but far apart: the card's percentage
+// stays a number instead of rounding an infinity.
+TEST_F(TableNumbers, AReachCardFromATinyRadiusShowsABoundedPercentage) {
+  Json& weapons = *g->db->table("weapons");
+  for (Json& row : weapons["weapons"])
+    if (row["id"] == "claw") row["levels"] = {{"radius", Json::array({1e-300, 1e5})}};
+  g->equip["claw"] = 1;
+  const LevelUpCard card = g->level_card(Offer{CardKind::Weapon, "claw", {}});
+  bool shown = false;
+  for (const StatRow& s : card.stats) shown |= s.label == "REACH" && s.to == "+1000000%";
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
       if (g->legs()[l].boss == id) g->leg = static_cast<int>(l);
     if (!g->boss_defs.count(id)) continue;
     g->phase = Phase::Boss;
-    if (auto body = g->bosses->start(id, *g->boss_defs.at(id), 1.0)) g->enemies.push_back(body);
+    g->bosses->call(id).start({});
     std::set<std::string> seen;
     std::string last;
     double into = -1;

@@ -25,6 +25,52 @@ std::vector<uint8_t> sheet_rgba(const Sheet& s, const Palette& p) {
   return out;
 }
 
+std::string points_json(const Sheet& s) {
+  std::string out = fmt::format("{{\"frames\": {}, \"points\": {{", s.frames);
+  bool first = true;
+  for (const auto& [name, per_frame] : s.points) {
+    out += fmt::format("{}\n  \"{}\": [", first ? "" : ",", name);
+    for (size_t f = 0; f < per_frame.size(); ++f) {
+      if (f) out += ", ";
+      out += per_frame[f] ? fmt::format("[{}, {}]", per_frame[f]->first, per_frame[f]->second) : "null";
+    }
+    out += "]";
+    first = false;
+  }
+  return out + "\n}}\n";
+}
+
+std::string merged_points_json(const std::vector<std::pair<std::string, Sheet>>& sheets) {
+  using Point = std::optional<std::pair<int, int>>;
+  std::map<std::string, std::vector<Point>> table;
+  std::map<std::string, std::vector<std::string>> from;  // the sheet that set each entry
+  for (const auto& [file, sheet] : sheets)
+    for (const auto& [name, per_frame] : sheet.points) {
+      auto& t = table[name];
+      auto& f = from[name];
+      for (size_t i = 0; i < per_frame.size(); ++i) {
+        if (i >= t.size()) {
+          t.push_back(per_frame[i]);
+          f.push_back(file);
+        } else if (t[i] != per_frame[i]) {
+          auto say = [](const Point& p) { return p ? fmt::format("({}, {})", p->first, p->second) : std::string("none"); };
+          throw SourceError(fmt::format("{}:1: point {} on frame {} is {} here but {} in {}", file, name, i,
+                                        say(per_frame[i]), say(t[i]), f[i]));
+        }
+      }
+    }
+  std::string out = "{";
+  bool first = true;
+  for (const auto& [name, t] : table) {
+    out += fmt::format("{}\n  \"{}\": [", first ? "" : ",", name);
+    for (size_t i = 0; i < t.size(); ++i)
+      out += (i ? ", " : "") + (t[i] ? fmt::format("[{}, {}]", t[i]->first, t[i]->second) : std::string("null"));
+    out += "]";
+    first = false;
+  }
+  return out + "\n}\n";
+}
+
 namespace {
 
 constexpr int MAX_SIDE = 4096;
@@ -44,6 +90,14 @@ class SpriteReader {
     finish_frame();
     for (int f = 0; f < _sheet.frames; ++f)
       if (!_done.count(f)) throw SourceError(fmt::format("{}:{}: frame {} is never drawn", _file, _last_line, f));
+    for (const std::string& name : _point_names) {
+      auto& per_frame = _sheet.points[name];
+      per_frame.resize(static_cast<size_t>(_sheet.frames));
+      for (int f = 0; f < _sheet.frames; ++f) {
+        auto it = _built[static_cast<size_t>(f)].points.find(name);
+        if (it != _built[static_cast<size_t>(f)].points.end()) per_frame[static_cast<size_t>(f)] = it->second;
+      }
+    }
     return std::move(_sheet);
   }
 
@@ -59,6 +113,8 @@ class SpriteReader {
   std::string _part;  // the part that rows go to, or "" for the frame
   int _at_x = 0, _at_y = 0, _row = 0;
   int _last_line = 1;
+  std::set<std::string> _point_names;
+  std::map<std::string, int> _point_line;  // of the current frame, for faults
 
   std::vector<int> row_of(LineCursor& cur, const std::string& word) {
     std::vector<int> row;
@@ -100,6 +156,15 @@ class SpriteReader {
   void finish_frame() {
     if (_frame < 0) return;
     _canvas->check_orphans(_file, _frame);
+    // A point marks art: one that ends on a clear pixel would light nothing.
+    for (const auto& [name, at] : _canvas->points)
+      if (at && !_canvas->opaque(at->first, at->second)) {
+        auto line = _point_line.find(name);
+        throw SourceError(fmt::format("{}:{}: point {} at ({}, {}) of frame {} lies on a clear pixel", _file,
+                                      line == _point_line.end() ? _last_line : line->second, name, at->first,
+                                      at->second, _frame));
+      }
+    _point_line.clear();
     for (int y = 0; y < _sheet.fh; ++y)
       for (int x = 0; x < _sheet.fw; ++x)
         _sheet.px[static_cast<size_t>(y) * _sheet.width() + _frame * _sheet.fw + x] =
@@ -157,7 +222,20 @@ class SpriteReader {
     }
     _part.clear();
     need_frame(cur);
-    if (k == "at") {
+    if (k == "point") {
+      std::string name = cur.word("a point name");
+      if (name.empty() || !std::all_of(name.begin(), name.end(), [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_'; }))
+        cur.fail(fmt::format("point name '{}' must be capitals, digits and _", name));
+      if (cur.accept("none")) {
+        _canvas->points[name] = std::nullopt;
+      } else {
+        int x = cur.integer("x", 0, _sheet.fw - 1), y = cur.integer("y", 0, _sheet.fh - 1);
+        _canvas->points[name] = std::pair{x, y};
+      }
+      cur.done();
+      _point_names.insert(name);
+      _point_line[name] = line.number;
+    } else if (k == "at") {
       _at_x = cur.integer("x", -MAX_SIDE, MAX_SIDE);
       _at_y = cur.integer("y", -MAX_SIDE, MAX_SIDE);
       _row = 0;

@@ -14,7 +14,7 @@ namespace zint::forge {
 
 void Canvas::paint(const LineCursor& cur, int line, int x, int y, int v) {
   if (v == -1) return;
-  if (!inside(x, y)) cur.fail(fmt::format("pixel ({}, {}) lies outside the {} x {} frame", x, y, _w, _h));
+  if (!_wrap && !inside(x, y)) cur.fail(fmt::format("pixel ({}, {}) lies outside the {} x {} frame", x, y, _w, _h));
   set(x, y, v, line);
 }
 
@@ -22,9 +22,17 @@ void Canvas::copy_from(const Canvas& c, int line) {
   for (int y = 0; y < _h; ++y)
     for (int x = 0; x < _w; ++x)
       if (c.opaque(x, y)) set(x, y, c.get(x, y), line);
+  for (const auto& [name, at] : c.points) points[name] = at;
 }
 
 void Canvas::check_orphans(std::string_view file, int frame) const {
+  // A tile wrapping whole finds its neighbours across the seam; a wrapped
+  // part of a sheet does not (its next tile is another picture).
+  const bool whole = _wrap && _wx == 0 && _wy == 0 && _ww == _w && _wh == _h;
+  auto opaque = [&](int x, int y) {
+    if (whole) x = (x + _w) % _w, y = (y + _h) % _h;
+    return inside(x, y) && _px[idx(x, y)] >= 0;
+  };
   for (int y = 0; y < _h; ++y)
     for (int x = 0; x < _w; ++x) {
       if (!opaque(x, y) || opaque(x - 1, y) || opaque(x + 1, y) || opaque(x, y - 1) || opaque(x, y + 1)) continue;
@@ -214,17 +222,27 @@ void stones(Canvas& c, const Palette& p, int x0, int y0, int w, int h, int cours
             const std::vector<int>& faces, int lip, int min_w, int max_w, int line) {
   Dice d(static_cast<uint64_t>(seed));
   rect(c, mortar, x0, y0, w, h, line);
+  // On a wrapping frame the courses and the stones of each course close
+  // exactly on the far side, so the tile repeats without a seam.
+  const bool tile = c.wraps();
   for (int y = y0; y < y0 + h;) {
     int ch = std::max(3, course + d.range(-1, 1));
-    int x = x0 - d.range(0, max_w);
-    while (x < x0 + w) {
+    if (tile && y0 + h - (y + ch) < std::max(3, course * 2 / 3)) {
+      const int rest = y0 + h - y;  // close with one course, or two halves
+      ch = rest <= course * 3 / 2 ? rest : rest / 2;
+    }
+    const int start = x0 - d.range(0, max_w);
+    int x = start;
+    while (x < (tile ? start + w : x0 + w)) {
       int sw = d.range(min_w, max_w);
+      if (tile && start + w - (x + sw) < min_w) sw = start + w - x;
       int face = faces[static_cast<size_t>(d.range(0, static_cast<int>(faces.size()) - 1))];
       int sx = x + 1, sy = y + 1, ew = sw - 1, eh = ch - 1;
+      auto out = [&](int px, int py) { return !tile && (px < x0 || px >= x0 + w || py >= y0 + h); };
       for (int j = 0; j < eh; ++j)
         for (int i = 0; i < ew; ++i) {
           int px = sx + i, py = sy + j;
-          if (px < x0 || px >= x0 + w || py >= y0 + h) continue;
+          if (out(px, py)) continue;
           int v = face;
           if (j == 0 || i == 0) v = lip;
           if (j == eh - 1 && i > 0) v = p.darker(face);
@@ -236,7 +254,7 @@ void stones(Canvas& c, const Palette& p, int x0, int y0, int w, int h, int cours
       int specks = d.range(0, 2);
       for (int s = 0; s < specks; ++s) {
         int px = sx + d.range(1, std::max(1, ew - 2)), py = sy + d.range(1, std::max(1, eh - 2));
-        if (px < x0 + w && py < y0 + h) c.set(px, py, p.darker(face), line);
+        if (tile || (px < x0 + w && py < y0 + h)) c.set(px, py, p.darker(face), line);
       }
       x += sw;
     }
@@ -339,6 +357,117 @@ void cloth(LineCursor& cur, Canvas& c, const Palette& p, int x0, int y0, int w, 
   for (int x = -1; x <= w; ++x) c.set(x0 + x, y0 - 1, x < 0 || x == w ? p.darker(wood) : wood, line);
 }
 
+// Water of the dual grid: a tile's four corners are cells, wet or dry
+// (index bits 8 top-left, 4 top-right, 2 bottom-left, 1 bottom-right). Each
+// wet corner is a soft, squarish blob reaching less than a tile, so two
+// tiles sharing an edge see the same corners there and their shores meet;
+// where the blobs sum past a threshold is water. Straight runs of wet cells
+// give straight shores about half a tile out.
+bool pool_wet(int index, int s, int x, int y) {
+  const double r = 0.875 * s, reach = 0.53 * s;
+  auto blob = [&](double d) {
+    if (d >= r) return 0.0;
+    double t = 1 - (d / r) * (d / r);
+    return t * t;
+  };
+  const double px = x + 0.5, py = y + 0.5;
+  double f = 0;
+  const int bits[4] = {8, 4, 2, 1};
+  for (int k = 0; k < 4; ++k) {
+    if (!(index & bits[k])) continue;
+    double dx = std::abs(px - (k % 2) * s), dy = std::abs(py - (k / 2) * s);
+    f += blob(std::cbrt(dx * dx * dx + dy * dy * dy));
+  }
+  return f >= blob(reach);
+}
+
+// One water tile at (x0, y0): its mask (the water in `water`), or its rim:
+// the wet bank outside the shore, the bank's shadow on the water along the
+// north and west shores, a lit lip along the south and east ones.
+void pool(Canvas& c, int x0, int y0, int s, int index, bool rim, int water, int bank, int shadow, int lip, int line) {
+  auto in = [&](int x, int y) { return pool_wet(index, s, x, y); };
+  for (int y = 0; y < s; ++y)
+    for (int x = 0; x < s; ++x) {
+      int v = -1;
+      if (!rim) {
+        v = in(x, y) ? water : -1;
+      } else if (!in(x, y)) {
+        if (in(x - 1, y) || in(x + 1, y) || in(x, y - 1) || in(x, y + 1)) v = bank;
+      } else if (!in(x, y - 1) || !in(x, y - 2) || !in(x - 1, y)) {
+        v = shadow;
+      } else if (!in(x, y + 1) || !in(x + 1, y)) {
+        v = lip;
+      }
+      if (v >= 0) c.set(x0 + x, y0 + y, v, line);
+    }
+}
+
+// One pit tile at (x0, y0) by its key ("nw", "c", "in_se"...): its mask
+// (the whole tile, corners rounded where two banks meet), or its edges: the
+// north bank's stone face dropping into the dark, thin rims on the west and
+// east banks (the east one lit), a lit lip on the south bank, and the small
+// turns of bank an inner corner needs. faces: top course, lower course, the
+// dark it fades to; rim and lit: the bank's edge in shade and in light.
+void pit(LineCursor& cur, Canvas& c, int x0, int y0, int s, const std::string& key, bool mask, int fill,
+         const std::vector<int>& faces, int rim, int lit, int line) {
+  static const std::vector<std::string> keys = {"nw", "n",  "ne", "w",     "c",     "e",    "sw",
+                                                "s",  "se", "in_nw", "in_ne", "in_sw", "in_se"};
+  if (std::find(keys.begin(), keys.end(), key) == keys.end()) cur.fail(fmt::format("unknown pit piece '{}'", key));
+  if (faces.size() != 3) cur.fail("'pit' takes faces=TLD: top course, lower course and the dark below");
+  const bool inner = key.rfind("in_", 0) == 0;
+  const std::string k = inner ? key.substr(3) : key;
+  const bool n = k.find('n') != std::string::npos, so = k.find('s') != std::string::npos;
+  const bool w = k.find('w') != std::string::npos, e = k.find('e') != std::string::npos;
+  auto put = [&](int x, int y, int v) { c.set(x0 + x, y0 + y, v, line); };
+  const int face_h = s * 3 / 8, lip_y = s - 3;
+  if (mask) {
+    if (inner) return;  // an inner corner is never a cell's first piece
+    for (int y = 0; y < s; ++y)
+      for (int x = 0; x < s; ++x) {
+        // Round the outer corners where two banks meet.
+        int cx = w ? x : e ? s - 1 - x : s, cy = n ? y : so ? s - 1 - y : s;
+        if ((n || so) && (w || e) && cx + cy < 2) continue;
+        put(x, y, fill);
+      }
+    return;
+  }
+  // The north bank's face: two courses with staggered joints, then the dark.
+  auto face = [&](int x, int y) {
+    const int course = face_h / 2;
+    const bool upper = y < course;
+    const int joint = upper ? (x + 7) % 16 : (x + 15) % 16;
+    if (y == 0) return lit;
+    if (y == course || joint == 0) return faces[2];
+    if (y == 1 || y == course + 1) return upper ? rim : faces[0];
+    return upper ? faces[0] : faces[1];
+  };
+  if (inner) {
+    const bool left = w, top = n;
+    for (int y = 0; y < s; ++y)
+      for (int i = 0; i < 2; ++i) {
+        int x = left ? i : s - 1 - i;
+        if (top && y <= face_h) put(x, y, i == 0 ? (left ? rim : lit) : face(x, y));
+        if (!top && y >= lip_y) put(x, y, y == lip_y ? faces[2] : y == lip_y + 1 ? lit : rim);
+      }
+    return;
+  }
+  for (int y = 0; y < s; ++y)
+    for (int x = 0; x < s; ++x) {
+      int cx = w ? x : e ? s - 1 - x : s, cy = n ? y : so ? s - 1 - y : s;
+      if ((n || so) && (w || e) && cx + cy < 2) continue;
+      int v = -1;
+      if (n && y <= face_h) v = face(x, y);
+      if (n && y == face_h + 1) v = faces[2];
+      if (so && y >= lip_y) v = y == lip_y ? faces[2] : y == lip_y + 1 ? lit : rim;
+      if (w && x == 0) v = rim;
+      if (w && x == 1 && v < 0) v = faces[2];
+      if (e && x == s - 1) v = lit;
+      if (e && x == s - 2 && v < 0) v = faces[1];
+      if ((n || so) && (w || e) && cx + cy == 2) v = (e || so) ? lit : rim;
+      if (v >= 0) put(x, y, v);
+    }
+}
+
 }  // namespace
 
 void run_step(LineCursor& cur, Canvas& c, const Palette& p, int line) {
@@ -348,6 +477,14 @@ void run_step(LineCursor& cur, Canvas& c, const Palette& p, int line) {
     int x = cur.integer("x", 0, c.w() - 1), y = cur.integer("y", 0, c.h() - 1);
     cur.done();
     c.set(x, y, v, line);
+  } else if (k == "wrap" || k == "nowrap") {
+    int x = 0, y = 0, w = 0, h = 0;
+    if (k == "wrap" && cur.more()) {
+      x = cur.integer("x", 0, c.w() - 1), y = cur.integer("y", 0, c.h() - 1);
+      w = cur.integer("a width", 1, c.w() - x), h = cur.integer("a height", 1, c.h() - y);
+    }
+    cur.done();
+    c.set_wrap(k == "wrap", x, y, w, h);
   } else if (k == "behind" || k == "front") {
     cur.done();
     c.set_behind(k == "behind");
@@ -404,9 +541,11 @@ void run_step(LineCursor& cur, Canvas& c, const Palette& p, int line) {
       for (int x = 0; x < c.w(); ++x) {
         if (!src.opaque(x, y)) continue;
         int tx = k == "mirror" ? c.w() - 1 - x : x + dx, ty = y + dy;
-        if (!c.inside(tx, ty)) cur.fail(fmt::format("moves pixel ({}, {}) off the frame", x, y));
+        if (!c.wraps() && !c.inside(tx, ty)) cur.fail(fmt::format("moves pixel ({}, {}) off the frame", x, y));
         c.set(tx, ty, src.get(x, y), line);
       }
+    for (auto& [name, at] : c.points)
+      if (at) *at = k == "mirror" ? std::pair{c.w() - 1 - at->first, at->second} : std::pair{at->first + dx, at->second + dy};
   } else if (k == "light" || k == "gloom") {
     int x = cur.integer("x", -BIG, BIG), y = cur.integer("y", -BIG, BIG), r = cur.integer("a radius", 1, BIG);
     Options o(cur, p);
@@ -454,6 +593,24 @@ void run_step(LineCursor& cur, Canvas& c, const Palette& p, int line) {
     int lip = o.key("lip", "6"), open = o.key("open", "-");
     o.done();
     arch(c, p, cx, spring, r, base, thick, seed, mortar, faces, lip, open, line);
+  } else if (k == "pool") {
+    int x = cur.integer("x", -BIG, BIG), y = cur.integer("y", -BIG, BIG), i = cur.integer("a water index", 0, 15);
+    Options o(cur, p);
+    int s = o.integer("size", 32, 4, 256);
+    int water = o.key("water", "N"), bank = o.key("bank", "0"), shadow = o.key("shadow", "0"), lip = o.key("lip", "z");
+    bool rim = o.integer("rim", 0, 0, 1) == 1;
+    o.done();
+    pool(c, x, y, s, i, rim, water, bank, shadow, lip, line);
+  } else if (k == "pit") {
+    int x = cur.integer("x", -BIG, BIG), y = cur.integer("y", -BIG, BIG);
+    std::string key = cur.word("a pit piece");
+    Options o(cur, p);
+    int s = o.integer("size", 32, 8, 256);
+    bool mask = o.integer("mask", 0, 0, 1) == 1;
+    int fill = o.key("fill", "0"), rim = o.key("rim", "5"), lit = o.key("lit", "6");
+    std::vector<int> faces = o.keys("faces", "320");
+    o.done();
+    pit(cur, c, x, y, s, key, mask, fill, faces, rim, lit, line);
   } else if (k == "candle") {
     int x = cur.integer("x", -BIG, BIG), y = cur.integer("y", -BIG, BIG), h = cur.integer("a height", 1, 64);
     bool lit = !cur.accept("unlit");

@@ -42,14 +42,47 @@ int sprite_main(int argc, char** argv) {
     if (mode == "sprite" && argc == 5) {
       Palette pal = parse_palette(read_or_throw(argv[2]), argv[2]);
       Sheet s = forge_sprite(read_or_throw(argv[3]), argv[3], pal);
-      return write_png(argv[4], sheet_rgba(s, pal), s.width(), s.fh) ? 0 : 1;
+      if (!write_png(argv[4], sheet_rgba(s, pal), s.width(), s.fh)) return 1;
+      // The sheet's light points go beside it (x.png, x.points.json); a sheet
+      // that lost its points loses a stale file too.
+      std::filesystem::path points(argv[4]);
+      points.replace_extension(".points.json");
+      if (s.points.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(points, ec);
+        return 0;
+      }
+      const std::string text = points_json(s);
+      std::string error;
+      if (!write_file(points.string(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error)) {
+        std::cerr << points.string() << ": " << error << "\n";
+        return 1;
+      }
+      return 0;
+    }
+    if (mode == "points" && argc >= 4) {
+      Palette pal = parse_palette(read_or_throw(argv[2]), argv[2]);
+      std::vector<std::pair<std::string, Sheet>> sheets;
+      for (int i = 4; i < argc; ++i) sheets.emplace_back(argv[i], forge_sprite(read_or_throw(argv[i]), argv[i], pal));
+      const std::string text = merged_points_json(sheets);
+      std::string error;
+      if (!write_file(argv[3], std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error)) {
+        std::cerr << argv[3] << ": " << error << "\n";
+        return 1;
+      }
+      return 0;
     }
     if (mode == "sheet" && argc >= 4) {
       Palette pal = parse_palette(read_or_throw(argv[2]), argv[2]);
       std::vector<SheetEntry> entries;
       for (int i = 4; i < argc; ++i) {
         std::filesystem::path src(argv[i]);
-        entries.push_back({src.stem().string(), forge_sprite(read_or_throw(argv[i]), argv[i], pal)});
+        // A theme's pictures share their names with the base set: label them
+        // by theme ("2/floor", "angel/walls").
+        std::string label = src.stem().string();
+        if (src.parent_path().parent_path().filename() == "catacombs_themes")
+          label = src.parent_path().filename().string() + "/" + label;
+        entries.push_back({label, forge_sprite(read_or_throw(argv[i]), argv[i], pal)});
         entries.back().icon = src.parent_path().filename() == "icons";
       }
       int w = 0, h = 0;
@@ -61,7 +94,8 @@ int sprite_main(int argc, char** argv) {
     return 1;
   }
   std::cerr << "usage: forge sprite <palette> <in.sprite> <out.png>\n"
-               "       forge sheet <palette> <out.png> <in.sprite>...\n";
+               "       forge sheet <palette> <out.png> <in.sprite>...\n"
+               "       forge points <palette> <out.json> <in.sprite>...\n";
   return 2;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/rng.h"
 #include "engine/core/text.h"
+#include "engine/core/vec2.h"
 #include "engine/input/events.h"
 
 namespace zint {
@@ -69,6 +70,23 @@ TEST(Rng, WholeNumberEdgeCases) {
     EXPECT_LT(neg, 0);
   }
   rng.range_int(MIN, MAX);  // the whole range, no overflow
+}
+
+// Every drawn position goes through round_px: it must be lround to the bit,
+// halves away from zero, at the values where a shortcut would slip.
+TEST(RoundPx, MatchesTheLibraryRoundingAtEveryEdge) {
+  const double below_half = std::nextafter(0.5, 0.0);  // 0.49999999999999994: adding 0.5 would round up
+  const double cases[] = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, below_half, -below_half,
+                          std::nextafter(0.5, 1.0), std::nextafter(-0.5, -1.0), 0.49, -0.51, 3.4999999,
+                          -7.5000001, 269.5, -269.5, 1e7 + 0.5, -1e7 - 0.5, 4503599627370495.5 / 4194304.0,
+                          1073741823.4, 1073741823.5, -1073741823.5, 1073741824.5, -1073741824.5, 2e9,
+                          -2e9};
+  for (double v : cases) EXPECT_EQ(round_px(v), static_cast<int>(std::lround(v))) << v;
+  // A sweep across many fractions and both signs.
+  for (int i = -40000; i <= 40000; ++i) {
+    const double v = i * 0.0625 + i * 1e-9;
+    ASSERT_EQ(round_px(v), static_cast<int>(std::lround(v))) << v;
+  }
 }
 
 TEST(Color, HexTexts) {

@@ -59,6 +59,9 @@ TEST(Options, RefusesBadCommandLines) {
       {{"--window", "0x780"}, "--window"},
       {{"--window", "99999x780"}, "--window"},
       {{"--max-frames", "0"}, "--max-frames"},
+      // a run past the longest replay would record a file its reader refuses
+      {{"--max-frames", "1000001"}, "from 1 to 1000000"},
+      {{"--frames", "1000001"}, "bad frame"},
       {{"--step", "0"}, "--step"},
       {{"--step", "inf"}, "--step"},
       {{"--frames", "100", "--max-frames", "50"}, "stops at --max-frames 50"},

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,6 +122,91 @@ TEST(Sprite, BehindPaintsAroundTheFigureAndFrontEndsIt) {
   EXPECT_EQ(s.at(4, 2), h);
   EXPECT_EQ(s.at(5 + 2, 1), d);
   EXPECT_EQ(s.at(5 + 0, 0), d);
+}
+
+TEST(Sprite, PointsFollowTheirFrameThroughCopyShiftAndMirror) {
+  // A 4-wide lantern dot marked in frame 0; frame 1 copies and shifts it,
+  // frame 2 mirrors it, frame 3 says it has none; a name never given in a
+  // frame stays empty there.
+  Sheet s = forge_sprite(
+      "size 4 3 frames 4\n"
+      "frame 0\n|ll..\n|ll..\npoint LAMP 1 0\npoint EYES 0 1\n"
+      "frame 1\ncopy 0\nshift 1 1\n"
+      "frame 2\ncopy 0\nmirror\n"
+      "frame 3\ncopy 0\npoint LAMP none\n",
+      "x.sprite", test_palette());
+  using P = std::optional<std::pair<int, int>>;
+  const std::vector<P> lamp = {P{{1, 0}}, P{{2, 1}}, P{{2, 0}}, std::nullopt};
+  const std::vector<P> eyes = {P{{0, 1}}, P{{1, 2}}, P{{3, 1}}, P{{0, 1}}};
+  EXPECT_EQ(s.points.at("LAMP"), lamp);
+  EXPECT_EQ(s.points.at("EYES"), eyes);
+  EXPECT_EQ(points_json(s),
+            "{\"frames\": 4, \"points\": {\n"
+            "  \"EYES\": [[0, 1], [1, 2], [3, 1], [0, 1]],\n"
+            "  \"LAMP\": [[1, 0], [2, 1], [2, 0], null]\n}}\n");
+  // A sheet without points has none to write.
+  EXPECT_TRUE(forge_sprite("size 2 1\n|ll\n", "x.sprite", test_palette()).points.empty());
+}
+
+TEST(Sprite, MergedPointsShareFramesAcrossSheetsAndRefuseDisagreement) {
+  // An idle strip of 2 and an attack strip of 3 share LAMP by frame number:
+  // the table is as long as the attack, and a sheet alone naming EYES gives
+  // its own list.
+  auto sheet = [](const std::string& text) { return forge_sprite(text, "x.sprite", test_palette()); };
+  const Sheet idle = sheet("size 2 2 frames 2\nframe 0\n|ll\n|ll\npoint LAMP 0 0\nframe 1\ncopy 0\npoint LAMP 1 1\n");
+  const Sheet attack = sheet(
+      "size 2 2 frames 3\nframe 0\n|ll\n|ll\npoint LAMP 0 0\npoint EYES 1 0\nframe 1\ncopy 0\npoint LAMP 1 1\n"
+      "frame 2\ncopy 0\npoint LAMP none\n");
+  EXPECT_EQ(merged_points_json({{"idle.sprite", idle}, {"attack.sprite", attack}}),
+            "{\n  \"EYES\": [[1, 0], [1, 0], [1, 0]],\n  \"LAMP\": [[0, 0], [1, 1], null]\n}\n");
+  // The same frame number lit in two places is refused, naming both sheets.
+  const Sheet off = sheet("size 2 2 frames 2\nframe 0\n|ll\n|ll\npoint LAMP 0 0\nframe 1\ncopy 0\npoint LAMP 0 1\n");
+  std::string e;
+  try {
+    merged_points_json({{"idle.sprite", idle}, {"off.sprite", off}});
+  } catch (const SourceError& err) {
+    e = err.what();
+  }
+  EXPECT_EQ(e, "off.sprite:1: point LAMP on frame 1 is (0, 1) here but (1, 1) in idle.sprite");
+}
+
+TEST(Sprite, BadPointReportsItsLine) {
+  const BadSource cases[] = {
+      {"size 3 2\n|ll.\n|ll.\npoint LAMP 2 0\n", "x.sprite:4:", "point LAMP at (2, 0) of frame 0 lies on a clear pixel"},
+      {"size 3 2 frames 2\nframe 0\n|ll.\n|ll.\npoint LAMP 0 0\nframe 1\ncopy 0\nshift 1 0\npoint LAMP 0 0\n",
+       "x.sprite:9:", "point LAMP at (0, 0) of frame 1 lies on a clear pixel"},
+      {"size 3 2\n|lll\npoint lamp 0 0\n", "x.sprite:3:", "must be capitals"},
+      {"size 3 2\n|lll\npoint LAMP 3 0\n", "x.sprite:3:", "x"},
+  };
+  for (const BadSource& c : cases) {
+    std::string e = error_of(c.text);
+    EXPECT_EQ(e.rfind(c.where, 0), 0u) << c.text << " gave: " << e;
+    EXPECT_NE(e.find(c.what), std::string::npos) << c.text << " gave: " << e;
+  }
+}
+
+TEST(Sprite, WrapPaintsAcrossTheEdgesAndClosesStoneCourses) {
+  // A rect off the right and bottom edges lands on the left and top; the
+  // outline of a shape at the edge continues on the far side.
+  Sheet s = forge_sprite("size 4 4\nwrap\nrect l 3 3 2 2\noutline 0\n", "x.sprite", test_palette());
+  const int l = test_palette().find('l'), d = test_palette().find('0');
+  for (auto [x, y] : {std::pair{3, 3}, {0, 3}, {3, 0}, {0, 0}}) EXPECT_EQ(s.at(x, y), l) << x << "," << y;
+  EXPECT_EQ(s.at(1, 0), d);
+  EXPECT_EQ(s.at(2, 3), d);
+  EXPECT_EQ(s.at(1, 1), -1);
+  // Courses of stone on a wrapping frame close on its last row: the row
+  // above the seam is stone (faces and their shaded bottoms), the seam row
+  // itself mortar, for any height.
+  const Palette& g = game_palette();
+  for (int h : {29, 32, 40, 64}) {
+    Sheet t = forge_sprite(fmt::format("size 48 {}\nwrap\nstones 0 0 48 {} course=8 seed=3\n", h, h), "t.sprite", g);
+    int mortar = 0, stone = 0;
+    for (int x = 0; x < 48; ++x) {
+      EXPECT_EQ(t.at(x, 0), g.find('1')) << h << " at " << x;
+      (t.at(x, h - 1) == g.find('1') ? mortar : stone)++;
+    }
+    EXPECT_GT(stone, 3 * mortar) << "height " << h;
+  }
 }
 
 TEST(Palette, BadLineReportsItsFileLineAndFault) {
