@@ -16,7 +16,7 @@
 #include "engine/core/trig.h"
 #include "engine/os/window.h"
 #include "engine/scene/scene_tree.h"
-#include "game/bosses.h"
+#include "game/bosses/field_bosses.h"
 #include "game/darkness_layer.h"
 #include "game/glow_view.h"
 #include "game/pixel_art.h"
@@ -199,7 +199,7 @@ void Game::start_up() {
 
   art = std::make_unique<PixelArt>();
   weapons = std::make_unique<Weapons>(*this);
-  bosses = std::make_unique<Bosses>(*this);
+  bosses = std::make_unique<FieldBosses>(*this);
 
   // One picture lookup for the rooms' drawing and the collision grid's piece sizes.
   auto room_art = std::make_shared<RoomArt>();
@@ -209,6 +209,7 @@ void Game::start_up() {
   _world_view->sort_sources.push_back([this](std::vector<SortItem>& out) { cat_view->sort_items(out); });
   cat_over = add_child(cat_view->make_over());
   cat_view->boss_drawing = &cat->boss.drawing();
+  cat_view->angel_drawing = cat->angel.drawing();
   _darkness = add_child(std::make_unique<DarknessLayer>(*this));
   _glow_view = add_child(std::make_unique<GlowView>(*this));
   _top_view = add_child(std::make_unique<TopView>(*this));
@@ -287,10 +288,7 @@ void Game::reset() {
   arena = Rect{};
   p.hp = max_hp();
 
-  if (bosses) {
-    bosses->state.clear();
-    bosses->clear();
-  }
+  if (bosses) bosses->reset();
 
   const bool is_rooms = rooms();
   if (cat_view) cat_view->set_visible(is_rooms);
