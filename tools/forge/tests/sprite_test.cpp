@@ -69,6 +69,12 @@ TEST(Sprite, BadSourceReportsItsFileLineAndFault) {
       {"size 4 4\noutline 0 lit=Q\n", "x.sprite:2:", "colour key 'Q' is not in the palette"},
       {"|ll\n", "x.sprite:1:", "'size' must come first"},
       {"# nothing\n", "x.sprite:1:", "no 'size'"},
+      // Light points must land on paint, after every move, and be named in capitals.
+      {"size 3 2\n|ll.\n|ll.\npoint LAMP 2 0\n", "x.sprite:4:", "point LAMP at (2, 0) of frame 0 lies on a clear pixel"},
+      {"size 3 2 frames 2\nframe 0\n|ll.\n|ll.\npoint LAMP 0 0\nframe 1\ncopy 0\nshift 1 0\npoint LAMP 0 0\n",
+       "x.sprite:9:", "point LAMP at (0, 0) of frame 1 lies on a clear pixel"},
+      {"size 3 2\n|lll\npoint lamp 0 0\n", "x.sprite:3:", "must be capitals"},
+      {"size 3 2\n|lll\npoint LAMP 3 0\n", "x.sprite:3:", "x 3 is outside 0..2"},
   };
   for (const BadSource& c : cases) {
     std::string e = error_of(c.text);
@@ -168,21 +174,6 @@ TEST(Sprite, MergedPointsShareFramesAcrossSheetsAndRefuseDisagreement) {
     e = err.what();
   }
   EXPECT_EQ(e, "off.sprite:1: point LAMP on frame 1 is (0, 1) here but (1, 1) in idle.sprite");
-}
-
-TEST(Sprite, BadPointReportsItsLine) {
-  const BadSource cases[] = {
-      {"size 3 2\n|ll.\n|ll.\npoint LAMP 2 0\n", "x.sprite:4:", "point LAMP at (2, 0) of frame 0 lies on a clear pixel"},
-      {"size 3 2 frames 2\nframe 0\n|ll.\n|ll.\npoint LAMP 0 0\nframe 1\ncopy 0\nshift 1 0\npoint LAMP 0 0\n",
-       "x.sprite:9:", "point LAMP at (0, 0) of frame 1 lies on a clear pixel"},
-      {"size 3 2\n|lll\npoint lamp 0 0\n", "x.sprite:3:", "must be capitals"},
-      {"size 3 2\n|lll\npoint LAMP 3 0\n", "x.sprite:3:", "x"},
-  };
-  for (const BadSource& c : cases) {
-    std::string e = error_of(c.text);
-    EXPECT_EQ(e.rfind(c.where, 0), 0u) << c.text << " gave: " << e;
-    EXPECT_NE(e.find(c.what), std::string::npos) << c.text << " gave: " << e;
-  }
 }
 
 TEST(Sprite, WrapPaintsAcrossTheEdgesAndClosesStoneCourses) {
