@@ -9,6 +9,7 @@
 #endif
 
 #include "engine/core/rect.h"
+#include "engine/gfx/blend.h"
 #include "engine/gfx/canvas.h"
 #include "engine/gfx/image.h"
 
@@ -37,12 +38,12 @@ void darken_row(std::uint32_t* row, const std::uint8_t* light, int n, Color shad
   int x = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
-  const __m128i c128 = _mm_set1_epi16(128), c257 = _mm_set1_epi16(257), c255 = _mm_set1_epi16(255);
+  const __m128i c255 = _mm_set1_epi16(255);
   const __m128i vsa = _mm_set1_epi16(static_cast<short>(sa));
   const __m128i vs =
       _mm_setr_epi16(static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb), 255,
                      static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb), 255);
-  auto div = [&](__m128i v) { return _mm_mulhi_epu16(_mm_add_epi16(v, c128), c257); };
+  auto div = [](__m128i v) { return blend::detail::div255_epu16(v); };
   auto blend2 = [&](__m128i d16, __m128i l16) {
     const __m128i a = div(_mm_mullo_epi16(vsa, _mm_sub_epi16(c255, l16)));
     const __m128i k = _mm_sub_epi16(c255, a);
