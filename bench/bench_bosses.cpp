@@ -1,181 +1,49 @@
-// A field boss frame at its heaviest, view 270 x 585, one core, 350 foes
-// alive about the hero: each boss in the attack that draws or checks the
-// most (path bands, orb rings, toll waves, the lantern fan, graves), from a
-// state saved once and restored before each frame. `boss_ms` is the boss's
+// A field boss frame at its heaviest (bench/boss_frame.h), one core: each
+// boss in the attack that draws or checks the most. `boss_ms` is the boss's
 // own update and its three drawing layers; `frame_ms` the whole frame drawn
 // (world, darkness, glow, top layer, HUD) plus the boss's update; `game_ms`
 // the whole game's step (the 350 foes, weapons, pickups and the boss) plus
-// the whole frame drawn.
+// the whole frame drawn. The time column is the boss part and the frame
+// together, against the worst boss frame's budget of 0.8 ms.
 //
 // With ZINT_BOSS_FRAMES=DIR set, each case's frame is also written to
 // DIR/boss_<case>.png, to look at.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
+#include "bench/boss_frame.h"
 #include "engine/core/env.h"
-#include "engine/core/log.h"
-#include "engine/core/rng.h"
 #include "engine/gfx/canvas.h"
-#include "engine/gfx/image.h"
 #include "engine/gfx/png.h"
-#include "engine/scene/scene_tree.h"
-#include "game/bosses.h"
-#include "game/game.h"
 
 using namespace zint;
 
 namespace {
 
-constexpr int VIEW_W = 270, VIEW_H = 585;
-constexpr double DT = 1.0 / 60;
-
-struct Case {
-  const char* name;
-  const char* id;
-  const char* attack;  // the attack to call
-  const char* state;   // the state to reach
-  double into;         // seconds into that state
-  bool rage = false;
-};
-
-const Case CASES[] = {
-    {"rat_king_charge", "rat_king", "charge", "chargeWarn", 0.5},
-    {"rat_king_pack", "rat_king", "pack", "packWarn", 0.6},
-    {"wisp_mother_ring", "wisp_mother", "ring", "ringFire", 1.05},
-    {"wisp_mother_gone", "wisp_mother", "fade", "gone", 0.5},
-    {"candle_imp_lord_rain", "candle_imp_lord", "rain", "rainWarn", 0.75},
-    {"candle_imp_lord_trail", "candle_imp_lord", "trail", "trail", 1.6},
-    {"mourning_bell_toll", "mourning_bell", "toll", "toll", 1.5},
-    {"mourning_bell_lash", "mourning_bell", "lash", "lashWarn", 0.5},
-    {"gravekeeper_sweep", "gravekeeper", "sweep", "sweep", 0.5},
-    {"gravekeeper_graves", "gravekeeper", "graves", "graveCall", 0.75},
-    {"gravekeeper_souls", "gravekeeper", "soulring", "soulFire", 0.6, true},
-};
-
-struct Saved {
-  std::string state;
-  double st, t, cd;
-  int face, waves, tolled;
-  bool rage, second;
-  Vec2 pos, dir, to;
-  double alpha, travelled, drop_at, gap_at, hp;
-  std::vector<Vec2> pack;
-  std::vector<Bosses::Orb> orbs;
-  std::vector<Bosses::Drop> rain;
-  std::vector<Bosses::Puddle> puddles;
-  std::vector<Bosses::Fire> fires;
-  std::vector<Bosses::Wave> sound;
-  std::optional<Bosses::Lash> lash;
-  std::vector<Bosses::Grave> graves;
-  std::optional<Bosses::Sweep> sweep;
-
-  void take(const Bosses& b) {
-    state = b.state, st = b.st, t = b.t, cd = b.cd, face = b.face, waves = b.waves, tolled = b.tolled;
-    rage = b.rage, second = b.second, pos = b.e->pos, dir = b.dir, to = b.to, alpha = b.alpha;
-    travelled = b.travelled, drop_at = b.drop_at, gap_at = b.gap_at, hp = b.e->hp;
-    pack = b.pack, orbs = b.orbs, rain = b.rain, puddles = b.puddles, fires = b.fires, sound = b.sound;
-    lash = b.lash, graves = b.graves, sweep = b.sweep;
-  }
-  void put(Bosses& b) const {
-    b.state = state, b.st = st, b.t = t, b.cd = cd, b.face = face, b.waves = waves, b.tolled = tolled;
-    b.rage = rage, b.second = second, b.e->pos = pos, b.dir = dir, b.to = to, b.alpha = alpha;
-    b.travelled = travelled, b.drop_at = drop_at, b.gap_at = gap_at, b.e->hp = hp;
-    b.pack = pack, b.orbs = orbs, b.rain = rain, b.puddles = puddles, b.fires = fires, b.sound = sound;
-    b.lash = lash, b.graves = graves, b.sweep = sweep;
-  }
-};
-
-struct Fight {
-  std::unique_ptr<SceneTree> tree;
-  Game* game = nullptr;
-  Image view{VIEW_W, VIEW_H};
-  Saved saved;
-
-  explicit Fight(const Case& c) {
-    log::set_min_level(log::Level::Error);
-    const auto user =
-        std::filesystem::temp_directory_path() / ("zint-bench-bosses-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(user);
-    env::set_override("ZINT_USER_DIR", user.string());
-    tree = std::make_unique<SceneTree>();
-    tree->set_view_size({VIEW_W, VIEW_H});
-    game = tree->root().add_child(std::make_unique<Game>(1));
-    Game& g = *game;
-    g.start_run();
-    g.begin_run();
-    g.p.pos = {1000, 1000};
-    g.p.hp = 1e12;
-    Rng r(42);
-    const char* kinds[] = {"mouse", "brute", "wisp"};
-    for (int i = 0; i < 350; ++i) {
-      auto e = std::make_shared<Enemy>();
-      e->type = kinds[i % 3];
-      e->def = Game::row(g.enemy_defs, e->type);
-      e->pos = g.p.pos + Vec2{r.range(-170, 170), r.range(-170, 170)};
-      e->r = i % 3 == 1 ? 10 : 7;
-      e->hp = 1e9;
-      e->phase = r.range(0, 6.28);
-      g.enemies.push_back(e);
-    }
-    g.arena = Rect{g.p.pos.x - 500, g.p.pos.y - 500, 1000, 1000};
-    Bosses& b = *g.bosses;
-    b.call(c.id).start({});
-    auto body = b.e;
-    body->pos = g.p.pos + Vec2{30, -90};
-    b.state = c.id == std::string("wisp_mother") || c.id == std::string("mourning_bell") ? "float" : "walk";
-    if (c.rage) body->hp = b.max_hp * 0.1;
-    b.next = c.attack;
-    b.cd = DT / 2;
-    for (int i = 0; i < 60 * 20 && b.state != c.state; ++i) {
-      b.next = b.state == "walk" || b.state == "float" ? c.attack : b.next;
-      g.p.inv = 1;
-      b.update(DT);
-    }
-    for (double s = 0; s < c.into; s += DT) {
-      g.p.inv = 1;
-      b.update(DT);
-    }
-    tree->frame(0, {});  // the frame's preparation: props, orbs, holes
-    saved.take(b);
-  }
-};
-
 void BM_BossFrame(benchmark::State& state) {
-  const Case& c = CASES[state.range(0)];
-  Fight f(c);
-  Bosses& b = *f.game->bosses;
+  const bench::BossCase& c = bench::boss_cases()[static_cast<std::size_t>(state.range(0))];
+  bench::BossFrame f(c);
   Canvas canvas(f.view);
   f.tree->draw(canvas);  // first draw makes the dithered discs
   double boss_s = 0, frame_s = 0, game_s = 0;
   long n = 0;
   for (auto _ : state) {
-    f.saved.put(b);
-    f.game->p.inv = 1;
+    f.restore();
     f.view.fill(0xFF000000u);
     const auto t0 = std::chrono::steady_clock::now();
-    b.update(DT);
-    b.draw(BossFight::Layer::Ground, canvas, f.game->cam, nullptr);
-    b.draw(BossFight::Layer::Body, canvas, f.game->cam, b.e.get());
-    b.draw(BossFight::Layer::Air, canvas, f.game->cam, nullptr);
+    f.boss_part(canvas);
     const auto t1 = std::chrono::steady_clock::now();
-    f.saved.put(b);
+    f.restore();
     f.view.fill(0xFF000000u);
     const auto t2 = std::chrono::steady_clock::now();
-    b.update(DT);
-    f.tree->draw(canvas);
+    f.boss_frame(canvas);
     const auto t3 = std::chrono::steady_clock::now();
-    f.saved.put(b);
-    f.game->p.inv = 1;
-    f.game->p.hp = 1e12;
+    f.restore();
     const auto t4 = std::chrono::steady_clock::now();
-    f.tree->frame(DT, {});
+    f.tree->frame(bench::BossFrame::DT, {});
     f.tree->draw(canvas);
     const auto t5 = std::chrono::steady_clock::now();
     game_s += std::chrono::duration<double>(t5 - t4).count();
@@ -189,11 +57,11 @@ void BM_BossFrame(benchmark::State& state) {
   state.counters["boss_ms"] = n ? boss_s / n * 1000 : 0;
   state.counters["frame_ms"] = n ? frame_s / n * 1000 : 0;
   state.counters["game_ms"] = n ? game_s / n * 1000 : 0;
-  state.counters["budget_ms"] = 0.8;  // the time column: the boss part and the whole frame
+  state.counters["budget_ms"] = 0.8;
   state.counters["foes"] = static_cast<double>(f.game->enemies.size());
   if (auto dir = env::get("ZINT_BOSS_FRAMES")) {
     std::filesystem::create_directories(*dir);
-    f.saved.put(b);
+    f.restore();
     f.tree->draw(canvas);
     save_png(f.view, std::filesystem::path(*dir) / (std::string("boss_") + c.name + ".png"));
   }
@@ -201,6 +69,8 @@ void BM_BossFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BossFrame)->DenseRange(0, static_cast<int>(std::size(CASES)) - 1)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_BossFrame)
+    ->DenseRange(0, static_cast<int>(bench::boss_cases().size()) - 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,12 +1,16 @@
-// The heavy crypt frame that bench_draw times, drawn and compared pixel for
-// pixel with the checksum recorded when it last changed on purpose. Speed
+// The heavy crypt frame that bench_draw times and the boss frames of
+// bench_bosses, drawn and compared pixel for pixel with the checksums
+// recorded when they last changed on purpose. Speed
 // work on the canvas, the light pass or the views must leave every pixel as
 // it was; a change of look records the new value here and says so.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <string>
 
+#include "bench/boss_frame.h"
 #include "bench/heavy_frame.h"
 #include "engine/core/env.h"
 #include "engine/gfx/canvas.h"
@@ -40,6 +44,36 @@ TEST(HeavyFrame, DrawsTheRecordedPixelsEveryTime) {
   keep(h.view, "heavy_frame.png");
   EXPECT_EQ(fnv1a(h.view), first);
   EXPECT_EQ(first, 0x8b6165884ab228f4ull) << std::hex << "checksum 0x" << first;
+}
+
+// Each boss in its heaviest attack, as saved: the bodies, warnings, waves,
+// orbs and graves over 350 foes.
+TEST(BossFrames, DrawTheRecordedPixels) {
+  const std::map<std::string, std::uint64_t> recorded = {
+      {"rat_king_charge", 0x7e898c96aea806e9ull},
+      {"rat_king_pack", 0xdef6458302d640c5ull},
+      {"wisp_mother_ring", 0xcbd5848b5318d377ull},
+      {"wisp_mother_gone", 0x58e6b12d7333c538ull},
+      {"candle_imp_lord_rain", 0x2f71c3a54104937bull},
+      {"candle_imp_lord_trail", 0x2813aa97392e9d46ull},
+      {"mourning_bell_toll", 0xb7749389c27568a7ull},
+      {"mourning_bell_lash", 0x12a62a6cff21f03full},
+      {"gravekeeper_sweep", 0x7ca875a239c641daull},
+      {"gravekeeper_graves", 0x70fc8d3f896caafcull},
+      {"gravekeeper_souls", 0x48dd16f35a9acdacull},
+  };
+  for (const bench::BossCase& c : bench::boss_cases()) {
+    bench::BossFrame f(c);
+    Canvas canvas(f.view);
+    f.restore();
+    f.view.fill(0xFF000000u);
+    f.tree->draw(canvas);
+    keep(f.view, (std::string("boss_") + c.name + ".png").c_str());
+    const std::uint64_t sum = fnv1a(f.view);
+    const auto it = recorded.find(c.name);
+    EXPECT_TRUE(it != recorded.end() && it->second == sum)
+        << c.name << std::hex << " checksum 0x" << sum;
+  }
 }
 
 }  // namespace
