@@ -18,7 +18,7 @@ void fill_heavy(Game& g) {
   const Json& mouse = Game::row(g.enemy_defs, "mouse");
   for (int i = 0; i < 350; ++i) {
     auto e = std::make_shared<Enemy>();
-    e->def = mouse;
+    e->take_row(mouse);
     e->type = "mouse";
     e->pos = {i * 3.0, i * 1.5};
     e->hp = 10;

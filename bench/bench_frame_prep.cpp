@@ -42,7 +42,7 @@ struct Crowd {
     g.p.pos = {1234.5, -987.5};
     for (int i = 0; i < FOES; ++i) {
       auto e = std::make_shared<Enemy>();
-      e->def = Game::row(g.enemy_defs, "mouse");
+      e->take_row(Game::row(g.enemy_defs, "mouse"));
       e->type = "mouse";
       const double a = i * 2.399963, d = 20 + 6.0 * std::sqrt(static_cast<double>(i));
       e->pos = g.p.pos + Vec2{std::cos(a) * d, std::sin(a) * d};

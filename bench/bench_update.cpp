@@ -45,14 +45,14 @@ struct Heavy {
     for (int i = 0; i < FOES; ++i) {
       auto e = std::make_shared<Enemy>();
       const char* type = i % 7 == 0 ? "wisp" : i % 11 == 0 ? "brute" : "mouse";
-      e->def = Game::row(g.enemy_defs, type);
       e->type = type;
+      e->take_row(Game::row(g.enemy_defs, type));
       const double a = i * 2.399963, d = 20 + 6.0 * std::sqrt(static_cast<double>(i));
       e->pos = {std::cos(a) * d, std::sin(a) * d};
       e->hp = 1e12;  // nothing dies, so the crowd stays the same size
-      e->spd = jr::num(e->def, "move_speed", 30);
+      e->spd = jr::num(*e->def, "move_speed", 30);
       e->dmg = 1;
-      e->r = jr::num(e->def, "radius", 6);
+      e->r = jr::num(*e->def, "radius", 6);
       e->xp = 1;
       e->phase = a;
       g.enemies.push_back(std::move(e));

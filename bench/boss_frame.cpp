@@ -86,7 +86,7 @@ BossFrame::BossFrame(const BossCase& c) : _saved(std::make_unique<Saved>()) {
   for (int i = 0; i < 350; ++i) {
     auto e = std::make_shared<Enemy>();
     e->type = kinds[i % 3];
-    e->def = Game::row(g.enemy_defs, e->type);
+    e->take_row(Game::row(g.enemy_defs, e->type));
     e->pos = g.p.pos + Vec2{r.range(-170, 170), r.range(-170, 170)};
     e->r = i % 3 == 1 ? 10 : 7;
     e->hp = 1e9;

@@ -68,9 +68,8 @@ HeavyFrame::HeavyFrame() {
     for (std::size_t i = g.enemies.size(); i < want; ++i) {
       auto e = std::make_shared<Enemy>();
       e->type = kinds[i % 3];
-      e->def = Json::object();
-      e->def["sprite"] = e->type;
-      if (i % 3 == 2) e->def["floats"] = true;
+      e->sprite = e->type;
+      e->floats = i % 3 == 2;
       e->pos = near(170);
       e->r = i % 3 == 1 ? 10 : 7;
       e->hp = 1e9;

@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "catacombs/boss.h"
 #include "catacombs/catacomb_data.h"
+#include "catacombs/light_hole.h"
 #include "catacombs/foes.h"
 #include "catacombs/room_collision.h"
 #include "engine/core/json_read.h"
@@ -25,13 +27,6 @@ class Game;
 class Hasher;
 struct Enemy;
 
-// A light a producer hands to the darkness pass.
-struct LightHole {
-  Vec2 pos;
-  double radius = 0.0;
-  double strength = 0.0;
-};
-void hash_fields(Hasher& h, const LightHole& l);
 
 // A room's place in the world.
 struct RoomAt {
@@ -65,42 +60,18 @@ class Catacombs {
   // Counts the data replacements, so drawings made from the data know to go.
   int revision = 0;
 
-  // Stand-ins for the shrine, the room boss and the ending: they keep a
-  // shrine room shut, spawn no boss, and never run.
+  // Stand-in for the shrine: it keeps a shrine room shut and never runs.
   struct Angel {
     void reset() {}
     void room_update(double) {}
     bool frozen() const { return false; }
     bool active() const { return false; }
   };
-  struct RoomBoss {
-    struct Down {
-      double t = 0.0;
-    };
-    int room = -1;
-    double warn_at = -1.0;
-    std::optional<Down> down;
-    void reset() {
-      room = -1;
-      down.reset();
-    }
-    void spawn(std::string_view, int, Vec2) {}
-    void update(double) {}
-    const std::vector<LightHole>& holes() const { return _none; }
-    void hit(Enemy&) {}
-    void died(Enemy&) {}
-    double pip_slow() const { return 1.0; }
-    bool can_hurt(const Enemy&) const { return true; }
-    void poke(Enemy&) {}
-
-   private:
-    std::vector<LightHole> _none;
-  };
 
   CatacombData data;
   Foes foes;
   Angel angel;
-  RoomBoss boss;
+  Boss boss;
 
   // ---- the room sequence
   int room = 1;

@@ -45,22 +45,16 @@ FoeLooks::FoeLooks(const PixelArt* store, Loader load) : _store(store), _load(st
       if (!io::package_exists(rel)) return std::nullopt;
       return Texture::load_package(rel);
     };
-  _points = built_in_points();
-  const std::string rel = std::string(DIR) + "light_points.json";
-  if (io::package_exists(rel)) {
-    const io::ReadResult r = io::read_package(rel);
-    Json j = r.ok() ? Json::parse(r.bytes, nullptr, false) : Json();
-    if (j.is_object())
-      set_points(j, rel);
-    else
-      log::warn("{}: not a JSON object; the built-in light points are used", rel);
-  }
+  _built_in = built_in_points();
 }
 
-void FoeLooks::set_points(const Json& j, std::string_view where) {
+void FoeLooks::set_points(std::string_view sheet, const Json& j, std::string_view where) {
+  std::array<Table, 4> tables;
+  const Json& points = jr::object(j, "points");
   for (std::size_t i = 0; i < POINT_KEYS.size(); ++i) {
-    const Json& list = jr::array(j, POINT_KEYS[i]);
-    std::vector<std::optional<Vec2>> pts;
+    if (!points.contains(POINT_KEYS[i])) continue;  // this sheet carries no such light
+    const Json& list = jr::array(points, POINT_KEYS[i]);
+    Table pts;
     for (const Json& e : list) {
       if (e.is_array() && e.size() == 2 && e[0].is_number() && e[1].is_number()) {
         const double x = e[0].get<double>(), y = e[1].get<double>();
@@ -72,15 +66,28 @@ void FoeLooks::set_points(const Json& j, std::string_view where) {
       if (!e.is_null()) log::warn("{}: {} holds a point outside the frame; that frame has no light", where, POINT_KEYS[i]);
       pts.push_back(std::nullopt);
     }
-    if (pts.empty())
-      log::warn("{}: no {} points; keeping the built-in ones", where, POINT_KEYS[i]);
-    else
-      _points[i] = std::move(pts);
+    tables[i] = std::move(pts);
   }
+  _points.insert_or_assign(std::string(sheet), std::move(tables));
 }
 
-std::optional<Vec2> FoeLooks::point(Points which, int frame) const {
-  const auto& list = _points[static_cast<std::size_t>(which)];
+std::optional<Vec2> FoeLooks::point(std::string_view sheet, Points which, int frame) {
+  auto it = _points.find(sheet);
+  if (it == _points.end()) {
+    // The forged points beside the sheet; the built-in ones for a stand-in.
+    const std::string rel = std::string(DIR) + std::string(sheet) + ".points.json";
+    it = _points.emplace(std::string(sheet), std::nullopt).first;
+    if (io::package_exists(rel)) {
+      const io::ReadResult r = io::read_package(rel);
+      const Json j = r.ok() ? Json::parse(r.bytes, nullptr, false) : Json();
+      if (j.is_object())
+        set_points(sheet, j, rel);
+      else
+        log::warn("{}: not a JSON object; the built-in light points are used", rel);
+      it = _points.find(sheet);
+    }
+  }
+  const auto& list = it->second ? (*it->second)[static_cast<std::size_t>(which)] : _built_in[static_cast<std::size_t>(which)];
   if (list.empty()) return std::nullopt;
   const std::size_t i = frame < 0 ? 0 : std::min(static_cast<std::size_t>(frame), list.size() - 1);
   return list[i];
@@ -100,13 +107,11 @@ const Texture* FoeLooks::sheet(std::string_view name) {
 }
 
 const Texture* FoeLooks::elite(std::string_view name) {
-  std::string key = "elite/";
-  key.append(name);
-  if (auto it = _recoloured.find(key); it != _recoloured.end()) return &it->second;
+  if (auto it = _elite.find(name); it != _elite.end()) return &it->second;
   const Texture* plain = sheet(name);
   if (!plain) return nullptr;
   Texture t(ramped(plain->image(), ELITE_RAMP, ELITE_HOT, 70, 170));
-  return &_recoloured.emplace(std::move(key), std::move(t)).first->second;
+  return &_elite.emplace(std::string(name), std::move(t)).first->second;
 }
 
 const Texture* FoeLooks::store(std::string_view name) const {
@@ -122,21 +127,18 @@ const Texture* FoeLooks::store_white(std::string_view name) const {
 }
 
 const Texture* FoeLooks::mean(std::string_view name) {
-  std::string key = "mean/";
-  key.append(name);
-  if (auto it = _recoloured.find(key); it != _recoloured.end()) return &it->second;
+  if (auto it = _mean.find(name); it != _mean.end()) return &it->second;
   const Texture* plain = store(name);
   if (!plain) return nullptr;
   const std::span<const Color> ramp = name == "mouse" ? std::span<const Color>(MEAN_MOUSE) : std::span<const Color>(MEAN_WISP);
   Texture t(ramped(plain->image(), ramp, MEAN_HOT, 60, 0));
-  return &_recoloured.emplace(std::move(key), std::move(t)).first->second;
+  return &_mean.emplace(std::string(name), std::move(t)).first->second;
 }
 
 void FoeLooks::missing_frame(std::string_view sheet, int frame) {
-  std::string key(sheet);
-  if (_logged.count(key)) return;
+  if (_logged.find(sheet) != _logged.end()) return;
   log::warn("rooms foes: sheet \"{}\" has no frame {}; that pose is left out", sheet, frame);
-  _logged.insert(std::move(key));
+  _logged.emplace(sheet);
 }
 
 const FoeLooks::Cloud* FoeLooks::forming(RoomKind kind) {

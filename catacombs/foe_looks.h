@@ -4,11 +4,11 @@
 // texture store's white copies, the forming clouds and the light points that
 // follow each frame. Everything is made once, on first use, and kept.
 //
-// Light points: the forge writes assets/sprites/catacombs_enemies/
-// light_points.json beside the sheets, {"MOTH_LIGHT": [[x, y] or null, ...],
-// "SHADE_ORB": ..., "SHADE_EYES": ..., "URN_EYES": ...}, a frame pixel (or
-// none) for frames 0, 1, 2... of the sheets of that foe; a frame past the
-// end takes the last entry. Without the file the built-in points are used.
+// Light points: the forge writes each sheet's beside it (x.png and
+// x.points.json: {"frames": n, "points": {"MOTH_LIGHT": [[x, y] or null,
+// ...]}}), a frame pixel facing left, or none, for frames 0, 1, 2...; a frame
+// past the end takes the last entry. A sheet with no such file (the texture
+// store's stand-ins) uses the built-in points.
 #include <array>
 #include <functional>
 #include <map>
@@ -76,11 +76,11 @@ class FoeLooks {
   };
   const Cloud* forming(RoomKind kind);
 
-  // The light point of a frame, in frame pixels facing left; none when the
-  // frame shows no light.
-  std::optional<Vec2> point(Points which, int frame) const;
-  // Replaces the light points from a parsed file (tests, the forged file).
-  void set_points(const Json& j, std::string_view where);
+  // The light point of a frame of `sheet`, in frame pixels facing left;
+  // none when the frame shows no light.
+  std::optional<Vec2> point(std::string_view sheet, Points which, int frame);
+  // Sets a sheet's points from a parsed points file (tests hand in their own).
+  void set_points(std::string_view sheet, const Json& j, std::string_view where);
 
   // Recolours every visible pixel onto a ramp by its luminance, or to `hot`
   // when it is saturated (above `sat`) and bright (above `bright`), 0..255.
@@ -90,10 +90,13 @@ class FoeLooks {
   const PixelArt* _store;
   Loader _load;
   std::map<std::string, std::optional<Texture>, std::less<>> _sheets;
-  std::map<std::string, Texture, std::less<>> _recoloured;  // "elite/..." and "mean/..."
+  std::map<std::string, Texture, std::less<>> _elite, _mean;  // recoloured, by sheet name
   std::map<std::string, Cloud, std::less<>> _clouds;
   std::set<std::string, std::less<>> _logged;
-  std::array<std::vector<std::optional<Vec2>>, 4> _points;
+  using Table = std::vector<std::optional<Vec2>>;
+  // By sheet: its tables by light (none read: the built-in ones).
+  std::map<std::string, std::optional<std::array<Table, 4>>, std::less<>> _points;
+  std::array<Table, 4> _built_in;
 };
 
 }  // namespace zint

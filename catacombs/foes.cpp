@@ -62,7 +62,20 @@ bool foe_body(const Enemy& e) { return rooms_body(e) && !e.cs.boss && !e.cs.mini
 
 }  // namespace
 
-std::string_view kind_name(RoomKind k) { return k == RoomKind::None ? std::string_view{} : info(k).name; }
+std::string_view kind_name(RoomKind k) {
+  switch (k) {
+    case RoomKind::None: return {};
+    case RoomKind::Widow: return "widow";
+    case RoomKind::Hound: return "hound";
+    case RoomKind::King: return "king";
+    case RoomKind::Mourner: return "mourner";
+    case RoomKind::Skull: return "skull";
+    case RoomKind::Ling: return "ling";
+    case RoomKind::Pup: return "pup";
+    case RoomKind::Roller: return "roller";
+    default: return info(k).name;
+  }
+}
 
 RoomKind kind_of(std::string_view name) {
   for (const KindInfo& i : KINDS)
@@ -79,6 +92,10 @@ const Json& Foes::tune() const { return _tune ? *_tune : jr::empty_object(); }
 void Foes::setup() { read_live(); }
 
 void Foes::read_live() {
+  // Without a database (a bare test game) nothing counts edits: read always.
+  const GameDatabase* db = cat.game.db;
+  if (db && _read_at == db->revision()) return;
+  _read_at = db ? std::optional(db->revision()) : std::nullopt;
   _tune = cat.game.stages_cfg ? GameDatabase::live_room_foes(*cat.game.stages_cfg) : nullptr;
   const Json& tn = tune();
   auto finite = [](double v, double def) { return std::isfinite(v) ? v : def; };
@@ -182,7 +199,7 @@ void Foes::make(int n, RoomKind kind, Vec2 f, Vec2 home, int id, int i, int wave
   e->type = std::string(k.name);
   e->scale = 1;
   e->r = k.r;
-  e->def = {{"death_color", k.death}, {"ignores_lure", true}, {"sprite", k.sprite}};
+  e->take_row(g.look_row({{"death_color", k.death}, {"ignores_lure", true}, {"sprite", k.sprite}}));
   // Tuning may ask for nothing: a foe keeps at least one point of health.
   e->hp = std::isfinite(hp) ? std::clamp(hp, 1.0, 1e9) : 1.0;
   const int xp = jr::integer(jr::object(tn, "xp"), k.name, 1);
@@ -398,7 +415,7 @@ void hash_fields(Hasher& h, const RoomFoe& s) {
   ZINT_HASH_FIELDS(h, s, kind, room, f, awake, boss, minion, home, group, wave, fixed, elite, ph, reload, face, vis,
                    hops, air, rest, max, hit, moving, aim_at, wind_at, dash_at, blink_at, cast_at, jump_at, throw_at,
                    land_at, bite_at, form_at, step_until, to, to_until, tgt, dir, went, struck, thrown, f0, f1, jt,
-                   jh, big, step);
+                   jh, big, step, ring_i, back_at, copy, gone, from, dest, bend);
 }
 
 void Foes::hash_state(Hasher& h) const {

@@ -3,7 +3,9 @@
 // knock-back, each kind's behaviour (one file a kind: foe_rat.cpp ...),
 // contact and shot damage, corpses and floor marks, and the clear test. Every
 // foe is an `Enemy` of the game's list with `custom` set and its state in `cs`.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -69,7 +71,8 @@ class Foes {
   bool dodged = false;
 
   // The live "foes" tuning of the rooms stage (an empty object when the
-  // stages hold none). Read it, never keep it: remote tuning edits it.
+  // stages hold none), looked up again whenever the tables' revision moves:
+  // read it, never keep it across frames.
   const Json& tune() const;
   void setup();
   void spawn_room(int n, Vec2 origin);
@@ -152,6 +155,8 @@ class Foes {
 
   Json* _tune = nullptr;
   Live _live;
+  // The tables' revision _tune and _live were read at; none before the first.
+  std::optional<std::uint64_t> _read_at;
   std::unique_ptr<FoeLooks> _looks;
 };
 

@@ -395,7 +395,7 @@ void Foes::draw_glows(Canvas& c) {
     const Vec2 tl = nearest(s.f - cam) - Vec2{16, p.bottom + nearest(p.lift)};
     const bool mirror = s.face > 0;
     auto point = [&](FoeLooks::Points which) -> std::optional<Vec2> {
-      auto q = lk.point(which, p.frame);
+      auto q = lk.point(p.sheet, which, p.frame);
       if (!q) return std::nullopt;
       return tl + Vec2{mirror ? 31.0 - q->x : q->x, q->y};
     };

@@ -13,7 +13,11 @@ namespace zint {
 
 class Hasher;
 
-enum class RoomKind : std::uint8_t { None, Imp, Moth, Shade, Urn, Rat, Ghost, RatMean, GhostMean };
+enum class RoomKind : std::uint8_t {
+  None, Imp, Moth, Shade, Urn, Rat, Ghost, RatMean, GhostMean,
+  // The room bosses' bodies and minions (catacombs/boss.*).
+  Widow, Hound, King, Mourner, Skull, Ling, Pup, Roller
+};
 
 // The data name of a kind ("imp", "rat_m"...); "" for None.
 std::string_view kind_name(RoomKind k);
@@ -66,6 +70,14 @@ struct RoomFoe {
   double jt = 0.0, jh = 0.0;
   bool big = false;
   std::optional<Vec2> step;  // mean rat path step
+
+  // Room boss bodies (catacombs/boss.*).
+  int ring_i = 0;            // a skull's place in the choir ring
+  double back_at = LONG_AGO;  // a skull's last answering note
+  int copy = 0;              // mourner copy number; 0 is the real one
+  std::optional<double> gone;  // a copy's last pop
+  std::optional<Vec2> from, dest;  // mourner merge and scatter path
+  double bend = 0.0;
 
   // The one list of stamps a freeze shifts: each moves later by the frozen
   // time when it is set (0 or more); off and long-past marks stay.

@@ -65,7 +65,7 @@ StageLook StageLook::from_json(const Json& look, std::string_view stage_id) {
 StageDef StageDef::from_json(const Json& row) {
   StageDef s;
   if (!row.is_object()) return s;
-  s.row = row;
+  s.row = &row;
   s.id = jr::str(row, "id", "level1");
   s.kind = jr::str(row, "kind", "");
   s.name = jr::str(row, "name", "");
@@ -92,8 +92,6 @@ StageDef StageDef::from_json(const Json& row) {
     if (u.is_string()) s.no_upgrades.push_back(u.get<std::string>());
   s.boss_health = jr::num(row, "boss_health", 1.0);
   s.checkpoint = jr::integer(row, "checkpoint", -1);
-  s.foes = jr::object(row, "foes");
-  if (!s.foes.is_object()) s.foes = Json::object();
   s.look = StageLook::from_json(jr::object(row, "look"), s.id);
   return s;
 }
@@ -179,6 +177,7 @@ Json GameDatabase::use_builtin(const DataFile& f) {
 }
 
 TableCheck GameDatabase::check(std::string_view name, std::string_view source) {
+  ++_revision;
   Json* t = table(name);
   if (!t) return {};
   std::string_view file = source;

@@ -3,6 +3,7 @@
 // Game keeps pointers to the same dictionaries and remote tuning edits values
 // in place, so nothing here may add or remove entries after load_all.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,11 +76,15 @@ struct StageDef {
   std::vector<std::string> no_upgrades;
   double boss_health = 1.0;
   int checkpoint = -1;
-  Json foes = Json::object();
   StageLook look;
-  Json row = Json::object();  // the entry as written, for keys read elsewhere
+  // The entry itself, live: remote tuning edits it in place, and the keys
+  // read elsewhere are read from it. Never null; it must outlive the def
+  // (the stages table's entries do: the list never changes size).
+  const Json* row = &jr::empty_object();
 
   bool rooms() const { return kind == "rooms"; }
+  // The stage's live "foes" tuning (an empty object when it has none).
+  const Json& foes() const { return jr::object(*row, "foes"); }
   static StageDef from_json(const Json& row);
 };
 
@@ -130,7 +135,15 @@ class GameDatabase : public Node {
   // logging each value it mends with `source` (the table's file when empty)
   // and the key path. Whatever changes a live table from outside (remote
   // tuning, a boot patch) calls this before the run reads it again.
+  // Every check counts as an edit (see revision).
   TableCheck check(std::string_view name, std::string_view source = "");
+
+  // Counts the edits to the live tables: load_all, every check and every
+  // changed() call raise it. A cache of something read from a table keeps
+  // the revision it read at and reads again once it differs.
+  std::uint64_t revision() const { return _revision; }
+  // For an edit that does not go through check.
+  void changed() { ++_revision; }
 
   // The file's bytes as a table: the object, or an empty one (and the log
   // line) when the text is not a JSON object. `path` is only for the log.
@@ -139,9 +152,9 @@ class GameDatabase : public Node {
   // line when it is missing, unreadable or no JSON object.
   static Json read_table(std::string_view rel);
   // The live "foes" tuning of the rooms stage in a stages table (the first
-  // stage of kind "rooms"; the tables hold one), or null. Rooms foes and
-  // remote tuning both edit it in place, so no one keeps the pointer across
-  // frames.
+  // stage of kind "rooms"; the tables hold one), or null. Remote tuning edits
+  // it in place and may add the key to the stage, which moves the stage's
+  // other values: keep the pointer only as long as the revision holds.
   static Json* live_room_foes(Json& stages);
 
   const Json& get_table(std::string_view name) const;
@@ -155,6 +168,7 @@ class GameDatabase : public Node {
 
  private:
   static Json use_builtin(const DataFile& f);
+  std::uint64_t _revision = 0;
 };
 
 }  // namespace zint

@@ -111,18 +111,20 @@ const char* Autopilot::rooms_wait(const Game& g) {
   if (!g.rooms() || !g.cat || g.state != Game::State::PLAY) return nullptr;
   const Catacombs& c = *g.cat;
   if (c.hall || c.t < WAIT_SECONDS || c.clear_at >= 0) return nullptr;
-  // Neither the shrine nor the room bosses play yet: a run that comes to
-  // one can go no further.
+  // The shrine does not play yet: a run that comes to one can go no further.
   if (c.L->angel) return "shrine";
-  if (!c.L->boss.empty() && c.boss.room != c.room) return "boss";
   return nullptr;
 }
 
 std::string rooms_summary(const Game& g) {
   if (!g.rooms() || !g.cat) return "";
   const Catacombs& c = *g.cat;
-  return fmt::format(" room {} floor {} unhurt {} bless {} skipped {}", c.shown(c.room), Catacombs::floor_of(c.room),
-                     c.unhurt, c.bless_rooms, c.bless_skipped);
+  int total = 0;
+  for (int r : c.data.rooms) total += c.layout(r).boss.empty() ? 0 : 1;
+  std::string out = fmt::format(" room {} floor {} unhurt {} bless {} skipped {}", c.shown(c.room),
+                                Catacombs::floor_of(c.room), c.unhurt, c.bless_rooms, c.bless_skipped);
+  if (const auto b = c.boss.bar()) out += fmt::format(" boss \"{}\" {:.3f}", b->name, b->hp);
+  return out + fmt::format(" bosses {}/{}", g.bosses_down, total);
 }
 
 }  // namespace zint

@@ -212,7 +212,7 @@ void Bosses::start(const BossStart& at) {
 
   e = std::make_shared<Enemy>();
   e->boss = true;
-  e->def = Json{{"sprite", id}, {"ignores_lure", true}, {"death_color", "#e6dac0"}};
+  e->take_row(game.look_row(Json{{"sprite", id}, {"ignores_lure", true}, {"death_color", "#e6dac0"}}));
   e->type = id;
   max_hp = num("boss_hp") * at.health;
   if (!std::isfinite(max_hp) || max_hp < 0) max_hp = 0;

@@ -17,7 +17,6 @@ const Color HURT_COLOR = Color{0xff, 0x6a, 0x5a};
 const Color WHITE{255, 255, 255};
 const Color BLAST_A{0xef, 0x8a, 0x7f};
 const Color BLAST_B{0xf4, 0xb6, 0x3a};
-const Color DEATH_DEFAULT{0xe6, 0xda, 0xc0};
 constexpr double TAU = 6.283185307179586;
 constexpr double HIT_FLASH = 0.09;  // s a hit lights a foe white
 }  // namespace
@@ -79,7 +78,7 @@ void Game::hurt(Enemy& e, double damage, Vec2 knock) {
     paws.push_back(std::move(w));
   }
   if (e.custom) cat->foes.died(e);
-  const Color col = jr::color(e.def, "death_color", DEATH_DEFAULT);
+  const Color col = e.death_color;
   for (int i = 0; i < 6; ++i) {
     const Vec2 dir = Vec2::from_angle(rng.range(0.0, TAU));
     const double speed = rng.range(20.0, 60.0);

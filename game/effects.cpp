@@ -53,12 +53,18 @@ void Game::step_effects(double dt) {
     q->pos += q->vel * dt;
     q->vel *= 0.9;  // once a frame, whatever the step
   }
+}
+
+void Game::prune_effects() {
   pools.rings.drop_if(rings, [](const Ring& r) { return r.t >= r.life; });
   pools.swipes.drop_if(swipes, [](const Swipe& s) { return s.t >= SWIPE_LIFE; });
   pools.nums.drop_if(nums, [](const Num& n) { return n.t <= 0; });
   pools.parts.drop_if(parts, [](const Particle& q) { return q.t <= 0; });
 }
 
+// The systems only mark what is spent (dead, got, done, run out); it leaves
+// the lists here, once, after every step has run, so no step sees a list
+// shrink under it. Each list keeps the order of what stays.
 void Game::prune_lists() {
   const double keep = std::max(view_size.x, view_size.y) * jr::num(*waves, "despawn_distance_factor", 1.5);
   const double keep2 = keep * keep;
@@ -68,8 +74,17 @@ void Game::prune_lists() {
     if (e->boss || all_stay) return false;
     return e->pos.distance_squared_to(p.pos) >= keep2;
   });
-  pools.proj.drop_if(proj, [](const Projectile& q) { return q.t <= 0; });
   pools.coins.drop_if(coins, [](const Coin& c) { return c.got; });
+  pools.paws.drop_if(paws, [](const Paw& w) { return w.got; });
+  pools.drops.drop_if(drops, [](const Drop& d) { return d.got; });
+  pools.proj.drop_if(proj, [](const Projectile& q) { return q.t <= 0; });
+  pools.zaps.drop_if(zaps, [](const Zap& z) { return z.t <= 0; });
+  pools.pouches.drop_if(pouches, [](const Pouch& pc) { return pc.done; });
+  pools.clouds.drop_if(clouds, [](const Cloud& c) { return c.t <= 0; });
+  pools.booms.drop_if(booms, [](const Boom& b) { return b.done; });
+  pools.toys.drop_if(toys, [](const Toy& t) { return t.done; });
+  pools.prints.drop_if(prints, [](const Print& pr) { return pr.t <= 0; });
+  prune_effects();
 }
 
 void Game::place_orbs() {

@@ -81,7 +81,7 @@ void Game::update_foes(double dt) {
       continue;
     }
     Vec2 target = p.pos;
-    if (lure_r > 0 && !jr::boolean(e.def, "ignores_lure", false)) {
+    if (lure_r > 0 && !e.ignores_lure) {
       const double r2 = lure_r * lure_r;
       for (const auto& d : dots)
         if (d->pos.distance_squared_to(e.pos) < r2) {
@@ -91,7 +91,7 @@ void Game::update_foes(double dt) {
     }
     const Vec2 off = target - e.pos;
     Vec2 vel = off / len1(off) * (e.spd * (e.slow > 0 ? 0.5 : 1.0));
-    const double w = jr::num(e.def, "wobble", 0.0);
+    const double w = e.wobble;
     if (w > 0) {
       const double a = 3.0 * elapsed + e.phase;
       vel += Vec2{std::cos(a), std::sin(a)} * w;

@@ -114,6 +114,12 @@ const Json& Game::row(const RowIndex& index, std::string_view id) {
   return it == index.end() ? jr::empty_object() : *it->second;
 }
 
+const Json& Game::look_row(Json row) {
+  for (const Json& r : _looks)
+    if (r == row) return r;
+  return _looks.emplace_back(std::move(row));
+}
+
 void Game::ready() { start_up(); }
 
 void Game::index_rows(RowIndex& index, const char* table, const char* list) {
@@ -202,6 +208,7 @@ void Game::start_up() {
   _world_view = add_child(std::make_unique<WorldView>(*this));
   _world_view->sort_sources.push_back([this](std::vector<SortItem>& out) { cat_view->sort_items(out); });
   cat_over = add_child(cat_view->make_over());
+  cat_view->boss_drawing = &cat->boss.drawing();
   _darkness = add_child(std::make_unique<DarknessLayer>(*this));
   _glow_view = add_child(std::make_unique<GlowView>(*this));
   _top_view = add_child(std::make_unique<TopView>(*this));
@@ -495,6 +502,7 @@ void Game::dying_step(double dt) {
   pouches.clear();
   dots.clear();
   step_effects(dt);
+  prune_effects();
   if (p.die_t >= 0.46 && !p.dust) {
     p.dust = true;
     for (int i = 0; i < 10; ++i) {
@@ -610,7 +618,7 @@ static void hash_fields(Hasher& h, const Wick& rec) { ZINT_HASH_FIELDS(h, rec, k
 // Game's size beyond its Node, checked on the reference build: when it fails,
 // a field was added to Game. Hash it below (or add it to the list of what is
 // left out, saying why), then write the new size here.
-static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 5176,
+static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 5224,
               "Game changed: list its new fields in Game::checksum, then update this size");
 
 std::uint64_t Game::checksum() const {
@@ -634,6 +642,7 @@ std::uint64_t Game::checksum() const {
   if (cat) cat->hash_state(h);
   h.add(rng.peek_u64());
   // Left out: the components, the tables and what is read from them (stage,
+  // the rows look_row made for bodies (each body's row is hashed with it),
   // the row indexes, the level caps; tables change only by remote tuning),
   // the save (written only when a run is banked, and with the wall clock
   // in it, which no replay could repeat), and the pools of spent records

@@ -5,6 +5,7 @@
 // Components keep a reference to it and read and write its fields directly.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -123,6 +124,10 @@ class Game : public Node {
   int max_upgrade_level = 5;
   // The row of `id` in an index, or an empty dictionary.
   static const Json& row(const RowIndex& index, std::string_view id);
+  // A row for bodies that no table row describes (a field boss's body, a
+  // room foe): kept for the game's life, one per distinct contents, so such
+  // a body points at it as a table foe points at its own (Enemy::take_row).
+  const Json& look_row(Json row);
 
   // ---- the save (the account client may replace it whole between frames)
   Json save = Json::object();
@@ -354,8 +359,11 @@ class Game : public Node {
   void update_paws(double dt);         // paw coin magnet and pickup
   void update_drops(double dt);        // boss loot flight and pickup
   void level_ups();                    // experience to levels, queued level-ups, heal
-  void step_effects(double dt);        // rings, swipes, numbers, particles
-  void prune_lists();                  // drop dead foes, spent projectiles, taken gems
+  void step_effects(double dt);        // rings, swipes, numbers, particles age
+  // The one pruning pass at the end of the step: what every system marked
+  // spent leaves its list, in list order.
+  void prune_lists();
+  void prune_effects();                // the faded effects: the dying step has only these
   void check_stars();                  // star goals of the stage
   void update_chests(double dt);       // chest timer, spawning, opening
   void rebuild_props();                // props, lit candles, wicks in view
@@ -384,6 +392,7 @@ class Game : public Node {
 
   // Stand-ins for absent tables and rows, so the table fields are never null.
   std::array<Json, 8> _absent;
+  std::deque<Json> _looks;  // look_row's rows; a deque never moves them
 
   // The first body identity this game can see: checksums count from it.
   std::uint64_t _first_body_id = 0;

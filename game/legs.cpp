@@ -14,12 +14,11 @@ namespace zint {
 
 namespace {
 constexpr double TAU = 6.283185307179586;
-const Color DEATH_DEFAULT{0xe6, 0xda, 0xc0};
 }  // namespace
 
 void Game::clear_floor() {
   for (const auto& e : enemies) {
-    const Color col = jr::color(e->def, "death_color", DEATH_DEFAULT);
+    const Color col = e->death_color;
     for (int i = 0; i < 3; ++i)
       add_part(e->pos, Vec2::from_angle(rng.range(0.0, TAU)) * rng.range(10.0, 30.0), rng.range(0.3, 0.5), col);
     e->dead = true;

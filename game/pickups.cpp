@@ -76,7 +76,6 @@ void Game::update_paws(double dt) {
       }
     }
   }
-  pools.paws.drop_if(paws, [](const Paw& w) { return w.got; });
 }
 
 void Game::boss_loot(Vec2 at, int lo, int hi) {
@@ -134,10 +133,10 @@ void Game::update_drops(double dt) {
       add_part(p.pos + Vec2{rng.range(-4.0, 4.0), -6}, dir * 30.0, 0.3, GOLD_LIGHT);
     }
   }
-  pools.drops.drop_if(drops, [](const Drop& d) { return d.got; });
   if (drop_paws > 0) {
+    // The drops taken this frame stay in the list until the frame's pruning.
     bool paw_flying = false;
-    for (const auto& d : drops) paw_flying = paw_flying || d->kind == DropKind::Paw;
+    for (const auto& d : drops) paw_flying = paw_flying || (!d->got && d->kind == DropKind::Paw);
     if (!paw_flying) {
       add_num(p.pos + Vec2{10, -32}, drop_paws, 1.2, GOLD_LIGHT);
       drop_paws = 0;

@@ -17,6 +17,19 @@ BodyId::BodyId() : _value(++g_next_body_id) {}
 
 std::uint64_t BodyId::next_value() { return g_next_body_id + 1; }
 
+void Enemy::take_row(const Json& row) {
+  def = &row;
+  const Json& s = jr::get(row, "sprite");
+  if (s.is_string())
+    sprite = s.get_ref<const std::string&>();
+  else
+    sprite.clear();
+  death_color = jr::color(row, "death_color", DEATH_DEFAULT);
+  ignores_lure = jr::boolean(row, "ignores_lure", false);
+  floats = jr::boolean(row, "floats", false);
+  wobble = jr::num(row, "wobble", 0.0);
+}
+
 bool HitSet::contains(const Enemy& e) const {
   return std::binary_search(_ids.begin(), _ids.end(), e.id.value());
 }
@@ -51,9 +64,14 @@ void hash_fields(Hasher& h, const Player& rec) {
   ZINT_HASH_FIELDS(h, rec, pos, hp, inv, face, dir, anim, idle, blink, moving, die_t, dust);
 }
 
+// The row goes in by its contents; the keys read from it follow it, so they
+// stay out.
 void hash_fields(Hasher& h, const Enemy& rec) {
-  ZINT_HASH_FIELDS(h, rec, id, def, type, pos, hp, spd, dmg, r, xp, scale, knock, flash, orb_cd, slow, freeze,
-                   chest, phase, dead, boss, custom, cs);
+  const auto& [id, def, type, pos, hp, spd, dmg, r, xp, scale, knock, flash, orb_cd, slow, freeze, chest, phase,
+               dead, boss, custom, cs, sprite, death_color, ignores_lure, floats, wobble] = rec;
+  (void)sprite, (void)death_color, (void)ignores_lure, (void)floats, (void)wobble;
+  hash_each(h, id, *def, type, pos, hp, spd, dmg, r, xp, scale, knock, flash, orb_cd, slow, freeze, chest, phase,
+            dead, boss, custom, cs);
 }
 
 void hash_fields(Hasher& h, const Coin& rec) { ZINT_HASH_FIELDS(h, rec, pos, value, pull, phase, hop, got, rush); }

@@ -69,9 +69,16 @@ class RecordKey {
 };
 
 struct Enemy {
+  // The colour of a foe's death puff when its row names none.
+  static constexpr Color DEATH_DEFAULT{0xe6, 0xda, 0xc0};
+
   BodyId id;
 
-  Json def = Json::object();
+  // The foe's row, never null: the live row of its kind in the enemies table
+  // (remote tuning edits it in place, so the next spawn reads the edit), or a
+  // look the game made for a body no table row describes (Game::look_row).
+  // Set it through take_row, which fills the typed keys below.
+  const Json* def = &jr::empty_object();
   std::string type;
   Vec2 pos;
   double hp = 0.0;
@@ -91,6 +98,18 @@ struct Enemy {
   bool boss = false;
   bool custom = false;
   RoomFoe cs;  // rooms bodies only (`custom` set)
+
+  // The row's keys that the steering and the drawing read every frame,
+  // read once by take_row; they follow the row, so the checksum hashes the
+  // row and leaves these out.
+  std::string sprite;  // the picture; "" for the one named as the type
+  Color death_color = DEATH_DEFAULT;
+  bool ignores_lure = false;
+  bool floats = false;  // drawn bobbing, without a shadow
+  double wobble = 0.0;  // px/s of sideways sway, 0 for none
+
+  // Points the body at `row` (which must outlive it) and reads its keys.
+  void take_row(const Json& row);
 };
 
 // The bodies a projectile or boomerang has already hit, by identity. Ids stay

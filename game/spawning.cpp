@@ -51,8 +51,8 @@ std::shared_ptr<Enemy> Game::spawn_enemy(std::string_view type, std::optional<do
   const double jitter = std::clamp(jr::num(*waves, "speed_jitter", 0.1), 0.0, 1.0);
 
   auto e = std::make_shared<Enemy>();
-  e->def = def;
   e->type = kind;
+  e->take_row(def);
   e->pos = p.pos + Vec2{std::cos(a), std::sin(a)} * d;
   e->hp = jr::num(def, "max_health", 10.0) * grow * (1 + (weak - 1) * b);
   e->spd = jr::num(def, "move_speed", 30.0) * rng.range(1 - jitter, 1 + jitter);

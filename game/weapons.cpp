@@ -98,7 +98,6 @@ void Weapons::update(double dt) {
   run("static", &Weapons::zap);
   if (jr::has(g.timers, "hiss")) g.timers["hiss"] = jr::num(g.timers, "hiss", 0.0) - dt;
   for (auto& z : g.zaps) z->t -= dt;
-  g.pools.zaps.drop_if(g.zaps, [](const Zap& z) { return z.t <= 0; });
 }
 
 void Weapons::bell(double dt) {
@@ -249,7 +248,6 @@ void Weapons::catnip(double dt) {
     c->dmg = pc.dmg;
     g.clouds.push_back(std::move(c));
   }
-  g.pools.pouches.drop_if(g.pouches, [](const Pouch& pc) { return pc.done; });
   const double tick_s = tn("catnip", "tick");
   for (std::size_t i = 0; i < g.clouds.size(); ++i) {
     Cloud& c = *g.clouds[i];
@@ -268,7 +266,6 @@ void Weapons::catnip(double dt) {
       g.add_part(c.pos + unit(a) * g.rng.range(0.0, c.r), {0, -12}, 0.5, NIP_GREEN);
     }
   }
-  g.pools.clouds.drop_if(g.clouds, [](const Cloud& c) { return c.t <= 0; });
 }
 
 void Weapons::hair(double dt) {
@@ -387,7 +384,6 @@ void Weapons::boom(double dt) {
       g.hurt(e, b.dmg, unit(b.a) * knock);
     }
   }
-  g.pools.booms.drop_if(g.booms, [](const Boom& b) { return b.done; });
 }
 
 void Weapons::toy(double dt) {
@@ -432,7 +428,6 @@ void Weapons::toy(double dt) {
     Sound::play("boom", {.db = -3, .gap = 0.08, .jitter = 0.06});
     g.blast(t.pos, t.r, t.dmg, TOY_BLAST, knock);
   }
-  g.pools.toys.drop_if(g.toys, [](const Toy& t) { return t.done; });
 }
 
 void Weapons::paws(double dt) {
@@ -468,7 +463,6 @@ void Weapons::paws(double dt) {
       if (e.pos.distance_to(pr.pos) < pr.r + e.r) g.hurt(e, pr.dmg);
     }
   }
-  g.pools.prints.drop_if(g.prints, [](const Print& pr) { return pr.t <= 0; });
 }
 
 void Weapons::needle(double dt) {

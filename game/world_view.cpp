@@ -68,11 +68,7 @@ const Color POST_CAP{0x2e, 0x27, 0x38};
 const Color ZED_COLOR{0xe8, 0xe0, 0xff};
 
 // The sprite a foe's row names, without copying the name.
-std::string_view foe_sprite(const Enemy& e) {
-  auto it = e.def.find("sprite");
-  if (it != e.def.end() && it->is_string()) return it->get_ref<const std::string&>();
-  return e.type;
-}
+std::string_view foe_sprite(const Enemy& e) { return e.sprite.empty() ? e.type : e.sprite; }
 
 }  // namespace
 
@@ -504,7 +500,7 @@ void WorldView::draw_foe(std::size_t i) {
   if (e.flash > 0)
     if (auto it = art.white.find(name); it != art.white.end()) t = &it->second, tint = FLASH_TINT;
   const bool mirror = game.p.pos.x < e.pos.x;
-  if (jr::boolean(e.def, "floats", false)) {
+  if (e.floats) {
     sprite(*t, e.pos + Vec2{0, trig::sin(game.clock * 4 + e.phase) * 1.5},
            {.mirror = mirror, .modulate = tint.alpha(224 / 255.0)});
   } else {

@@ -122,25 +122,17 @@ void Arrows::update_pointers() {
   choose_into(_all, _keys);
   const std::vector<Target>& all = _all;
   const std::vector<std::string>& keys = _keys;
+  const auto taken = [&](const std::string& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
   // Drop what is no longer taken.
-  for (auto it = _show.begin(); it != _show.end();) {
-    if (std::find(keys.begin(), keys.end(), it->first) == keys.end()) {
-      Shown f = it->second;
-      f.since = t;
-      _fading[it->first] = f;
-      _first.erase(it->first);
-      it = _show.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (auto it = _fading.begin(); it != _fading.end();) {
-    const bool back = std::find(keys.begin(), keys.end(), it->first) != keys.end();
-    if (back || t - it->second.since >= FADE)
-      it = _fading.erase(it);
-    else
-      ++it;
-  }
+  _show.erase_if([&](const std::string& key, const Shown& s) {
+    if (taken(key)) return false;
+    Shown f = s;
+    f.since = t;
+    _fading[key] = f;
+    _first.erase(key);
+    return true;
+  });
+  _fading.erase_if([&](const std::string& key, const Shown& f) { return taken(key) || t - f.since >= FADE; });
   _draw.clear();
   const Vec2 hs = g.p.pos - g.cam;
   const Vec2 C{static_cast<double>(round_px(hs.x)), static_cast<double>(round_px(hs.y)) - 8};
@@ -156,10 +148,10 @@ void Arrows::update_pointers() {
     const Vec2 at = place(C, dir);
     Draw dr{key, at, dir, tg->kind, 1.0, 9, tg->kind == "boss"};
     if (!dr.boss) {
-      if (!_first.count(key)) _first[key] = t;
+      if (!_first.find(key)) _first[key] = t;
       const double dist = (tg->pos - g.p.pos).length();
       dr.near = clamp01((RANGE - dist) / (RANGE - NEAR));
-      dr.pop = t - _first[key];
+      dr.pop = t - *_first.find(key);
       const double bob = dr.near > 0.85 ? std::round(1.5 * std::sin(6 * t)) : 0;
       const double out = dr.pop < 0.08 ? 2 : dr.pop < 0.14 ? 1 : 0;
       dr.at = at + dir * (bob - out);

@@ -3,8 +3,9 @@
 // unlit candles (while the candle star is open) and paw coins off screen.
 // At most three, by priority then distance; they pop in, bob when near and
 // fade out when no longer wanted.
-#include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/control.h"
@@ -12,6 +13,50 @@
 namespace zint {
 
 class Game;
+
+// A few values by key, sorted by key in a vector that keeps its capacity:
+// pointers come and go every few seconds, and a steady frame must not
+// allocate (a map would, for each one that appears or fades).
+template <class V>
+class FewByKey {
+ public:
+  using Item = std::pair<std::string, V>;
+  explicit FewByKey(std::size_t room) { _items.reserve(room); }
+  const V* find(std::string_view key) const {
+    auto it = at(key);
+    return it != _items.end() && it->first == key ? &it->second : nullptr;
+  }
+  std::size_t count(std::string_view key) const { return find(key) ? 1 : 0; }
+  // The value of `key`, made (in key order) when absent.
+  V& operator[](std::string_view key) {
+    auto it = at(key);
+    if (it == _items.end() || it->first != key) it = _items.emplace(it, std::string(key), V{});
+    return it->second;
+  }
+  void erase(std::string_view key) {
+    auto it = at(key);
+    if (it != _items.end() && it->first == key) _items.erase(it);
+  }
+  template <class Pred>
+  void erase_if(Pred gone) {
+    std::erase_if(_items, [&](const Item& i) { return gone(i.first, i.second); });
+  }
+  void clear() { _items.clear(); }
+  std::size_t size() const { return _items.size(); }
+  auto begin() const { return _items.cbegin(); }
+  auto end() const { return _items.cend(); }
+
+ private:
+  typename std::vector<Item>::const_iterator at(std::string_view key) const {
+    return std::lower_bound(_items.begin(), _items.end(), key,
+                            [](const Item& i, std::string_view k) { return i.first < k; });
+  }
+  typename std::vector<Item>::iterator at(std::string_view key) {
+    return std::lower_bound(_items.begin(), _items.end(), key,
+                            [](const Item& i, std::string_view k) { return i.first < k; });
+  }
+  std::vector<Item> _items;
+};
 
 class Arrows : public Control {
  public:
@@ -48,8 +93,8 @@ class Arrows : public Control {
   // Chooses and places this frame's pointers and updates the memory.
   void update_pointers();
 
-  const std::map<std::string, Shown>& on_show() const { return _show; }
-  const std::map<std::string, Shown>& fading() const { return _fading; }
+  const FewByKey<Shown>& on_show() const { return _show; }
+  const FewByKey<Shown>& fading() const { return _fading; }
   // Where a pointer from centre `c` toward screen point `s` meets the box.
   Vec2 place(Vec2 c, Vec2 dir) const;
 
@@ -61,9 +106,11 @@ class Arrows : public Control {
  private:
   void draw_pointer(Canvas& c, Vec2 at, Vec2 dir, const std::string& kind, double near, double fade, double a);
   bool candle_star_open() const;
-  std::map<std::string, double> _first;  // key -> first-seen time
-  std::map<std::string, Shown> _show;
-  std::map<std::string, Shown> _fading;
+  // Room for more than a busy screen holds; past it they still work, allocating.
+  static constexpr std::size_t ROOM = 32;
+  FewByKey<double> _first{ROOM};  // key -> first-seen time
+  FewByKey<Shown> _show{ROOM};
+  FewByKey<Shown> _fading{ROOM};
   struct Draw {
     std::string key;
     Vec2 at, dir;

@@ -911,7 +911,8 @@ double Hud::slot_out(double swap, int column) {
 }
 
 void Hud::step_swap(double dt) {
-  const bool fight = game.phase == Phase::Warn || game.phase == Phase::Boss;
+  const bool fight = game.phase == Phase::Warn || game.phase == Phase::Boss ||
+                     (game.rooms() && game.cat && game.cat->boss.bar());
   const double step = std::max(0.0, dt) / 0.3;
   _swap = fight ? std::min(2.0, _swap + step) : std::max(0.0, _swap - step);
   const bool bar_on = _swap > 1;

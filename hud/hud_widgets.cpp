@@ -147,7 +147,10 @@ void Hud::TimerFrame::paint(Canvas& c, double a) {
   }
   // The room tab: a line of text and the floor's ten rooms.
   const int f = (room - 1) / 10 + 1;
-  const std::string line = cformat("ROOM %d/%d  FLOOR %d", room, rooms_total, f);
+  // On the stack: the line is made every frame and is longer than a short string.
+  char buf[48];
+  const auto end = fmt::format_to_n(buf, sizeof buf, "ROOM {}/{}  FLOOR {}", room, rooms_total, f);
+  const std::string_view line(buf, std::min(end.size, sizeof buf));
   const double lw = tw(small, line, 5);
   kit::octo(c, {std::floor((W - 76) / 2), 24, 76, 22}, 2, WELL.alpha(a));
   if (small) _tc[1].draw(c, *small, line, {std::floor((W - lw) / 2), 31}, 5, kit::DIM.alpha(a));

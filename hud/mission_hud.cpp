@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "catacombs/catacombs.h"
 #include "engine/core/banned.h"
 #include "engine/core/text.h"
 #include "engine/gfx/canvas.h"
@@ -203,6 +204,8 @@ MissionHud::BossBar::BossBar(Game& g) : Control("BossBar"), game(g) {
 
 double MissionHud::BossBar::hp() const {
   const Game& g = game;
+  if (g.rooms() && g.cat)
+    if (const auto b = g.cat->boss.bar()) return b->hp;
   if (g.phase == Phase::Warn) {
     const double dur = boss_warning_seconds(g);
     return dur > 0 ? clamp01(g.phase_t / dur) : 1.0;
@@ -212,6 +215,8 @@ double MissionHud::BossBar::hp() const {
 
 std::string MissionHud::BossBar::title() const {
   const Game& g = game;
+  if (g.rooms() && g.cat)
+    if (const auto b = g.cat->boss.bar()) return b->name;
   const std::size_t li = static_cast<std::size_t>(std::max(0, g.leg));
   if (li >= g.legs().size()) return "BOSS";
   return upper(jr::str(Game::row(g.boss_defs, g.legs()[li].boss), "name", "BOSS"));

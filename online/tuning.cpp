@@ -100,6 +100,7 @@ void Tuning::set_stat(std::string_view key, double value) {
 void Tuning::set_start_weapon(const std::string& id) {
   const std::string old = jr::str(*game.hero, "starting_weapon_id", "bell");
   (*game.hero)["starting_weapon_id"] = id;
+  checked("heroes");
   if (game.state == Game::State::TITLE || old == id) return;
   if (game.equip.contains(old) && !game.equip.contains(id)) {
     const Json level = game.equip[old];

@@ -17,6 +17,7 @@ class Behaviours : public RoomsTest {
     layout["foes"] = {{kind, at.x, at.y, 1, opts}};
     d["LAYOUTS"] = {{"1", layout}};
     GameDatabase::live_room_foes(*g->stages_cfg)->operator[]("touch") = 0;
+    g->db->changed();
     use(d);
     put_feet(hero);
     Enemy& e = *room_foes().at(0);

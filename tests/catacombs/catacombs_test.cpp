@@ -192,7 +192,9 @@ TEST_F(Sequence, ABossRoomStaysShutWhileAFoeOfItLivesAfterTheFall) {
   Catacombs& cat = use(d);
   frames(10);
   EXPECT_LT(cat.clear_at, 0.0) << "no fall yet";
-  cat.boss.down = Catacombs::RoomBoss::Down{cat.t};
+  // The fall alone, as the fight leaves it: the body gone, the record set.
+  cat.boss.main->dead = true;
+  cat.boss.down = Boss::Down{Boss::Kind::Widow, {}, -1, cat.t, false};
   until([&] { return cat.t > cat.boss.down->t + 2; });
   EXPECT_LT(cat.clear_at, 0.0) << "its rat still runs";
   kill_room();
@@ -204,7 +206,9 @@ TEST_F(Sequence, ABossRoomClearsOnlyOneAndAHalfSecondsAfterTheFall) {
   Json d = base();
   d["LAYOUTS"] = {{"1", {{"boss", "widow"}, {"foes", {{"widow", 128, 200}}}}}};
   Catacombs& cat = use(d);
-  cat.boss.down = Catacombs::RoomBoss::Down{cat.t};
+  // The fall alone, as the fight leaves it: the body gone, the record set.
+  cat.boss.main->dead = true;
+  cat.boss.down = Boss::Down{Boss::Kind::Widow, {}, -1, cat.t, false};
   const double fell = cat.t;
   ASSERT_TRUE(until([&] { return cat.clear_at >= 0; }));
   EXPECT_NEAR(cat.clear_at - fell, 1.6, 1.5 / 60);

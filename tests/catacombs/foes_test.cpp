@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/game_database.h"
+#include "online/tuning.h"
 #include "tests/catacombs/rooms_fixture.h"
 
 namespace zint::testing {
@@ -10,8 +11,10 @@ namespace {
 
 class FoesTest : public RoomsTest {
  public:
-  // The live tuning of the packaged rooms stage.
+  // The live tuning of the packaged rooms stage, for an edit: the tables'
+  // revision moves, as every edit from outside moves it.
   Json& tune() {
+    g->db->changed();
     Json* t = GameDatabase::live_room_foes(*g->stages_cfg);
     EXPECT_NE(t, nullptr);
     return *t;
@@ -246,7 +249,8 @@ TEST_F(FoesTest, ABossRoomWithAMinionAliveStaysShut) {
   minion->cs.minion = true;
   minion->cs.room = 1;
   g->enemies.push_back(minion);
-  c().boss.down = Catacombs::RoomBoss::Down{c().t};
+  c().boss.main->dead = true;
+  c().boss.down = Boss::Down{Boss::Kind::Widow, {}, -1, c().t, false};
   frames(150);
   EXPECT_LT(c().clear_at, 0);
   g->hurt(*minion, 1e9);
@@ -277,6 +281,25 @@ TEST_F(FoesTest, PipDamageAndTheAttackRateFollowTheLiveTuning) {
   frame();
   EXPECT_NEAR(foes().pip_dmg(5), 5 * 2 * (1 + 0.1 * 10), 1e-9);
   EXPECT_EQ(foes().rate(), 0.1);
+}
+
+// Remote tuning and the developer panel edit through Tuning: each edit moves
+// the tables' revision, the next frame reads the new values and the next foe
+// placed takes them, while the foes already placed keep their health.
+TEST_F(FoesTest, AnEditThroughTuningReachesTheNextFrameAndTheNextFoe) {
+  ASSERT_NE(g->tuning, nullptr);
+  room({{"foes", {{"imp", 128, 200, 1}}}});
+  frame();
+  const double before = room_foes().at(0)->hp;
+  const std::uint64_t rev = g->db->revision();
+  g->tuning->set_foe("damage", 3);
+  g->tuning->set_foe("health", 2);
+  EXPECT_GT(g->db->revision(), rev);
+  frame();
+  EXPECT_NEAR(foes().pip_dmg(5), 15, 1e-9);
+  EXPECT_EQ(room_foes().at(0)->hp, before) << "a placed foe keeps what it was given";
+  room({{"foes", {{"imp", 128, 200, 1}}}});
+  EXPECT_NEAR(room_foes().at(0)->hp, before * 2, 1e-9);
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ TEST(StageDefTest, WrongTypesReadAsDefaults) {
   EXPECT_EQ(s.no_upgrades, std::vector<std::string>{"zoom"});
   EXPECT_EQ(s.boss_health, 1.0);
   EXPECT_EQ(s.checkpoint, 2);
-  EXPECT_TRUE(s.foes.is_object());
+  EXPECT_TRUE(s.foes().is_object());
   EXPECT_TRUE(cap.contains("\"kills\""));
 }
 
@@ -280,8 +280,8 @@ TEST(StageDefTest, ReadsAWholeStage) {
   EXPECT_EQ(s.xp_linear, 2.0);
   EXPECT_EQ(s.xp_square, 0.5);
   EXPECT_EQ(s.checkpoint, 4);
-  EXPECT_EQ(jr::integer(s.foes, "speed", 0), 2);
-  EXPECT_EQ(s.row, row);
+  EXPECT_EQ(jr::integer(s.foes(), "speed", 0), 2);
+  EXPECT_EQ(s.row, &row) << "the stage reads its entry live, not a copy";
 }
 
 // The run keeps three star flags, so a fourth star must never reach it.

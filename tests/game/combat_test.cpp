@@ -109,7 +109,7 @@ TEST_F(Combat, TheLaserDotLuresFoesThatDoNotIgnoreIt) {
   auto lured = foe({60, 40});
   auto deaf = foe({60, -40});
   lured->spd = deaf->spd = 30;
-  deaf->def["ignores_lure"] = true;
+  deaf->ignores_lure = true;
   frame(0.05);
   EXPECT_LT(lured->pos.y, 40);  // toward the dot
   EXPECT_NEAR(lured->pos.x, 60, 1e-9);
@@ -373,6 +373,53 @@ TEST_F(Combat, BossLootLandsAndIsCollected) {
   frames(150);
   EXPECT_TRUE(g->drops.empty());
   EXPECT_EQ(g->run_paws, 3);
+}
+
+// Three records of a list, the middle one running out this frame: after the
+// frame the list holds the first and the last, the same records in the same
+// order, whichever system ages that list.
+template <class T, class Spend>
+void expect_middle_pruned(RunTest& t, RecordList<T>& list, const char* name, Spend spend) {
+  list.clear();
+  for (int i = 0; i < 3; ++i) {
+    auto r = std::make_shared<T>();
+    spend(*r, i == 1);
+    list.push_back(r);
+  }
+  const std::shared_ptr<T> first = list[0], last = list[2];
+  t.frame();
+  ASSERT_EQ(list.size(), 2u) << name;
+  EXPECT_EQ(list[0], first) << name;
+  EXPECT_EQ(list[1], last) << name;
+}
+
+TEST_F(Combat, EveryListLosesWhatRanOutThisFrameAndKeepsTheRestInOrder) {
+  const Vec2 far{400, 400};  // out of every magnet and reach
+  expect_middle_pruned(*this, g->zaps, "zaps", [](Zap& z, bool out) { z.t = out ? 1e-4 : 5; });
+  expect_middle_pruned(*this, g->prints, "prints", [](Print& p, bool out) { p.t = out ? 1e-4 : 5, p.tk = 99; });
+  expect_middle_pruned(*this, g->clouds, "clouds", [&](Cloud& c, bool out) { c.t = out ? 1e-4 : 5, c.pos = far; });
+  expect_middle_pruned(*this, g->rings, "rings", [](Ring& r, bool out) { r.life = 1, r.t = out ? 1 - 1e-4 : 0; });
+  expect_middle_pruned(*this, g->nums, "numbers", [](Num& n, bool out) { n.t = out ? 1e-4 : 5; });
+  expect_middle_pruned(*this, g->parts, "sparks", [](Particle& q, bool out) { q.t = out ? 1e-4 : 5; });
+  expect_middle_pruned(*this, g->coins, "gems", [&](Coin& c, bool out) { c.got = out, c.pos = far; });
+  expect_middle_pruned(*this, g->paws, "paw coins", [&](Paw& w, bool out) { w.got = out, w.pos = far; });
+  expect_middle_pruned(*this, g->proj, "shots", [&](Projectile& q, bool out) { q.t = out ? 1e-4 : 5, q.pos = far; });
+}
+
+// Loot taken this frame is still listed until the frame's pruning: the paw
+// coins' sum must show when the last paw coin lands, not a frame later.
+TEST_F(Combat, TheLootPawSumShowsTheFrameTheLastPawCoinLands) {
+  auto d = std::make_shared<Drop>();
+  d->kind = DropKind::Paw;
+  d->t = d->pull + 0.32 - 1e-4;
+  g->drops.push_back(d);
+  const int paws = g->run_paws;
+  frame();
+  EXPECT_EQ(g->run_paws, paws + 1);
+  EXPECT_EQ(g->drop_paws, 0) << "the sum was shown and cleared";
+  EXPECT_TRUE(g->drops.empty());
+  ASSERT_FALSE(g->nums.empty());
+  EXPECT_EQ(g->nums.back()->value, 1);
 }
 
 }  // namespace

@@ -952,7 +952,7 @@ TEST_F(GameNodeTest, ChecksumFollowsTheRunState) {
 void fill_lists(Game& g) {
   auto foe = std::make_shared<Enemy>();
   foe->type = "mouse";
-  foe->def = Json{{"id", "mouse"}, {"speed", 40}};
+  foe->take_row(g.look_row(Json{{"id", "mouse"}, {"speed", 40}}));
   foe->pos = {10, 20};
   foe->hp = 5;
   g.enemies = {foe, std::make_shared<Enemy>()};
@@ -993,7 +993,7 @@ TEST_F(GameNodeTest, EverySingleFieldNudgeChangesTheChecksum) {
       {"foe health", [](Game& g) { g.enemies[0]->hp -= 1; }},
       {"foe freeze timer", [](Game& g) { g.enemies[1]->freeze = 0.5; }},
       {"foe identity", [](Game& g) { g.enemies[1] = std::make_shared<Enemy>(); }},
-      {"foe definition", [](Game& g) { g.enemies[0]->def["speed"] = 41; }},
+      {"foe definition", [](Game& g) { g.enemies[0]->def = &g.look_row(Json{{"id", "mouse"}, {"speed", 41}}); }},
       {"foe custom state", [](Game& g) { g.enemies[0]->cs.hops = 1; }},
       {"foe order", [](Game& g) { std::swap(g.enemies[0], g.enemies[1]); }},
       {"gem position", [](Game& g) { g.coins[0]->pos.x = 3; }},

@@ -45,8 +45,8 @@ class RunTest : public ::testing::Test {
   // A still foe (speed 0) of the packaged mouse row.
   std::shared_ptr<Enemy> foe(Vec2 at, double hp = 1000, double r = 6) {
     auto e = std::make_shared<Enemy>();
-    e->def = Game::row(g->enemy_defs, "mouse");
     e->type = "mouse";
+    e->take_row(Game::row(g->enemy_defs, "mouse"));
     e->pos = at;
     e->hp = hp;
     e->r = r;

@@ -25,7 +25,7 @@ TEST(RunRecords, NewRecordsTakeTheirDefaults) {
   const Toy t;
   EXPECT_EQ(t.face, 1);
   const Enemy e;
-  EXPECT_TRUE(e.def.is_object());
+  EXPECT_TRUE(e.def && e.def->is_object());
   EXPECT_EQ(e.cs.kind, RoomKind::None);
   EXPECT_LT(e.cs.awake, 0.0);
 }

@@ -24,7 +24,7 @@ class Arms : public RunTest {
 TEST_F(Arms, AShotWeaponFiresAfterAFirstWaitThenEveryCooldownWithoutCarry) {
   arm("bell", 1, {{"cooldown", 0.5}, {"damage", 1}, {"radius", 30}});
   auto e = foe({10, 0});
-  e->def["ignores_lure"] = true;
+  e->ignores_lure = true;
   double t = 0;
   std::vector<double> at;
   for (int i = 0; i < 40; ++i) {  // 0.05 s steps: 0.4 first, then each 0.5
@@ -184,7 +184,7 @@ TEST_F(Arms, ABoomerangHitsOnceOutAndOnceBackAndGivesUpAfterFourSeconds) {
   t["return_accel"] = 100;
   t["return_speed"] = 100;
   auto e = foe({20, -4}, 1000, 4);
-  e->def["ignores_lure"] = true;
+  e->ignores_lure = true;
   for (int i = 0; i < 300 && (g->booms.size() || i < 30); ++i) {
     frame(0.02);
     e->pos = {20, -4};

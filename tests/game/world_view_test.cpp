@@ -31,8 +31,7 @@ class WorldViewTest : public DrawGameTest {
   std::shared_ptr<Enemy> foe(const char* sprite, Vec2 pos) {
     auto e = std::make_shared<Enemy>();
     e->type = sprite;
-    e->def = Json::object();
-    e->def["sprite"] = sprite;
+    e->sprite = sprite;
     e->pos = pos;
     e->r = 4;
     game->enemies.push_back(e);
@@ -170,7 +169,6 @@ TEST_F(WorldViewTest, EachStepOfTheDrawingCoversTheStepsBeforeIt) {
        [](Game& g, Vec2 p) {
          auto e = std::make_shared<Enemy>();
          e->type = "mouse";
-         e->def = Json::object();
          e->pos = p;
          e->r = 4;
          g.enemies.push_back(e);

@@ -1,7 +1,7 @@
 // forge: turns the text sources of sounds, music and pictures into packaged files.
 //   forge sfx   <recipe.sfx>  <mix.table> <out.wav>
 //   forge score <music.score> <mix.table> <out.ogg> [<bed.ogg>]
-//   forge sprite|sheet ...    (see sprite_main.h)
+//   forge sprite|sheet|points ...    (see sprite_main.h)
 // The mix table gives each sound its loudness, looked up by the source's name.
 #include <filesystem>
 #include <fstream>
@@ -33,7 +33,7 @@ bool read_text(const std::string& path, std::string& text) {
 int usage() {
   std::cerr << "usage: forge sfx <recipe.sfx> <mix.table> <out.wav>\n"
                "       forge score <music.score> <mix.table> <out.ogg> [<bed.ogg>]\n"
-               "       forge sprite|sheet ...\n";
+               "       forge sprite|sheet|points ...\n";
   return 2;
 }
 
@@ -41,7 +41,8 @@ int usage() {
 
 int main(int argc, char** argv) {
   using namespace zint::forge;
-  if (argc > 1 && (std::string(argv[1]) == "sprite" || std::string(argv[1]) == "sheet")) return sprite_main(argc, argv);
+  if (argc > 1 && (std::string(argv[1]) == "sprite" || std::string(argv[1]) == "sheet" || std::string(argv[1]) == "points"))
+    return sprite_main(argc, argv);
   if (argc < 5) return usage();
   const std::string mode = argv[1], in = argv[2], mix_path = argv[3], out = argv[4];
   const std::string name = std::filesystem::path(in).stem().string();

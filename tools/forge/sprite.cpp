@@ -40,6 +40,37 @@ std::string points_json(const Sheet& s) {
   return out + "\n}}\n";
 }
 
+std::string merged_points_json(const std::vector<std::pair<std::string, Sheet>>& sheets) {
+  using Point = std::optional<std::pair<int, int>>;
+  std::map<std::string, std::vector<Point>> table;
+  std::map<std::string, std::vector<std::string>> from;  // the sheet that set each entry
+  for (const auto& [file, sheet] : sheets)
+    for (const auto& [name, per_frame] : sheet.points) {
+      auto& t = table[name];
+      auto& f = from[name];
+      for (size_t i = 0; i < per_frame.size(); ++i) {
+        if (i >= t.size()) {
+          t.push_back(per_frame[i]);
+          f.push_back(file);
+        } else if (t[i] != per_frame[i]) {
+          auto say = [](const Point& p) { return p ? fmt::format("({}, {})", p->first, p->second) : std::string("none"); };
+          throw SourceError(fmt::format("{}:1: point {} on frame {} is {} here but {} in {}", file, name, i,
+                                        say(per_frame[i]), say(t[i]), f[i]));
+        }
+      }
+    }
+  std::string out = "{";
+  bool first = true;
+  for (const auto& [name, t] : table) {
+    out += fmt::format("{}\n  \"{}\": [", first ? "" : ",", name);
+    for (size_t i = 0; i < t.size(); ++i)
+      out += (i ? ", " : "") + (t[i] ? fmt::format("[{}, {}]", t[i]->first, t[i]->second) : std::string("null"));
+    out += "]";
+    first = false;
+  }
+  return out + "\n}\n";
+}
+
 namespace {
 
 constexpr int MAX_SIDE = 4096;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tools/forge/palette.h"
@@ -25,6 +26,13 @@ struct Sheet {
 // The points of a sheet as the small JSON file the game reads beside the PNG:
 // {"frames": N, "points": {"NAME": [[x, y], null, ...]}}, one entry a frame.
 std::string points_json(const Sheet& s);
+
+// One table a point name across the sheets of a folder (a foe's idle and
+// attack strips share their lights by frame number):
+// {"NAME": [[x, y], null, ...], ...}, as long as the longest sheet naming it.
+// Two sheets that put a name's point in different places on the same frame
+// number are a SourceError naming both.
+std::string merged_points_json(const std::vector<std::pair<std::string, Sheet>>& sheets);
 
 // Straight RGBA bytes of a sheet, row by row.
 std::vector<uint8_t> sheet_rgba(const Sheet& s, const Palette& p);

@@ -60,6 +60,18 @@ int sprite_main(int argc, char** argv) {
       }
       return 0;
     }
+    if (mode == "points" && argc >= 4) {
+      Palette pal = parse_palette(read_or_throw(argv[2]), argv[2]);
+      std::vector<std::pair<std::string, Sheet>> sheets;
+      for (int i = 4; i < argc; ++i) sheets.emplace_back(argv[i], forge_sprite(read_or_throw(argv[i]), argv[i], pal));
+      const std::string text = merged_points_json(sheets);
+      std::string error;
+      if (!write_file(argv[3], std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error)) {
+        std::cerr << argv[3] << ": " << error << "\n";
+        return 1;
+      }
+      return 0;
+    }
     if (mode == "sheet" && argc >= 4) {
       Palette pal = parse_palette(read_or_throw(argv[2]), argv[2]);
       std::vector<SheetEntry> entries;
@@ -82,7 +94,8 @@ int sprite_main(int argc, char** argv) {
     return 1;
   }
   std::cerr << "usage: forge sprite <palette> <in.sprite> <out.png>\n"
-               "       forge sheet <palette> <out.png> <in.sprite>...\n";
+               "       forge sheet <palette> <out.png> <in.sprite>...\n"
+               "       forge points <palette> <out.json> <in.sprite>...\n";
   return 2;
 }
 

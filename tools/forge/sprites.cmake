@@ -19,6 +19,10 @@ foreach(f ${ZINT_SPRITE_SRC})
   file(STRINGS ${f} marks REGEX "^point ")
   if(marks)
     string(REGEX REPLACE "\\.png$" ".points.json" points ${out})
+    get_filename_component(dir ${rel} DIRECTORY)
+    string(MAKE_C_IDENTIFIER ${dir} key)
+    list(APPEND ZINT_POINT_DIRS ${dir})
+    list(APPEND ZINT_POINT_SRC_${key} ${f})
   endif()
   add_custom_command(OUTPUT ${out} ${points}
     COMMAND forge sprite ${ZINT_PALETTE} ${f} ${out}
@@ -26,6 +30,21 @@ foreach(f ${ZINT_SPRITE_SRC})
     COMMENT "Forging ${rel}" VERBATIM)
   list(APPEND ZINT_SPRITE_OUT ${out})
 endforeach()
+
+# Each folder of sheets with light points also gets one table of them by
+# point name, light_points.json, which the game reads.
+if(ZINT_POINT_DIRS)
+  list(REMOVE_DUPLICATES ZINT_POINT_DIRS)
+  foreach(dir ${ZINT_POINT_DIRS})
+    string(MAKE_C_IDENTIFIER ${dir} key)
+    set(out ${ZINT_PACKAGE_DIR}/${dir}/light_points.json)
+    add_custom_command(OUTPUT ${out}
+      COMMAND forge points ${ZINT_PALETTE} ${out} ${ZINT_POINT_SRC_${key}}
+      DEPENDS ${ZINT_POINT_SRC_${key}} ${ZINT_PALETTE} forge
+      COMMENT "Gathering the light points of ${dir}" VERBATIM)
+    list(APPEND ZINT_SPRITE_OUT ${out})
+  endforeach()
+endif()
 
 # The whole set on one board, to judge it as one: build/<preset>/contact_sheet.png.
 if(ZINT_SPRITE_SRC)

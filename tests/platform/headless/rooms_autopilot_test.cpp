@@ -1,7 +1,8 @@
 // The test autopilots on the rooms stage, over several seeds: the careful
 // pilot clears rooms 1 to 4 and comes to the shrine of room 5; started in
 // room 6 with the level, weapons and passives a careful run has there, it
-// comes to room 10's boss; the careless one falls on the first floor.
+// beats room 10's widow and comes to the shrine of room 15; the careless one
+// falls on the first floor.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,11 +75,12 @@ TEST_F(RoomsPilot, TheCarefulPilotClearsTheFirstFourRoomsAndComesToTheShrine) {
   }
 }
 
-TEST_F(RoomsPilot, FromRoomSixWithACarefulRunsLoadoutItComesToTheFirstBoss) {
+TEST_F(RoomsPilot, FromRoomSixWithACarefulRunsLoadoutItBeatsTheWidowAndComesToTheNextShrine) {
   for (std::uint64_t seed : SEEDS) {
     const Ending start = fly("careful", seed);
     const Ending e = fly("careful", seed, "6", start.loadout);
-    EXPECT_EQ(e.room, 10) << seed << " with " << start.loadout << ": " << e.summary;
+    EXPECT_EQ(e.room, 15) << seed << " with " << start.loadout << ": " << e.summary;
+    EXPECT_NE(e.summary.find(" bosses 1/5"), std::string::npos) << e.summary;
     EXPECT_FALSE(e.dead) << seed;
   }
 }

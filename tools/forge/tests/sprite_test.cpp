@@ -148,6 +148,28 @@ TEST(Sprite, PointsFollowTheirFrameThroughCopyShiftAndMirror) {
   EXPECT_TRUE(forge_sprite("size 2 1\n|ll\n", "x.sprite", test_palette()).points.empty());
 }
 
+TEST(Sprite, MergedPointsShareFramesAcrossSheetsAndRefuseDisagreement) {
+  // An idle strip of 2 and an attack strip of 3 share LAMP by frame number:
+  // the table is as long as the attack, and a sheet alone naming EYES gives
+  // its own list.
+  auto sheet = [](const std::string& text) { return forge_sprite(text, "x.sprite", test_palette()); };
+  const Sheet idle = sheet("size 2 2 frames 2\nframe 0\n|ll\n|ll\npoint LAMP 0 0\nframe 1\ncopy 0\npoint LAMP 1 1\n");
+  const Sheet attack = sheet(
+      "size 2 2 frames 3\nframe 0\n|ll\n|ll\npoint LAMP 0 0\npoint EYES 1 0\nframe 1\ncopy 0\npoint LAMP 1 1\n"
+      "frame 2\ncopy 0\npoint LAMP none\n");
+  EXPECT_EQ(merged_points_json({{"idle.sprite", idle}, {"attack.sprite", attack}}),
+            "{\n  \"EYES\": [[1, 0], [1, 0], [1, 0]],\n  \"LAMP\": [[0, 0], [1, 1], null]\n}\n");
+  // The same frame number lit in two places is refused, naming both sheets.
+  const Sheet off = sheet("size 2 2 frames 2\nframe 0\n|ll\n|ll\npoint LAMP 0 0\nframe 1\ncopy 0\npoint LAMP 0 1\n");
+  std::string e;
+  try {
+    merged_points_json({{"idle.sprite", idle}, {"off.sprite", off}});
+  } catch (const SourceError& err) {
+    e = err.what();
+  }
+  EXPECT_EQ(e, "off.sprite:1: point LAMP on frame 1 is (0, 1) here but (1, 1) in idle.sprite");
+}
+
 TEST(Sprite, BadPointReportsItsLine) {
   const BadSource cases[] = {
       {"size 3 2\n|ll.\n|ll.\npoint LAMP 2 0\n", "x.sprite:4:", "point LAMP at (2, 0) of frame 0 lies on a clear pixel"},
