@@ -181,7 +181,7 @@ std::shared_ptr<Enemy> Boss::make_body(std::string_view type, double hits, doubl
   e->hp = std::max(1.0, hits * unit);
   const int xp = jr::integer(jr::object(cat.foes.tune(), "xp"), type, 2);
   e->xp = std::clamp(xp, 0, 1'000'000);
-  e->def = {{"death_color", "#e6dac0"}, {"ignores_lure", true}};
+  e->take_row(cat.game.look_row({{"death_color", "#e6dac0"}, {"ignores_lure", true}}));
   RoomFoe& s = e->cs;
   s.kind = body_kind(type);
   s.boss = true;

@@ -18,22 +18,23 @@ constexpr int FRAME = 64;
 constexpr std::array<const char*, 7> FILES = {"widow_idle", "widow_walk2", "widow_spit", "king_cast",
                                               "mourner_float", "mourner_weep", "mourner_wail"};
 
-constexpr std::array<const char*, 7> KEYS = {"WIDOW_LANTERN", "WIDOW_LANTERN", "WIDOW_LANTERN", "KING_ROD",
-                                             "MOURNER_FLAME", "MOURNER_FLAME", "MOURNER_FLAME"};
+constexpr std::array<const char*, 7> KEYS = {"WIDOW_IDLE", "WIDOW_WALK", "WIDOW_SPIT", "KING_ROD",
+                                             "MOURNER_FLOAT", "MOURNER_WEEP", "MOURNER_WAIL"};
 
 struct Table {
   std::vector<std::optional<Vec2>> at;  // by frame
 };
 
-// The forge's {"frames": N, "points": {"NAME": [[x, y] or null, ...]}}.
+// The forge's table of the folder, {"NAME": [[x, y] or null, ...]}, a
+// point (or none) for frames 0, 1, 2...
 Table read_table(std::size_t i) {
   Table t;
-  const std::string rel = std::string("assets/sprites/catacombs_bosses/") + FILES[i] + ".points.json";
+  const std::string rel = "assets/sprites/catacombs_bosses/light_points.json";
   const io::ReadResult r = io::read_package(rel);
   const Json j = r.ok() ? Json::parse(r.bytes, nullptr, false) : Json();
-  const Json& list = jr::array(jr::object(j, "points"), KEYS[i]);
+  const Json& list = jr::array(j, KEYS[i]);
   if (list.empty()) {
-    log::warn_once(rel, "{}: no {} points; the light sits at the frame's middle", rel, KEYS[i]);
+    log::warn_once(std::string(rel) + KEYS[i], "{}: no {} points; the light sits at the frame's middle", rel, KEYS[i]);
     return t;
   }
   for (const Json& e : list) {

@@ -1,9 +1,9 @@
 #pragma once
 // Where the room bosses' lights sit in their frames: the widow's lantern
-// (`WIDOW_ANIMS`, by animation), the king's rod (`KING_ROD`, the cast
-// frames) and the mourner's flame (`MOURNER_FLAME`, by sheet). The forge
-// writes them beside the art (a sheet's `point` lines become
-// <sheet>.points.json),
+// by animation (WIDOW_IDLE, WIDOW_WALK, WIDOW_SPIT), the king's rod
+// (KING_ROD, the cast frames) and the mourner's flame by sheet
+// (MOURNER_FLOAT, MOURNER_WEEP, MOURNER_WAIL). The forge gathers the
+// sheets' `point` lines into light_points.json beside the art,
 // so the light follows the picture; they are read on first use.
 #include <optional>
 

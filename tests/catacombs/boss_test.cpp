@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "catacombs/boss.h"
+#include "catacombs/boss_light.h"
 #include "engine/gfx/canvas.h"
 #include "engine/gfx/image.h"
 #include "tests/catacombs/rooms_fixture.h"
@@ -576,6 +577,34 @@ TEST_F(BossTest, OutlinedDrawsNothingAtClipOrAlphaZero) {
   b().outlined(cm, "widow_idle", 0, 64, {0, 0}, true, Color{0, 0, 0, 0});
   for (int y = 0; y < 64; y += 3)
     for (int x = 0; x < 64; ++x) EXPECT_EQ(a.color_at(x, y).a, m.color_at(63 - x, y).a) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace zint::testing
+
+namespace zint::testing {
+namespace {
+
+TEST(BossLight, TheForgedPointsFollowTheFramesAndMirrorWithThem) {
+  struct Case {
+    LightSheet sheet;
+    int frame;
+    bool flip;
+    std::optional<Vec2> want;
+  };
+  const Case cases[] = {
+      {LightSheet::KingCast, 6, false, Vec2{10, 34}},
+      {LightSheet::KingCast, 6, true, Vec2{53, 34}},
+      {LightSheet::MournerWail, 1, false, Vec2{17, 31}},
+      {LightSheet::MournerWail, 4, false, std::nullopt},  // the flame is drawn into the wail
+  };
+  for (const Case& k : cases) {
+    if (k.want) {
+      EXPECT_EQ(light_point(k.sheet, k.frame, k.flip), *k.want) << k.frame;
+    } else {
+      EXPECT_FALSE(flame_point(k.sheet, k.frame)) << k.frame;
+    }
+  }
 }
 
 }  // namespace
