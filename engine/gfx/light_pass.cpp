@@ -49,10 +49,20 @@ void darken_row(std::uint32_t* row, const std::uint8_t* light, int n, Color shad
     const __m128i k = _mm_sub_epi16(c255, a);
     return div(_mm_add_epi16(_mm_mullo_epi16(d16, k), _mm_mullo_epi16(vs, a)));
   };
+  // Unlit pixels (most of a dark crypt) take the shade at its own alpha:
+  // a = sa, so shade x a and 255 - a are the same for every one of them.
+  const __m128i dark_k = _mm_sub_epi16(c255, vsa), dark_sa = _mm_mullo_epi16(vs, vsa);
+  auto dark2 = [&](__m128i d16) { return div(_mm_add_epi16(_mm_mullo_epi16(d16, dark_k), dark_sa)); };
   for (; x + 4 <= n; x += 4) {
     std::uint32_t l4;
     std::memcpy(&l4, light + x, 4);
     if (l4 == 0xFFFFFFFFu) continue;  // fully lit: nothing to darken
+    if (l4 == 0) {
+      const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+      const __m128i lo = dark2(_mm_unpacklo_epi8(px, zero)), hi = dark2(_mm_unpackhi_epi8(px, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(lo, hi));
+      continue;
+    }
     __m128i l = _mm_cvtsi32_si128(static_cast<int>(l4));
     l = _mm_unpacklo_epi8(l, l);   // l0 l0 l1 l1 l2 l2 l3 l3
     l = _mm_unpacklo_epi16(l, l);  // each light four times, one per channel
