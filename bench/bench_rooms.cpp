@@ -128,13 +128,19 @@ void BM_RoomsNextStep(benchmark::State& state) {
   state.counters["rows"] = c.L->rows;
 }
 
+// The crowd beside water in three visible rooms, and a 270 x 585 view to draw it into.
+struct DrawnRooms : Rooms {
+  Image view{270, 585};
+  Canvas canvas{view};
+  DrawnRooms() : Rooms(1, {270, 585}) { crowd(*this, true); }
+};
+
 void BM_RoomsDrawFrame(benchmark::State& state) {
-  Rooms r(1, {270, 585});
+  DrawnRooms r;
   Game& g = *r.game;
   Catacombs& c = *g.cat;
-  crowd(r, true);
-  Image view(270, 585);
-  Canvas canvas(view);
+  Image& view = r.view;
+  Canvas& canvas = r.canvas;
   r.tree->draw(canvas);  // first draw bakes the rooms and makes the recolours
   long long allocs = 0, frames = 0;
   for (auto _ : state) {
@@ -158,12 +164,11 @@ void BM_RoomsDrawFrame(benchmark::State& state) {
 }
 
 void BM_RoomsWaterPass(benchmark::State& state) {
-  Rooms r(1, {270, 585});
+  DrawnRooms r;
   Game& g = *r.game;
   Catacombs& c = *g.cat;
-  crowd(r, true);
-  Image view(270, 585);
-  Canvas canvas(view);
+  Image& view = r.view;
+  Canvas& canvas = r.canvas;
   const Texture* water = g.cat_view->tex("water");
   if (!water) {
     state.SkipWithError("no water picture");
@@ -180,9 +185,8 @@ void BM_RoomsWaterPass(benchmark::State& state) {
 }
 
 void BM_RoomsBakeOne(benchmark::State& state) {
-  Rooms r(1, {270, 585});
+  DrawnRooms r;
   Catacombs& c = *r.game->cat;
-  crowd(r, true);
   CatacombsView& view = *r.game->cat_view;
   std::size_t bytes = 0;
   for (auto _ : state) {

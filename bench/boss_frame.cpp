@@ -10,60 +10,57 @@
 #include "engine/core/env.h"
 #include "engine/core/log.h"
 #include "engine/core/rng.h"
-#include "game/bosses.h"
+#include "game/bosses/candle_imp_lord.h"
+#include "game/bosses/field_bosses.h"
+#include "game/bosses/gravekeeper.h"
+#include "game/bosses/mourning_bell.h"
+#include "game/bosses/rat_king.h"
+#include "game/bosses/wisp_mother.h"
 
 namespace zint::bench {
 
 namespace {
 
+template <class Boss, typename Boss::Attack A>
+void ask(FieldBoss& b) {
+  static_cast<Boss&>(b).next = A;
+}
+
 const BossCase CASES[] = {
-    {"rat_king_charge", "rat_king", "charge", "chargeWarn", 0.5},
-    {"rat_king_pack", "rat_king", "pack", "packWarn", 0.6},
-    {"wisp_mother_ring", "wisp_mother", "ring", "ringFire", 1.05},
-    {"wisp_mother_gone", "wisp_mother", "fade", "gone", 0.5},
-    {"candle_imp_lord_rain", "candle_imp_lord", "rain", "rainWarn", 0.75},
-    {"candle_imp_lord_trail", "candle_imp_lord", "trail", "trail", 1.6},
-    {"mourning_bell_toll", "mourning_bell", "toll", "toll", 1.5},
-    {"mourning_bell_lash", "mourning_bell", "lash", "lashWarn", 0.5},
-    {"gravekeeper_sweep", "gravekeeper", "sweep", "sweep", 0.5},
-    {"gravekeeper_graves", "gravekeeper", "graves", "graveCall", 0.75},
-    {"gravekeeper_souls", "gravekeeper", "soulring", "soulFire", 0.6, true},
+    {"rat_king_charge", "rat_king", ask<RatKing, RatKing::Attack::Charge>, "chargeWarn", 0.5},
+    {"rat_king_pack", "rat_king", ask<RatKing, RatKing::Attack::Pack>, "packWarn", 0.6},
+    {"wisp_mother_ring", "wisp_mother", ask<WispMother, WispMother::Attack::Ring>, "ringFire", 1.05},
+    {"wisp_mother_gone", "wisp_mother", ask<WispMother, WispMother::Attack::Fade>, "gone", 0.5},
+    {"candle_imp_lord_rain", "candle_imp_lord", ask<CandleImpLord, CandleImpLord::Attack::Rain>, "rainWarn", 0.75},
+    {"candle_imp_lord_trail", "candle_imp_lord", ask<CandleImpLord, CandleImpLord::Attack::Trail>, "trail", 1.6},
+    {"mourning_bell_toll", "mourning_bell", ask<MourningBell, MourningBell::Attack::Toll>, "toll", 1.5},
+    {"mourning_bell_lash", "mourning_bell", ask<MourningBell, MourningBell::Attack::Lash>, "lashWarn", 0.5},
+    {"gravekeeper_sweep", "gravekeeper", ask<Gravekeeper, Gravekeeper::Attack::Sweep>, "sweep", 0.5},
+    {"gravekeeper_graves", "gravekeeper", ask<Gravekeeper, Gravekeeper::Attack::Graves>, "graveCall", 0.75},
+    {"gravekeeper_souls", "gravekeeper", ask<Gravekeeper, Gravekeeper::Attack::SoulRing>, "soulFire", 0.6, true},
 };
 
 }  // namespace
 
 std::span<const BossCase> boss_cases() { return CASES; }
 
+// The fight as it stood once set up, put back before each frame.
 struct BossFrame::Saved {
-  std::string state;
-  double st, t, cd;
-  int face, waves, tolled;
-  bool rage, second;
-  Vec2 pos, dir, to;
-  double alpha, travelled, drop_at, gap_at, hp;
-  std::vector<Vec2> pack;
-  std::vector<Bosses::Orb> orbs;
-  std::vector<Bosses::Drop> rain;
-  std::vector<Bosses::Puddle> puddles;
-  std::vector<Bosses::Fire> fires;
-  std::vector<Bosses::Wave> sound;
-  std::optional<Bosses::Lash> lash;
-  std::vector<Bosses::Grave> graves;
-  std::optional<Bosses::Sweep> sweep;
+  std::unique_ptr<FieldBoss> fight;
+  Vec2 pos;
+  double hp = 0;
 
-  void take(const Bosses& b) {
-    state = b.state, st = b.st, t = b.t, cd = b.cd, face = b.face, waves = b.waves, tolled = b.tolled;
-    rage = b.rage, second = b.second, pos = b.e->pos, dir = b.dir, to = b.to, alpha = b.alpha;
-    travelled = b.travelled, drop_at = b.drop_at, gap_at = b.gap_at, hp = b.e->hp;
-    pack = b.pack, orbs = b.orbs, rain = b.rain, puddles = b.puddles, fires = b.fires, sound = b.sound;
-    lash = b.lash, graves = b.graves, sweep = b.sweep;
+  void take(const FieldBoss& b) {
+    fight = b.copy();
+    pos = b.e->pos;
+    hp = b.e->hp;
   }
-  void put(Bosses& b) const {
-    b.state = state, b.st = st, b.t = t, b.cd = cd, b.face = face, b.waves = waves, b.tolled = tolled;
-    b.rage = rage, b.second = second, b.e->pos = pos, b.dir = dir, b.to = to, b.alpha = alpha;
-    b.travelled = travelled, b.drop_at = drop_at, b.gap_at = gap_at, b.e->hp = hp;
-    b.pack = pack, b.orbs = orbs, b.rain = rain, b.puddles = puddles, b.fires = fires, b.sound = sound;
-    b.lash = lash, b.graves = graves, b.sweep = sweep;
+  FieldBoss& put(Game& g) const {
+    g.bosses->put(fight->copy());
+    FieldBoss& b = *g.bosses->fight();
+    b.e->pos = pos;
+    b.e->hp = hp;
+    return b;
   }
 };
 
@@ -94,16 +91,16 @@ BossFrame::BossFrame(const BossCase& c) : _saved(std::make_unique<Saved>()) {
     g.enemies.push_back(e);
   }
   g.arena = Rect{g.p.pos.x - 500, g.p.pos.y - 500, 1000, 1000};
-  Bosses& b = *g.bosses;
-  b.call(c.id).start({});
-  auto body = b.e;
-  body->pos = g.p.pos + Vec2{30, -90};
-  b.state = c.id == std::string("wisp_mother") || c.id == std::string("mourning_bell") ? "float" : "walk";
-  if (c.rage) body->hp = b.max_hp * 0.1;
-  b.next = c.attack;
+  FieldBoss& b = g.bosses->call(c.id);
+  b.start({});
+  b.e->pos = g.p.pos + Vec2{30, -90};
+  b.stage = FieldBoss::Stage::Fight;  // at rest, past its walk in
+  if (c.rage) b.e->hp = b.max_hp * 0.1;
+  c.call(b);
   b.cd = DT / 2;
-  for (int i = 0; i < 60 * 20 && b.state != c.state; ++i) {
-    b.next = b.state == "walk" || b.state == "float" ? c.attack : b.next;
+  auto resting = [&] { return b.state_name() == "walk" || b.state_name() == "float"; };
+  for (int i = 0; i < 60 * 20 && b.state_name() != c.state; ++i) {
+    if (resting()) c.call(b);
     g.p.inv = 1;
     b.update(DT);
   }
@@ -118,13 +115,13 @@ BossFrame::BossFrame(const BossCase& c) : _saved(std::make_unique<Saved>()) {
 BossFrame::~BossFrame() = default;
 
 void BossFrame::restore() {
-  _saved->put(*game->bosses);
+  _saved->put(*game);
   game->p.inv = 1;
   game->p.hp = 1e12;
 }
 
 void BossFrame::boss_part(Canvas& canvas) {
-  Bosses& b = *game->bosses;
+  FieldBoss& b = *game->bosses->fight();
   b.update(DT);
   b.draw(BossFight::Layer::Ground, canvas, game->cam, nullptr);
   b.draw(BossFight::Layer::Body, canvas, game->cam, b.e.get());
@@ -132,7 +129,7 @@ void BossFrame::boss_part(Canvas& canvas) {
 }
 
 void BossFrame::boss_frame(Canvas& canvas) {
-  game->bosses->update(DT);
+  game->bosses->fight()->update(DT);
   tree->draw(canvas);
 }
 

@@ -12,14 +12,18 @@
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
 
+namespace zint {
+class FieldBoss;
+}
+
 namespace zint::bench {
 
 struct BossCase {
   const char* name;
   const char* id;
-  const char* attack;  // the attack to call
-  const char* state;   // the state to reach
-  double into;         // seconds into that state
+  void (*call)(FieldBoss&);  // asks for the attack
+  const char* state;         // the state to reach
+  double into;               // seconds into that state
   bool rage = false;
 };
 

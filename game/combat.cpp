@@ -5,7 +5,7 @@
 #include "catacombs/catacombs.h"
 #include "engine/core/banned.h"
 #include "engine/core/saturate.h"
-#include "game/bosses.h"
+#include "game/bosses/field_bosses.h"
 #include "game/game.h"
 #include "game/sound.h"
 #include "game/weapons.h"
@@ -118,7 +118,7 @@ std::shared_ptr<Enemy> Game::nearest(Vec2 from, double max_dist, const HitSet* s
 }
 
 void Game::boss_defeat(Enemy& e) {
-  tally.boss_fell(bosses->id, elapsed);
+  tally.boss_fell(std::string(bosses->id()), elapsed);
   bosses->died(e);
   bosses_down += 1;
   Sound::music("");
@@ -126,7 +126,7 @@ void Game::boss_defeat(Enemy& e) {
   phase = Phase::Down;
   phase_t = 0;
   drop_paws = 0;
-  const Json& range = jr::array(row(boss_defs, bosses->id), "coins");
+  const Json& range = jr::array(row(boss_defs, bosses->id()), "coins");
   const int lo = range.size() >= 2 ? jr::as_int(range[0], 24) : 24;
   const int hi = range.size() >= 2 ? jr::as_int(range[1], 34) : 34;
   boss_loot(e.pos, lo, hi);

@@ -16,7 +16,7 @@
 #include "engine/core/trig.h"
 #include "engine/os/window.h"
 #include "engine/scene/scene_tree.h"
-#include "game/bosses.h"
+#include "game/bosses/field_bosses.h"
 #include "game/darkness_layer.h"
 #include "game/glow_view.h"
 #include "game/pixel_art.h"
@@ -199,7 +199,7 @@ void Game::start_up() {
 
   art = std::make_unique<PixelArt>();
   weapons = std::make_unique<Weapons>(*this);
-  bosses = std::make_unique<Bosses>(*this);
+  bosses = std::make_unique<FieldBosses>(*this);
 
   // One picture lookup for the rooms' drawing and the collision grid's piece sizes.
   auto room_art = std::make_shared<RoomArt>();
@@ -287,10 +287,7 @@ void Game::reset() {
   arena = Rect{};
   p.hp = max_hp();
 
-  if (bosses) {
-    bosses->state.clear();
-    bosses->clear();
-  }
+  if (bosses) bosses->reset();
 
   const bool is_rooms = rooms();
   if (cat_view) cat_view->set_visible(is_rooms);

@@ -32,7 +32,7 @@ class Account;
 class Tuning;
 class PixelArt;
 class Weapons;
-class Bosses;
+class FieldBosses;
 class BossFight;
 struct LightHole;
 class Catacombs;
@@ -96,7 +96,7 @@ class Game : public Node {
   Tuning* tuning = nullptr;
   std::unique_ptr<PixelArt> art;
   std::unique_ptr<Weapons> weapons;
-  std::unique_ptr<Bosses> bosses;
+  std::unique_ptr<FieldBosses> bosses;
   std::unique_ptr<Catacombs> cat;
   CatacombsView* cat_view = nullptr;
   Node* cat_over = nullptr;

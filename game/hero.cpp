@@ -4,7 +4,7 @@
 
 #include "catacombs/catacombs.h"
 #include "engine/core/banned.h"
-#include "game/bosses.h"
+#include "game/bosses/field_bosses.h"
 #include "game/game.h"
 
 namespace zint {

@@ -6,7 +6,7 @@
 
 #include "engine/core/banned.h"
 #include "engine/core/log.h"
-#include "game/bosses.h"
+#include "game/bosses/field_bosses.h"
 #include "game/game.h"
 #include "game/sound.h"
 

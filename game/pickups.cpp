@@ -4,7 +4,7 @@
 
 #include "engine/core/banned.h"
 #include "engine/core/saturate.h"
-#include "game/bosses.h"
+#include "game/bosses/field_bosses.h"
 #include "game/game.h"
 #include "game/sound.h"
 
@@ -118,7 +118,7 @@ void Game::update_drops(double dt) {
       drop_paws = add_sat(drop_paws, 1);
       Sound::play("paw_coin", {.db = -4, .gap = 0.06, .jitter = 0.06});
     } else if (d.kind == DropKind::Heart) {
-      const double heal = jr::num(row(boss_defs, bosses->id), "heal", 20.0);
+      const double heal = jr::num(row(boss_defs, bosses->id()), "heal", 20.0);
       const double gained = std::max(0.0, std::min(max_hp(), p.hp + heal) - p.hp);
       p.hp += gained;
       add_num(p.pos + Vec2{-14, -24}, heal, 1.0, HEAL);

@@ -7,7 +7,7 @@
 #include "catacombs/catacombs.h"
 #include "engine/core/banned.h"
 #include "engine/core/trig.h"
-#include "game/bosses.h"
+#include "game/bosses/field_bosses.h"
 #include "game/game.h"
 #include "game/sound.h"
 

@@ -10,7 +10,7 @@
 #include "engine/core/trig.h"
 #include "engine/gfx/canvas.h"
 #include "engine/gfx/texture.h"
-#include "game/bosses.h"
+#include "game/bosses/field_bosses.h"
 #include "game/game.h"
 #include "game/pixel_art.h"
 #include "game/pixel_draw.h"

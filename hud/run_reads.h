@@ -1,6 +1,6 @@
 #pragma once
 // What the interface reads from the run that the run's own systems compute.
-// Where Game or Bosses offer the operation it is called; until a system has
+// Where Game or the bosses offer the operation it is called; until a system has
 // it, the value is worked out here from the fields the run already keeps
 // (the same rules), so the interface draws true numbers either way.
 #include <algorithm>
@@ -11,7 +11,7 @@
 
 #include "engine/core/json_read.h"
 #include "engine/core/vec2.h"
-#include "game/bosses.h"
+#include "game/bosses/field_bosses.h"
 #include "game/game.h"
 
 namespace zint::run_reads {
@@ -63,38 +63,24 @@ inline bool banked(const Game& g, int i) {
          list[static_cast<std::size_t>(i)].template get<bool>();
 }
 
-template <class B>
-bool boss_active(const B& b) {
-  if constexpr (requires { b.active(); })
-    return b.active();
-  else
-    return !b.state.empty() && b.state != "dead";
-}
+// The field boss of the open crypt: fighting now, where its body stands, its
+// health left (0 once fallen) and whether its bar takes the rage frame.
+inline bool boss_active(const FieldBosses& b) { return b.fighting(); }
 
-template <class B>
-std::optional<Vec2> boss_pos(const B& b) {
-  if constexpr (requires { b.e->pos; }) {
-    if (b.e) return b.e->pos;
-  }
+inline std::optional<Vec2> boss_pos(const FieldBosses& b) {
+  if (const Enemy* e = b.body()) return e->pos;
   return std::nullopt;
 }
 
-template <class B>
-double boss_hp(const B& b) {
-  if constexpr (requires { b.hp_ratio(); }) {
-    const double v = b.hp_ratio();
-    return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
-  } else {
-    return 1.0;
-  }
+inline double boss_hp(const FieldBosses& b) {
+  const std::optional<BossBar> bar = b.bar();
+  const double v = bar ? bar->hp : 0.0;
+  return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
 }
 
-template <class B>
-bool boss_rage(const B& b) {
-  if constexpr (requires { b.rage; })
-    return static_cast<bool>(b.rage);
-  else
-    return false;
+inline bool boss_rage(const FieldBosses& b) {
+  const std::optional<BossBar> bar = b.bar();
+  return bar && bar->enraged;
 }
 
 }  // namespace zint::run_reads

@@ -435,3 +435,37 @@ TEST_F(RoomsView, ASheetWithNoWholeFrameIsSkippedNotDrawnAtFrameMinusOne) {
 
 }  // namespace
 }  // namespace zint::testing
+
+namespace zint {
+namespace {
+
+TEST(FoeLightPoints, ASheetsPointsFileGivesEachFrameItsPointOrNone) {
+  FoeLooks lk(nullptr, [](std::string_view) { return std::optional<Texture>{}; });
+  lk.set_points("lantern_moth_fly",
+                Json::parse(R"({"frames": 4, "points": {"MOTH_LIGHT": [[12, 20], null, [40, 3], [-1, 2], "x"]}})"),
+                "fixture");
+  lk.set_points("hooded_shade_cast", Json::parse(R"({"frames": 6, "points": {"SHADE_ORB": [[5, 22], [6.7, 21.2]]}})"),
+                "fixture");
+  using P = FoeLooks::Points;
+  struct Case {
+    const char* sheet;
+    P which;
+    int frame;
+    std::optional<Vec2> want;
+  };
+  const Case cases[] = {
+      {"lantern_moth_fly", P::MothLight, 0, Vec2{12, 20}},
+      {"lantern_moth_fly", P::MothLight, 1, std::nullopt},   // the frame shows none
+      {"lantern_moth_fly", P::MothLight, 2, std::nullopt},   // outside the frame
+      {"lantern_moth_fly", P::MothLight, 3, std::nullopt},
+      {"lantern_moth_fly", P::MothLight, 9, std::nullopt},   // past the end: the last entry (not a point)
+      {"lantern_moth_fly", P::MothLight, -3, Vec2{12, 20}},  // never before the first
+      {"lantern_moth_fly", P::ShadeOrb, 0, std::nullopt},    // a light this sheet does not carry
+      {"hooded_shade_cast", P::ShadeOrb, 1, Vec2{6, 21}},    // whole pixels
+      {"hooded_shade_cast", P::ShadeOrb, 5, Vec2{6, 21}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lk.point(c.sheet, c.which, c.frame), c.want) << c.sheet << " frame " << c.frame;
+}
+
+}  // namespace
+}  // namespace zint

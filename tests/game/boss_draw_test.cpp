@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
-#include "game/boss_look.h"
-#include "game/bosses.h"
+#include "game/bosses/boss_look.h"
+#include "game/bosses/boss_pen.h"
+#include "game/bosses/candle_imp_lord.h"
+#include "game/bosses/field_bosses.h"
+#include "game/bosses/gravekeeper.h"
+#include "game/bosses/mourning_bell.h"
+#include "game/bosses/rat_king.h"
+#include "game/bosses/wisp_mother.h"
 #include "game/game.h"
 #include "tests/game/draw_fixture.h"
 
@@ -59,10 +66,10 @@ TEST(BossLook, TollWavesFadeOutAsTheyGrowTo320) {
 }
 
 TEST(BossLook, AHitShowsTheWhiteFlashNeverTheWarningTint) {
-  EXPECT_EQ(body_layer(0.1, true), BodyLayer::FLASH);
-  EXPECT_EQ(body_layer(0.1, false), BodyLayer::FLASH);
-  EXPECT_EQ(body_layer(0.0, true), BodyLayer::TINT);
-  EXPECT_EQ(body_layer(-0.2, false), BodyLayer::PLAIN);
+  EXPECT_EQ(body_layer(0.1, true), BodyLayer::Flash);
+  EXPECT_EQ(body_layer(0.1, false), BodyLayer::Flash);
+  EXPECT_EQ(body_layer(0.0, true), BodyLayer::Tint);
+  EXPECT_EQ(body_layer(-0.2, false), BodyLayer::Plain);
 }
 
 TEST(BossLook, BlinksTrembleAndFramesFollowTheirClocks) {
@@ -86,16 +93,19 @@ TEST(BossLook, BlinksTrembleAndFramesFollowTheirClocks) {
 
 class BossDrawTest : public DrawGameTest {
  public:
-  Bosses& b() { return *game->bosses; }
-  void fight(const char* id, const char* state) {
+  // A fight of `Boss` standing 60 px above the hero in `state`.
+  template <class Boss>
+  Boss& fight(typename Boss::State state) {
     Game& g = *game;
     g.enemies.clear();
-    b().call(id).start({});
-    auto body = b().e;
-    body->pos = g.p.pos + Vec2{0, -60};
-    b().state = state;
-    b().st = 0.05;
+    g.bosses->call(Boss::ID).start({});
+    auto& b = static_cast<Boss&>(*g.bosses->fight());
+    b.e->pos = g.p.pos + Vec2{0, -60};
+    b.stage = FieldBoss::Stage::Fight;
+    b.state = state;
+    b.st = 0.05;
     frame(0);
+    return b;
   }
   Image world() { return draw_layer("WorldView"); }
   // Pixels that differ between two frames inside a box about a world point.
@@ -111,37 +121,44 @@ class BossDrawTest : public DrawGameTest {
 
 TEST_F(BossDrawTest, EveryBossShowsItsBodyWhereItStands) {
   start(270, 585);
-  for (const char* id : {"rat_king", "wisp_mother", "candle_imp_lord", "mourning_bell", "gravekeeper"}) {
-    SCOPED_TRACE(id);
+  const std::function<FieldBoss&()> fights[] = {
+      [&]() -> FieldBoss& { return fight<RatKing>(RatKing::State::Walk); },
+      [&]() -> FieldBoss& { return fight<WispMother>(WispMother::State::Float); },
+      [&]() -> FieldBoss& { return fight<CandleImpLord>(CandleImpLord::State::Walk); },
+      [&]() -> FieldBoss& { return fight<MourningBell>(MourningBell::State::Float); },
+      [&]() -> FieldBoss& { return fight<Gravekeeper>(Gravekeeper::State::Walk); },
+  };
+  for (const auto& make : fights) {
     game->enemies.clear();
-    b().state = "";
+    game->bosses->reset();
     frame(0);
     const Image none = world();
-    fight(id, std::string(id) == "wisp_mother" || std::string(id) == "mourning_bell" ? "float" : "walk");
+    const FieldBoss& b = make();
+    SCOPED_TRACE(b.id);
     const Image with = world();
     // The body covers a good part of the box above its feet.
-    EXPECT_GT(changed(none, with, b().e->pos - Vec2{0, 16}, 14), 200);
+    EXPECT_GT(changed(none, with, b.e->pos - Vec2{0, 16}, 14), 200);
   }
 }
 
 TEST_F(BossDrawTest, AGoneWispMotherIsOnlyTheMarkOfHerReturn) {
   start(270, 585);
-  fight("wisp_mother", "float");
-  const Vec2 at = b().e->pos;
-  b().state = "gone";
-  b().to = at + Vec2{0, 120};
-  b().st = 0.01;  // early in the wait: no ghost at the mark yet
+  WispMother& b = fight<WispMother>(WispMother::State::Float);
+  const Vec2 at = b.e->pos;
+  b.state = WispMother::State::Gone;
+  b.to = at + Vec2{0, 120};
+  b.st = 0.01;  // early in the wait: no ghost at the mark yet
   game->enemies.clear();
   frame(0);
   const Image none = world();
-  game->enemies.push_back(b().e);
+  game->enemies.push_back(b.e);
   const Image gone = world();
   EXPECT_EQ(changed(none, gone, at - Vec2{0, 16}, 12), 0);  // nothing where she faded
-  b().state = "";
+  const Vec2 to = b.to;
+  game->bosses->reset();
   const Image no_mark = world();
-  EXPECT_GT(changed(no_mark, gone, b().to - Vec2{0, 4}, 24), 10);  // the mark where she will come back
+  EXPECT_GT(changed(no_mark, gone, to - Vec2{0, 4}, 24), 10);  // the mark where she will come back
 }
-
 // Pixels in the box of half-size `half` about a screen point drawn in `col`
 // at nearly full strength (within `tol` of it in every channel).
 int strong(const Image& img, Vec2 screen, int half, Color col, int tol = 14) {
@@ -157,12 +174,12 @@ int strong(const Image& img, Vec2 screen, int half, Color col, int tol = 14) {
 
 TEST_F(BossDrawTest, WarningsReadInFullColourWithAShapeOfTheirOwn) {
   start(270, 585);
-  const Color orange = Color::hex("#f0903a"), red = Color::hex("#d0504a"), gold = Bosses::GOLD_LIGHT;
+  const Color orange = Color::hex("#f0903a"), red = Color::hex("#d0504a"), gold = boss_pen::GOLD_LIGHT;
   // The wax rain: a 2-px ring at full strength with four crosshair ticks.
-  fight("candle_imp_lord", "rainWarn");
+  CandleImpLord& imp = fight<CandleImpLord>(CandleImpLord::State::RainWarn);
   const Vec2 drop = game->p.pos + Vec2{60, 80};
-  b().rain = {{drop, 0, false}};
-  b().st = 0.4;
+  imp.rain = {{drop, 0, false}};
+  imp.st = 0.4;
   Image img = world();
   const Vec2 at = drop - game->cam;
   EXPECT_GT(strong(img, at, 14, orange), 40);
@@ -170,32 +187,37 @@ TEST_F(BossDrawTest, WarningsReadInFullColourWithAShapeOfTheirOwn) {
   for (const Vec2 tick : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 1}, Vec2{0, -1}})
     EXPECT_EQ(strong(img, at + tick * (r + 3), 0, orange), 1) << tick.x << ", " << tick.y;
   // The rat king's charge lane: its edges at full strength along the lane.
-  fight("rat_king", "chargeWarn");
-  b().dir = {1, 0};
-  b().st = 0.4;
+  RatKing& rat = fight<RatKing>(RatKing::State::ChargeWarn);
+  rat.dir = {1, 0};
+  rat.st = 0.4;
   img = world();
-  const Vec2 lane = b().e->pos + Vec2{0, 6} - game->cam;
+  const Vec2 lane = rat.e->pos + Vec2{0, 6} - game->cam;
   EXPECT_GT(strong(img, lane + Vec2{60, 0}, 40, red), 60);
   // The gravekeeper's beam in its warning: two thick gold edges, fading
   // toward its reach only a little.
-  fight("gravekeeper", "sweepWarn");
-  b().sweep = Bosses::Sweep{0, 1, 0, 1.0};
-  b().st = 0.4;
+  Gravekeeper& keeper = fight<Gravekeeper>(Gravekeeper::State::SweepWarn);
+  keeper.sweep = Gravekeeper::Beam{0, 1, 0, 1.0};
+  keeper.st = 0.4;
   img = world();
-  EXPECT_GT(strong(img, b().lantern() - game->cam, 60, gold, 40), 80);
+  EXPECT_GT(strong(img, keeper.lantern() - game->cam, 60, gold, 40), 80);
 }
 
 TEST_F(BossDrawTest, DrawingLeavesTheFightAsItWas) {
   start(270, 585);
-  fight("gravekeeper", "walk");
-  b().rage = true;
-  b().state = "sweep";
-  b().sweep = Bosses::Sweep{-1, 1, 0.2, 1.0};
-  b().sound.push_back({game->p.pos, 40, 0, 0.3, false, 0});
-  b().orbs.push_back({game->p.pos + Vec2{30, 0}, {10, 0}, false});
+  Gravekeeper& keeper = fight<Gravekeeper>(Gravekeeper::State::Sweep);
+  keeper.rage = true;
+  keeper.sweep = Gravekeeper::Beam{-1, 1, 0.2, 1.0};
+  keeper.orbs.push_back({game->p.pos + Vec2{30, 0}, {10, 0}, false});
   // Graves about to burst: their dirt is the fight's, never the drawing's.
-  for (int i = 0; i < 6; ++i) b().graves.push_back({game->p.pos + Vec2{-60.0 + 20 * i, 40}, 0.3, false});
-  const std::uint64_t before = game->checksum();
+  for (int i = 0; i < 6; ++i) keeper.graves.push_back({game->p.pos + Vec2{-60.0 + 20 * i, 40}, 0.3, false});
+  std::uint64_t before = game->checksum();
+  for (int i = 0; i < 3; ++i) world();
+  EXPECT_EQ(game->checksum(), before);
+  // The bell's waves and lash likewise.
+  MourningBell& bell = fight<MourningBell>(MourningBell::State::Lash);
+  bell.sound.push_back({game->p.pos, 40, 0, 0.3, false, 0});
+  bell.lash = MourningBell::Lash{0.5, false};
+  before = game->checksum();
   for (int i = 0; i < 3; ++i) world();
   EXPECT_EQ(game->checksum(), before);
 }

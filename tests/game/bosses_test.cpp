@@ -4,12 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "game/bosses.h"
+#include "catacombs/catacombs.h"
+#include "game/bosses/candle_imp_lord.h"
+#include "game/bosses/field_bosses.h"
+#include "game/bosses/gravekeeper.h"
+#include "game/bosses/mourning_bell.h"
+#include "game/bosses/rat_king.h"
+#include "game/bosses/wisp_mother.h"
 #include "game/game.h"
 #include "tests/game/run_fixture.h"
 
@@ -22,7 +29,19 @@ constexpr double PI = 3.141592653589793;
 
 class BossTest : public RunTest {
  public:
-  Bosses& b() { return *g->bosses; }
+  // The current fight, and the same as its kind.
+  FieldBoss& b() { return *g->bosses->fight(); }
+  RatKing& rat() { return as<RatKing>(); }
+  WispMother& wisp() { return as<WispMother>(); }
+  CandleImpLord& imp() { return as<CandleImpLord>(); }
+  MourningBell& bell() { return as<MourningBell>(); }
+  Gravekeeper& keeper() { return as<Gravekeeper>(); }
+  template <class Boss>
+  Boss& as() {
+    auto* k = dynamic_cast<Boss*>(g->bosses->fight());
+    EXPECT_TRUE(k) << "the fight is not a " << Boss::ID;
+    return *k;
+  }
   Json row_of(std::string_view id) { return Game::row(g->boss_defs, id); }
   // The game's own row of the current boss, which the fight reads live.
   Json& T() { return *g->boss_defs.at(b().id); }
@@ -30,7 +49,7 @@ class BossTest : public RunTest {
   std::shared_ptr<Enemy> fight(std::string_view id, const Json& over = Json::object()) {
     if (auto it = g->boss_defs.find(id); it != g->boss_defs.end())
       for (auto o = over.begin(); o != over.end(); ++o) (*it->second)[o.key()] = o.value();
-    b().call(id).start({});
+    g->bosses->call(id).start({});
     auto body = b().e;
     g->p.hp = 1e9;
     g->p.inv = 0;
@@ -42,7 +61,7 @@ class BossTest : public RunTest {
   // Steps until the boss leaves `state`, at most `limit` s; the seconds taken.
   double until_not(std::string_view state, double limit = 30) {
     double s = 0;
-    while (b().state == state && s < limit) {
+    while (b().state_name() == state && s < limit) {
       step();
       s += DT;
     }
@@ -81,17 +100,17 @@ TEST_F(BossTest, EachBossEntersFromBelowAndAttacksFirstWithItsOwnAttack16Seconds
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     auto body = fight(c.id);
-    EXPECT_EQ(b().state, "enter");
+    EXPECT_EQ(b().state_name(), "enter");
     EXPECT_GT(body->pos.y, g->view_size.y * 0.5);
     EXPECT_TRUE(body->boss);
-    EXPECT_DOUBLE_EQ(body->r, Bosses::BOSS_R);
+    EXPECT_DOUBLE_EQ(body->r, FieldBoss::BOSS_R);
     EXPECT_DOUBLE_EQ(body->hp, b().num("boss_hp"));
     until_not("enter");
-    EXPECT_EQ(b().state, c.rest);
-    EXPECT_LT(b().e->pos.distance_to(b().feet()), Bosses::ENTER_NEAR);
+    EXPECT_EQ(b().state_name(), c.rest);
+    EXPECT_LT(b().e->pos.distance_to(b().feet()), FieldBoss::ENTER_NEAR);
     const double rest = until_not(c.rest);
     EXPECT_NEAR(rest, 1.6, DT + 1e-9);
-    EXPECT_EQ(b().state, c.first);
+    EXPECT_EQ(b().state_name(), c.first);
     g->enemies.clear();
   }
 }
@@ -101,40 +120,40 @@ TEST_F(BossTest, RatKingAlternatesChargeAndPackButPacksAtAHeroWithin40Px) {
   until_not("enter");
   due({0, 30});  // the hero's feet are at (0, 8): 22 px away
   step();
-  EXPECT_EQ(b().state, "packWarn");
-  EXPECT_EQ(b().next, "charge");
+  EXPECT_EQ(b().state_name(), "packWarn");
+  EXPECT_EQ(rat().next, RatKing::Attack::Charge);
   const int n = static_cast<int>(b().num("pack_count"));
-  ASSERT_EQ(static_cast<int>(b().pack.size()), n);
-  for (const Vec2& m : b().pack) EXPECT_NEAR(m.distance_to(b().feet()), b().num("pack_radius"), 1e-6);
-  const std::vector<Vec2> marks = b().pack;
+  ASSERT_EQ(static_cast<int>(rat().pack.size()), n);
+  for (const Vec2& m : rat().pack) EXPECT_NEAR(m.distance_to(b().feet()), b().num("pack_radius"), 1e-6);
+  const std::vector<Vec2> marks = rat().pack;
   const std::size_t before = g->enemies.size();
   until_not("packWarn");
-  EXPECT_EQ(b().state, "walk");
+  EXPECT_EQ(b().state_name(), "walk");
   ASSERT_EQ(g->enemies.size(), before + marks.size());
   for (std::size_t i = 0; i < marks.size(); ++i) {
     EXPECT_EQ(g->enemies[before + i]->type, "mouse");
     EXPECT_EQ(g->enemies[before + i]->pos, marks[i]);
   }
-  EXPECT_TRUE(b().pack.empty());
+  EXPECT_TRUE(rat().pack.empty());
 
   // Far off, the charge that was next: a warning along the hero's line, a
   // dash that runs its length, and a recover without contact damage.
   due({0, 208});
   step();
-  ASSERT_EQ(b().state, "chargeWarn");
-  EXPECT_EQ(b().next, "pack");
+  ASSERT_EQ(b().state_name(), "chargeWarn");
+  EXPECT_EQ(rat().next, RatKing::Attack::Pack);
   EXPECT_NEAR(b().dir.x, 0, 1e-9);
   EXPECT_NEAR(b().dir.y, -1, 1e-9);
   until_not("chargeWarn");
-  ASSERT_EQ(b().state, "dash");
+  ASSERT_EQ(b().state_name(), "dash");
   const Vec2 from = b().e->pos;
   until_not("dash");
-  EXPECT_EQ(b().state, "recover");
+  EXPECT_EQ(b().state_name(), "recover");
   EXPECT_GE(from.distance_to(b().e->pos), b().num("dash_length") - 1e-6);
   g->p.pos = b().e->pos - Vec2{0, 8};  // the feet right on it
   EXPECT_EQ(hits_over(0.5), 0);
   until_not("recover");
-  EXPECT_EQ(b().state, "walk");
+  EXPECT_EQ(b().state_name(), "walk");
   EXPECT_NEAR(b().cd, b().num("attack_gap"), 1e-9);
 }
 
@@ -143,17 +162,17 @@ TEST_F(BossTest, ADashStoppedByTheArenaWallEndsAndTheRatKingRecovers) {
   until_not("enter");
   g->arena = Rect{-200, -200, 400, 400};
   b().e->pos = {100, 100};
-  b().state = "dash";
+  rat().state = RatKing::State::Dash;
   b().st = 0;
   b().travelled = 0;
   b().dir = {1, 0};
   g->p.pos = {-150, -150};
   double s = 0;
-  while (b().state == "dash" && s < 5) {
+  while (b().state_name() == "dash" && s < 5) {
     step();
     s += DT;
   }
-  EXPECT_EQ(b().state, "recover");
+  EXPECT_EQ(b().state_name(), "recover");
   EXPECT_DOUBLE_EQ(b().e->pos.x, 200 - 16);
   // 84 px to the wall: well short of the full dash length.
   EXPECT_LT(s, b().num("dash_length") / b().num("dash_speed"));
@@ -192,7 +211,7 @@ TEST(BossRing, GapTableKeepsPlaceZeroAndShiftsOddWaves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.n << " orbs, " << c.g << " gaps, wave " << c.w);
-    const std::vector<bool> e = Bosses::ring_gaps(c.n, c.g, c.w, c.u);
+    const std::vector<bool> e = FieldBoss::ring_gaps(c.n, c.g, c.w, c.u);
     ASSERT_EQ(static_cast<int>(e.size()), c.n);
     std::set<int> got;
     for (int i = 0; i < c.n; ++i)
@@ -200,21 +219,21 @@ TEST(BossRing, GapTableKeepsPlaceZeroAndShiftsOddWaves) {
     EXPECT_EQ(got, c.empty);
     EXPECT_FALSE(e[0]);
   }
-  EXPECT_TRUE(Bosses::ring_gaps(0, 2, 0, 0.5).empty());
+  EXPECT_TRUE(FieldBoss::ring_gaps(0, 2, 0, 0.5).empty());
 }
 
 TEST_F(BossTest, WispMotherRingWavesLeaveHalfASecondApartAndTheFloatResumesAt17) {
   fight("wisp_mother", {{"ring_waves", 3}, {"ring_orbs", 16}, {"ring_gaps", 2}, {"orb_speed", 1}});
   until_not("enter");
   until_not("float");
-  ASSERT_EQ(b().state, "ringWarn");
+  ASSERT_EQ(b().state_name(), "ringWarn");
   until_not("ringWarn");
-  ASSERT_EQ(b().state, "ringFire");
+  ASSERT_EQ(b().state_name(), "ringFire");
   EXPECT_EQ(b().orbs.size(), 10u);  // 16 places less two gaps of three
   std::vector<double> at = {0};
   std::size_t count = b().orbs.size();
   double s = 0;
-  while (b().state == "ringFire" && s < 5) {
+  while (b().state_name() == "ringFire" && s < 5) {
     step();
     s += DT;
     if (b().orbs.size() != count) at.push_back(s);
@@ -224,7 +243,7 @@ TEST_F(BossTest, WispMotherRingWavesLeaveHalfASecondApartAndTheFloatResumesAt17)
   EXPECT_NEAR(at[1], 0.5, DT + 1e-9);
   EXPECT_NEAR(at[2], 1.0, DT + 1e-9);
   EXPECT_NEAR(s, 1.7, DT + 1e-9);
-  EXPECT_EQ(b().state, "float");
+  EXPECT_EQ(b().state_name(), "float");
 }
 
 TEST_F(BossTest, AnOrbHitsTheHeroOnceAndIsSpentAndAFarOrbIsDropped) {
@@ -245,13 +264,13 @@ TEST_F(BossTest, WispMotherReappearsWhereTheFeetWereAndSparesAHeroWhoMovedAway) 
     SCOPED_TRACE(stay ? "stays" : "moves away");
     fight("wisp_mother");
     until_not("enter");
-    b().next = "fade";
+    wisp().next = WispMother::Attack::Fade;
     due(b().e->pos);
     step();
-    ASSERT_EQ(b().state, "fadeOut");
+    ASSERT_EQ(b().state_name(), "fadeOut");
     double s = DT;
-    while (b().state != "fadeIn" && s < 5) {
-      if (b().state == "gone" && !stay) g->p.pos = {60, 0};
+    while (b().state_name() != "fadeIn" && s < 5) {
+      if (b().state_name() == "gone" && !stay) g->p.pos = {60, 0};
       g->p.inv = 0;
       step();
       s += DT;
@@ -261,8 +280,8 @@ TEST_F(BossTest, WispMotherReappearsWhereTheFeetWereAndSparesAHeroWhoMovedAway) 
     EXPECT_NEAR(s, 0.4 + b().num("fade_warn"), 2 * DT + 1e-9);
     EXPECT_EQ(g->p.hp < 1e9, stay);
     until_not("fadeIn");
-    EXPECT_EQ(b().state, "float");
-    EXPECT_DOUBLE_EQ(b().alpha, 1.0);
+    EXPECT_EQ(b().state_name(), "float");
+    EXPECT_DOUBLE_EQ(wisp().alpha, 1.0);
     g->p.pos = {0, 0};
     g->enemies.clear();
   }
@@ -277,26 +296,26 @@ TEST_F(BossTest, EveryWaxDropLandsDuringTheRainTheFirstAtTheFeet) {
     until_not("enter");
     due({0, 120});
     step();
-    ASSERT_EQ(b().state, "rainWarn");
+    ASSERT_EQ(b().state_name(), "rainWarn");
     const int n = static_cast<int>(b().num("rain_drops"));
-    ASSERT_EQ(static_cast<int>(b().rain.size()), n);
-    EXPECT_EQ(b().rain[0].pos, b().feet());
+    ASSERT_EQ(static_cast<int>(imp().rain.size()), n);
+    EXPECT_EQ(imp().rain[0].pos, b().feet());
     for (int i = 1; i < n; ++i) {
-      const double r = b().rain[static_cast<std::size_t>(i)].pos.distance_to(b().feet());
+      const double r = imp().rain[static_cast<std::size_t>(i)].pos.distance_to(b().feet());
       EXPECT_GE(r, 18 - 1e-9);
       EXPECT_LE(r, 18 + b().num("rain_spread") + 1e-9);
     }
     double s = 0;
     bool all = false;
-    while (b().state == "rainWarn" && s < 10) {
-      all = std::all_of(b().rain.begin(), b().rain.end(), [](const Bosses::Drop& d) { return d.landed; });
+    while (b().state_name() == "rainWarn" && s < 10) {
+      all = std::all_of(imp().rain.begin(), imp().rain.end(), [](const CandleImpLord::Drop& d) { return d.landed; });
       step();
       s += DT;
     }
     EXPECT_TRUE(all);
     step();  // the hazard step of the next frame lets the landed drops go
-    EXPECT_TRUE(b().rain.empty());
-    EXPECT_EQ(b().puddles.size(), puddle_time > 0 ? static_cast<std::size_t>(n) : 0u);
+    EXPECT_TRUE(imp().rain.empty());
+    EXPECT_EQ(imp().puddles.size(), puddle_time > 0 ? static_cast<std::size_t>(n) : 0u);
     EXPECT_LT(g->p.hp, 1e9);  // the first drop fell on the feet
     g->enemies.clear();
     g->p.hp = 1e9;
@@ -304,20 +323,20 @@ TEST_F(BossTest, EveryWaxDropLandsDuringTheRainTheFirstAtTheFeet) {
 }
 
 TEST(BossPuddle, EllipseReaches11PxSidewaysAnd11Over16UpAndDown) {
-  const Bosses::Puddle p{{100, 50}, 11, 0};
+  const CandleImpLord::Puddle p{{100, 50}, 11, 0};
   struct Case {
     Vec2 off;
     bool in;
   } cases[] = {
       {{10.9, 0}, true}, {{11, 0}, false}, {{-10.9, 0}, true}, {{0, 6.8}, true}, {{0, 6.9}, false}, {{0, -6.8}, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(Bosses::in_puddle(p, p.pos + c.off), c.in) << c.off.x << "," << c.off.y;
+  for (const Case& c : cases) EXPECT_EQ(CandleImpLord::in_puddle(p, p.pos + c.off), c.in) << c.off.x << "," << c.off.y;
 }
 
 TEST_F(BossTest, AHeroInAPuddleMovesAtTheSlowedShare) {
   fight("candle_imp_lord", {{"puddle_slow", 0.4}});
   EXPECT_DOUBLE_EQ(b().pip_slow(), 1.0);
-  b().puddles.push_back({b().feet() + Vec2{5, 0}, 11, 0});
+  imp().puddles.push_back({b().feet() + Vec2{5, 0}, 11, 0});
   EXPECT_DOUBLE_EQ(b().pip_slow(), 0.6);
   T()["puddle_slow"] = 3.0;  // more than all of it: the hero stops, never walks backwards
   EXPECT_DOUBLE_EQ(b().pip_slow(), 0.0);
@@ -330,21 +349,21 @@ TEST_F(BossTest, TheTrailLeavesAFireEvery014SecondsAndBouncesOffTheWall) {
   b().e->pos = {0, 0};
   g->p.pos = {0, -200};
   b().dir = {1, 0};
-  b().state = "trail";
+  imp().state = CandleImpLord::State::Trail;
   b().st = 0;
-  b().drop_at = 0;
+  imp().drop_at = 0;
   step();
-  ASSERT_EQ(b().fires.size(), 1u);
+  ASSERT_EQ(imp().fires.size(), 1u);
   int bounced = 0;
   double s = DT;
-  while (b().state == "trail" && s < 3) {
+  while (b().state_name() == "trail" && s < 3) {
     const double was = b().dir.x;
     step();
     s += DT;
     if ((was > 0) != (b().dir.x > 0)) ++bounced;
   }
   EXPECT_GE(bounced, 1);
-  EXPECT_NEAR(static_cast<double>(b().fires.size()), std::ceil(2.0 / 0.14), 1.0);
+  EXPECT_NEAR(static_cast<double>(imp().fires.size()), std::ceil(2.0 / 0.14), 1.0);
 }
 
 // ------------------------------------------------------------ mourning bell
@@ -352,16 +371,16 @@ TEST_F(BossTest, TheTrailLeavesAFireEvery014SecondsAndBouncesOffTheWall) {
 TEST_F(BossTest, ATollWaveSparesAHeroInItsGapAndHitsAnyOtherOnce) {
   fight("mourning_bell");
   until_not("enter");
-  b().state = "lash";  // no toll of its own while the test waves run
+  bell().state = MourningBell::State::Lash;  // no toll of its own while the test waves run
   b().st = -100;
   b().e->pos = {0, -300};
   g->p.pos = {0, 60};  // the wave reaches the feet about 80 px out
   const Vec2 c{0, 0};
   const double toward = PI / 2;  // the feet lie below the wave's centre
-  b().sound.push_back({c, 10, toward, 0.3, false, 0});
+  bell().sound.push_back({c, 10, toward, 0.3, false, 0});
   EXPECT_EQ(hits_over(3.0), 0);
-  b().sound.clear();
-  b().sound.push_back({c, 10, toward + PI, 0.3, false, 0});
+  bell().sound.clear();
+  bell().sound.push_back({c, 10, toward + PI, 0.3, false, 0});
   EXPECT_EQ(hits_over(3.0), 1);
 }
 
@@ -371,31 +390,31 @@ TEST_F(BossTest, TheTollGapZigzagsOrTurnsOneWayAndNeverNarrowsBelowItsMinimum) {
     fight("mourning_bell", {{"gap_slant", slant}, {"gap_step", 30}, {"toll_waves", 3}});
     until_not("enter");
     until_not("float");
-    ASSERT_EQ(b().state, "tollWarn");
-    const int zig = b().zig;
+    ASSERT_EQ(b().state_name(), "tollWarn");
+    const int zig = bell().zig;
     until_not("tollWarn");
     until_not("toll");
-    ASSERT_EQ(b().sound.size(), 3u);
-    const double step1 = b().sound[1].gap - b().sound[0].gap, step2 = b().sound[2].gap - b().sound[1].gap;
+    ASSERT_EQ(bell().sound.size(), 3u);
+    const double step1 = bell().sound[1].gap - bell().sound[0].gap, step2 = bell().sound[2].gap - bell().sound[1].gap;
     EXPECT_NEAR(step1, zig * 30 * PI / 180, 1e-9);
     EXPECT_NEAR(step2, (slant == 0 ? -zig : zig) * 30 * PI / 180, 1e-9);
     g->enemies.clear();
   }
   fight("mourning_bell", {{"gap_width", 80}, {"gap_shrink", 10}, {"gap_min", 35}});
   b().t = 60;
-  EXPECT_DOUBLE_EQ(b().gap_deg(), 70);
+  EXPECT_DOUBLE_EQ(bell().gap_deg(), 70);
   b().t = 600;
-  EXPECT_DOUBLE_EQ(b().gap_deg(), 35);
+  EXPECT_DOUBLE_EQ(bell().gap_deg(), 35);
 }
 
 TEST_F(BossTest, TheLashHitsOnceWithinItsArcAndAFarHeroIsTolledAtInstead) {
   fight("mourning_bell", {{"lash_reach", 70}, {"lash_arc", 100}});
   until_not("enter");
-  b().next = "lash";
+  bell().next = MourningBell::Attack::Lash;
   due({0, 200});  // 192 px off: farther than reach + 20
   step();
-  EXPECT_EQ(b().state, "tollWarn");
-  EXPECT_EQ(b().next, "lash");
+  EXPECT_EQ(b().state_name(), "tollWarn");
+  EXPECT_EQ(bell().next, MourningBell::Attack::Lash);
 
   // The hero stands 48 px below the bell as the lash is called, then where
   // the case puts it as the lash sweeps.
@@ -410,20 +429,20 @@ TEST_F(BossTest, TheLashHitsOnceWithinItsArcAndAFarHeroIsTolledAtInstead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    b().sound.clear();
+    bell().sound.clear();
     b().e->pos = {0, -60};
     g->p.pos = {0, -20};
-    b().state = "float";
-    b().next = "lash";
+    bell().state = MourningBell::State::Float;
+    bell().next = MourningBell::Attack::Lash;
     b().cd = DT / 2;
     step();
-    ASSERT_EQ(b().state, "lashWarn");
+    ASSERT_EQ(b().state_name(), "lashWarn");
     b().e->pos = {0, -60};
     until_not("lashWarn");
-    ASSERT_EQ(b().state, "lash");
+    ASSERT_EQ(b().state_name(), "lash");
     g->p.pos = c.during;
     int hits = 0;
-    while (b().state == "lash") {
+    while (b().state_name() == "lash") {
       g->p.inv = 0;
       const double hp = g->p.hp;
       b().e->pos = {0, -60};
@@ -431,7 +450,7 @@ TEST_F(BossTest, TheLashHitsOnceWithinItsArcAndAFarHeroIsTolledAtInstead) {
       if (g->p.hp < hp) ++hits;
     }
     EXPECT_EQ(hits, c.hits);
-    EXPECT_FALSE(b().lash.has_value());
+    EXPECT_FALSE(bell().lash.has_value());
   }
 }
 
@@ -441,22 +460,22 @@ TEST_F(BossTest, GravekeeperEnragesOnceAndGoesOnFromTheNextAttackFaster) {
   fight("gravekeeper", {{"rage_at", 0.4}, {"rage_speed", 1.5}});
   until_not("enter");
   b().cd = 100;
-  EXPECT_DOUBLE_EQ(b().speed_factor(), 1.0);
+  EXPECT_DOUBLE_EQ(keeper().speed_factor(), 1.0);
   b().e->hp = b().max_hp * 0.4;
   step();
-  EXPECT_TRUE(b().rage);
-  EXPECT_DOUBLE_EQ(b().speed_factor(), 1.5);
+  EXPECT_TRUE(keeper().rage);
+  EXPECT_DOUBLE_EQ(keeper().speed_factor(), 1.5);
   // Calm it cycles sweep and graves; enraged it goes on from the next one
   // through the longer cycle.
   std::vector<std::string> kinds;
-  b().next = "graves";
+  keeper().next = Gravekeeper::Attack::Graves;
   for (int i = 0; i < 5; ++i) {
-    b().state = "walk";
+    keeper().state = Gravekeeper::State::Walk;
     due({0, 150});
     step();
-    kinds.push_back(b().state);
-    b().graves.clear();
-    b().sweep.reset();
+    kinds.push_back(std::string(b().state_name()));
+    keeper().graves.clear();
+    keeper().sweep.reset();
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"graveCall", "chargeWarn", "soulWarn", "sweepWarn", "graveCall"}));
 
@@ -469,122 +488,166 @@ TEST_F(BossTest, GravekeeperEnragesOnceAndGoesOnFromTheNextAttackFaster) {
       T().erase("rage_speed");
     else
       T()["rage_speed"] = s.value;
-    EXPECT_DOUBLE_EQ(b().speed_factor(), s.factor) << s.value.dump();
+    EXPECT_DOUBLE_EQ(keeper().speed_factor(), s.factor) << s.value.dump();
   }
 }
 
 TEST_F(BossTest, EnragedTheSweepWarnsFasterWhileTheDashWarningKeepsItsTime) {
   fight("gravekeeper", {{"rage_speed", 2.0}, {"sweep_warn", 0.8}, {"charge_warn", 0.6}});
   until_not("enter");
-  b().rage = true;
+  keeper().rage = true;
   b().e->hp = 1;
-  b().state = "walk";
-  b().next = "sweep";
+  keeper().state = Gravekeeper::State::Walk;
+  keeper().next = Gravekeeper::Attack::Sweep;
   due({0, 150});
   step();
-  ASSERT_EQ(b().state, "sweepWarn");
+  ASSERT_EQ(b().state_name(), "sweepWarn");
   EXPECT_NEAR(until_not("sweepWarn"), 0.4, DT + 1e-9);
-  b().state = "walk";
-  b().next = "charge";
+  keeper().state = Gravekeeper::State::Walk;
+  keeper().next = Gravekeeper::Attack::Charge;
   due({0, 150});
   step();
-  ASSERT_EQ(b().state, "chargeWarn");
+  ASSERT_EQ(b().state_name(), "chargeWarn");
   EXPECT_NEAR(until_not("chargeWarn"), 0.6, DT + 1e-9);
 }
 
 TEST_F(BossTest, GravesBurstInTurnHurtOnTheirSpotAndGrowPerMinute) {
   fight("gravekeeper", {{"grave_count", 3}, {"grave_more", 2}, {"grave_max", 6}, {"grave_warn", 0.9}});
-  EXPECT_EQ(b().grave_calls(), 3);
+  EXPECT_EQ(keeper().grave_calls(), 3);
   b().t = 60;
-  EXPECT_EQ(b().grave_calls(), 5);
+  EXPECT_EQ(keeper().grave_calls(), 5);
   b().t = 6000;
-  EXPECT_EQ(b().grave_calls(), 6);
+  EXPECT_EQ(keeper().grave_calls(), 6);
   b().t = 0;
   until_not("enter");
-  b().next = "graves";
+  keeper().next = Gravekeeper::Attack::Graves;
   due({0, 150});
   step();
-  ASSERT_EQ(b().state, "graveCall");
-  ASSERT_EQ(b().graves.size(), 3u);
-  EXPECT_EQ(b().graves[0].pos, b().feet());
-  EXPECT_DOUBLE_EQ(b().graves[2].t, -0.12);
+  ASSERT_EQ(b().state_name(), "graveCall");
+  ASSERT_EQ(keeper().graves.size(), 3u);
+  EXPECT_EQ(keeper().graves[0].pos, b().feet());
+  EXPECT_DOUBLE_EQ(keeper().graves[2].t, -0.12);
   b().e->pos = {0, 300};
   const int hits = hits_over(0.9 + DT);
   EXPECT_EQ(hits, 1);
-  EXPECT_TRUE(b().graves[0].burst);
-  EXPECT_FALSE(b().graves[2].burst);
+  EXPECT_TRUE(keeper().graves[0].burst);
+  EXPECT_FALSE(keeper().graves[2].burst);
   step(90);
-  EXPECT_TRUE(b().graves.empty());
+  EXPECT_TRUE(keeper().graves.empty());
 }
 
 TEST_F(BossTest, TheLanternBeamHurtsAlongItsSweepAndTheSweepShrinksPerMinute) {
   fight("gravekeeper", {{"sweep_arc", 140}, {"sweep_shorter", 20}, {"sweep_arc_min", 80}, {"sweep_time", 1.2},
                         {"sweep_faster", 0.3}, {"sweep_time_min", 0.6}});
   b().t = 60;
-  EXPECT_DOUBLE_EQ(b().sweep_arc_deg(), 120);
-  EXPECT_DOUBLE_EQ(b().sweep_seconds(), 0.9);
+  EXPECT_DOUBLE_EQ(keeper().sweep_arc_deg(), 120);
+  EXPECT_DOUBLE_EQ(keeper().sweep_seconds(), 0.9);
   b().t = 6000;
-  EXPECT_DOUBLE_EQ(b().sweep_arc_deg(), 80);
-  EXPECT_DOUBLE_EQ(b().sweep_seconds(), 0.6);
+  EXPECT_DOUBLE_EQ(keeper().sweep_arc_deg(), 80);
+  EXPECT_DOUBLE_EQ(keeper().sweep_seconds(), 0.6);
   b().t = 0;
   until_not("enter");
   b().e->pos = {0, 100};
   b().face = -1;
-  b().next = "sweep";
+  keeper().next = Gravekeeper::Attack::Sweep;
   due({0, 100});
   step();
-  ASSERT_EQ(b().state, "sweepWarn");
+  ASSERT_EQ(b().state_name(), "sweepWarn");
   EXPECT_EQ(hits_over(b().num("sweep_warn") - 2 * DT), 0);  // only the warning so far
   until_not("sweepWarn");
-  ASSERT_EQ(b().state, "sweep");
+  ASSERT_EQ(b().state_name(), "sweep");
   EXPECT_GE(hits_over(1.3), 1);
-  EXPECT_EQ(b().state, "walk");
-  EXPECT_FALSE(b().sweep.has_value());
+  EXPECT_EQ(b().state_name(), "walk");
+  EXPECT_FALSE(keeper().sweep.has_value());
 }
 
 // ------------------------------------------------- lights, defeat, guards
 
 TEST_F(BossTest, HolesFollowTheBodyOrbsFiresAndLantern) {
   std::vector<LightHole> none;
-  b().holes(none);
+  g->bosses->holes(none);
   EXPECT_TRUE(none.empty());
-  EXPECT_DOUBLE_EQ(b().pip_slow(), 1.0);
-  b().update(DT);  // no fight: nothing happens
-  EXPECT_EQ(b().state, "");
+  EXPECT_DOUBLE_EQ(g->bosses->pip_slow(), 1.0);
+  g->bosses->update(DT);  // no fight: nothing happens
+  EXPECT_EQ(g->bosses->state_name(), "");
+  EXPECT_FALSE(g->bosses->bar());
 
   fight("gravekeeper");
   b().orbs.push_back({{5, 5}, {0, 0}, false});
-  b().fires.push_back({{9, 9}, 0, 0});
   b().face = 1;
   std::vector<LightHole> h;
-  b().holes(h);
-  ASSERT_EQ(h.size(), 4u);
+  g->bosses->holes(h);
+  ASSERT_EQ(h.size(), 3u);
   EXPECT_EQ(h[0].pos, (b().e->pos - Vec2{0, 16}));
   EXPECT_DOUBLE_EQ(h[0].radius, 56);
   EXPECT_EQ(h[1].pos, Vec2(5, 5));
-  EXPECT_EQ(h[2].pos, Vec2(9, 5));
-  EXPECT_EQ(h[3].pos, (b().e->pos + Vec2{17, -18}));
-  EXPECT_DOUBLE_EQ(h[3].radius, 34);
+  EXPECT_EQ(h[2].pos, (b().e->pos + Vec2{17, -18}));
+  EXPECT_DOUBLE_EQ(h[2].radius, 34);
+
+  fight("candle_imp_lord");
+  imp().fires.push_back({{9, 9}, 0, 0});
+  h.clear();
+  g->bosses->holes(h);
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[1].pos, Vec2(9, 5));
 }
 
 TEST_F(BossTest, DefeatClearsTheHazardsDropsTheLootAndEndsTheLeg) {
-  auto body = fight("mourning_bell");
-  until_not("enter");
-  b().sound.push_back({{0, 0}, 10, 0, 0.3, false, 0});
-  b().puddles.push_back({{0, 0}, 11, 0});
-  b().graves.push_back({{0, 0}, 0, false});
-  const std::size_t drops = g->drops.size();
-  g->hurt(*body, 1e9);
-  EXPECT_EQ(b().state, "dead");
-  EXPECT_FALSE(b().active());
-  EXPECT_TRUE(b().sound.empty() && b().puddles.empty() && b().graves.empty());
-  EXPECT_GT(g->drops.size(), drops);
-  EXPECT_EQ(g->phase, Phase::Down);
-  EXPECT_EQ(g->bosses_down, 1);
-  EXPECT_DOUBLE_EQ(b().hp_ratio(), 0.0);
-  const Vec2 at = body->pos;
-  step(30);
-  EXPECT_EQ(body->pos, at);  // a fallen boss no longer moves
+  // Each kind with every hazard of its own out on the floor.
+  struct Case {
+    const char* id;
+    std::function<void(BossTest&)> lay;
+    std::function<bool(BossTest&)> cleared;
+  } cases[] = {
+      {"mourning_bell",
+       [](BossTest& t) {
+         t.bell().sound.push_back({{0, 0}, 10, 0, 0.3, false, 0});
+         t.bell().lash = MourningBell::Lash{0.5, false};
+       },
+       [](BossTest& t) { return t.bell().sound.empty() && !t.bell().lash; }},
+      {"candle_imp_lord",
+       [](BossTest& t) {
+         t.imp().rain.push_back({{0, 0}, 0, false});
+         t.imp().puddles.push_back({{0, 0}, 11, 0});
+         t.imp().fires.push_back({{0, 0}, 0, 0});
+       },
+       [](BossTest& t) { return t.imp().rain.empty() && t.imp().puddles.empty() && t.imp().fires.empty(); }},
+      {"gravekeeper",
+       [](BossTest& t) {
+         t.keeper().graves.push_back({{0, 0}, 0, false});
+         t.keeper().sweep = Gravekeeper::Beam{0, 1, 0, 1};
+         t.b().orbs.push_back({{5, 5}, {0, 0}, false});
+       },
+       [](BossTest& t) { return t.keeper().graves.empty() && !t.keeper().sweep && t.b().orbs.empty(); }},
+      {"rat_king", [](BossTest& t) { t.rat().pack.push_back({0, 0}); },
+       [](BossTest& t) { return t.rat().pack.empty(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    g->phase = Phase::Boss;
+    const int down = g->bosses_down;
+    auto body = fight(c.id);
+    until_not("enter");
+    c.lay(*this);
+    const std::size_t drops = g->drops.size();
+    g->hurt(*body, 1e9);
+    EXPECT_EQ(b().state_name(), "dead");
+    EXPECT_FALSE(g->bosses->fighting());
+    EXPECT_TRUE(c.cleared(*this));
+    EXPECT_GT(g->drops.size(), drops);
+    EXPECT_EQ(g->phase, Phase::Down);
+    EXPECT_EQ(g->bosses_down, down + 1);
+    EXPECT_DOUBLE_EQ(b().hp_ratio(), 0.0);
+    ASSERT_TRUE(g->bosses->bar());
+    EXPECT_DOUBLE_EQ(g->bosses->bar()->hp, 0.0);  // the bar stays, empty
+    std::vector<LightHole> h;
+    g->bosses->holes(h);
+    EXPECT_TRUE(h.empty());
+    const Vec2 at = body->pos;
+    step(30);
+    EXPECT_EQ(body->pos, at);  // a fallen boss no longer moves
+    g->enemies.clear();
+  }
 }
 
 TEST_F(BossTest, KnockbackMovesABossAtFifteenPercentAndDiesAwayEachFrame) {
@@ -622,7 +685,7 @@ TEST_F(BossTest, ARowWithoutKeysEntersAndRunsEveryMachineWithoutFaults) {
   for (const char* id : {"rat_king", "wisp_mother", "candle_imp_lord", "mourning_bell", "gravekeeper", "nobody"}) {
     SCOPED_TRACE(id);
     if (auto it = g->boss_defs.find(id); it != g->boss_defs.end()) *it->second = Json::object();
-    b().call(id).start({});
+    g->bosses->call(id).start({});
     auto body = b().e;
     EXPECT_DOUBLE_EQ(body->hp, 0.0);  // a boss without boss_hp starts with no health
     EXPECT_DOUBLE_EQ(b().hp_ratio(), 0.0);
@@ -632,22 +695,24 @@ TEST_F(BossTest, ARowWithoutKeysEntersAndRunsEveryMachineWithoutFaults) {
       ASSERT_TRUE(std::isfinite(body->pos.x) && std::isfinite(body->pos.y));
       ASSERT_TRUE(std::isfinite(b().st) && std::isfinite(b().cd));
     }
-    EXPECT_LE(b().sound.size(), 64u);
+    if (const auto* toll = dynamic_cast<const MourningBell*>(&b())) {
+      EXPECT_LE(toll->sound.size(), 64u);
+    }
     g->enemies.clear();
     g->arena = Rect{};
   }
-  EXPECT_EQ(Bosses::prog(0.3, 0), 1.0);
-  EXPECT_EQ(Bosses::prog(0.3, -1), 1.0);
-  EXPECT_EQ(Bosses::prog(0.3, 0.6), 0.5);
+  EXPECT_EQ(FieldBoss::prog(0.3, 0), 1.0);
+  EXPECT_EQ(FieldBoss::prog(0.3, -1), 1.0);
+  EXPECT_EQ(FieldBoss::prog(0.3, 0.6), 0.5);
 }
 
 TEST_F(BossTest, TollWavesThatNeverGrowStillEnd) {
   fight("mourning_bell", {{"wave_speed", 0}});
-  b().state = "dead";  // the hazard step still runs, and no new toll comes
-  b().sound.push_back({{0, 0}, 10, 0, 0.3, false, 0});
-  const int frames = static_cast<int>(Bosses::WAVE_LIFE_MAX / DT) + 2;
+  b().stage = FieldBoss::Stage::Dead;  // the hazard step still runs, and no new toll comes
+  bell().sound.push_back({{0, 0}, 10, 0, 0.3, false, 0});
+  const int frames = static_cast<int>(MourningBell::WAVE_LIFE_MAX / DT) + 2;
   step(frames);
-  EXPECT_TRUE(b().sound.empty());
+  EXPECT_TRUE(bell().sound.empty());
 }
 
 // ---------------------------------------------------------------- the table
@@ -693,7 +758,7 @@ TEST_F(BossTest, EveryBossRowHasHealthAndEveryKeyItsMachineReads) {
     // sheets, (x + 1, y) to (x + 33 - trim, y + 32), inside the picture.
     const Json& pt = jr::array(r, "portrait");
     ASSERT_EQ(pt.size(), 4u);
-    const Texture& pic = b().sheet(jr::as_str(pt[0], ""), false);
+    const Texture& pic = g->bosses->sheets().get(jr::as_str(pt[0], ""), false);
     ASSERT_FALSE(pic.empty()) << pt[0];
     const int x = jr::as_int(pt[1], -1), y = jr::as_int(pt[2], -1), trim = jr::as_int(pt[3], -1);
     EXPECT_TRUE(x >= 0 && y >= 0 && trim >= 0 && trim < 32);

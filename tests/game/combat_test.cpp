@@ -1,7 +1,7 @@
 // Hero damage, foe steering, projectiles, pickups and pruning.
 #include <cmath>
 
-#include "game/bosses.h"
+#include "game/bosses/field_bosses.h"
 #include "game/sound.h"
 #include "tests/game/run_fixture.h"
 

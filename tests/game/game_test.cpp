@@ -21,7 +21,7 @@
 #include "engine/io/files.h"
 #include "engine/os/window.h"
 #include "engine/scene/scene_tree.h"
-#include "game/bosses.h"
+#include "game/bosses/field_bosses.h"
 #include "game/sound.h"
 #include "hud/hud.h"
 #include "tests/support/temp_folder.h"
@@ -805,7 +805,7 @@ TEST_F(GameNodeTest, ResetStartsAFreshRun) {
   g.candles_lit.insert({1, 2});
   g.arena = Rect{0, 0, 1000, 1000};
   g.orb_ang = 2;
-  g.bosses->state = "fight";
+  g.bosses->call("rat_king").start({});
   g.p.pos = {40, 40};
   g.p.dust = true;
   g.checkpoint = {{"room", 3}};
@@ -844,7 +844,7 @@ TEST_F(GameNodeTest, ResetStartsAFreshRun) {
   EXPECT_TRUE(g.candles_lit.empty());
   EXPECT_TRUE(g.arena.empty());
   EXPECT_EQ(g.orb_ang, 0.0);
-  EXPECT_EQ(g.bosses->state, "");
+  EXPECT_FALSE(g.bosses->fight()) << "a new run has no boss fight";
   EXPECT_FALSE(g.cat_view->visible());
   EXPECT_FALSE(g.cat_over->visible());
   EXPECT_EQ(g.checkpoint, Json({{"room", 3}})) << "only start_run empties the checkpoint";
@@ -1063,7 +1063,7 @@ TEST_F(GameNodeTest, EverySingleFieldNudgeChangesTheChecksum) {
       {"camera", [](Game& g) { g.cam.x += 1; }},
       {"clock", [](Game& g) { g.clock += 0.01; }},
       {"paused", [](Game& g) { g.state = State::PAUSE; }},
-      {"boss fight", [](Game& g) { g.bosses->state = "enter"; }},
+      {"boss fight", [](Game& g) { g.bosses->call("rat_king").start({}); }},
       {"rooms", [](Game& g) { g.cat->unhurt = 1; }},
       {"generator", [](Game& g) { g.rng.uniform(); }},
   };

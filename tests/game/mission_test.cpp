@@ -4,7 +4,7 @@
 #include <set>
 
 #include "engine/core/log.h"
-#include "game/bosses.h"
+#include "game/bosses/field_bosses.h"
 #include "tests/game/run_fixture.h"
 
 namespace zint {
@@ -157,7 +157,7 @@ TEST_F(Mission, ALegRunsHuntWarnBossDownThenTheNextHunt) {
   EXPECT_EQ(g->phase, Phase::Warn);
   frames(10);
   EXPECT_EQ(g->phase, Phase::Boss);
-  EXPECT_EQ(g->bosses->id, "rat_king");
+  EXPECT_EQ(g->bosses->id(), "rat_king");
 
   // The field boss falls (its fight is the bosses' own; a stand-in body here).
   auto boss = foe({0, 30}, 1);

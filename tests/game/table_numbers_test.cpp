@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/autopilot.h"
-#include "game/bosses.h"
+#include "game/bosses/field_bosses.h"
 #include "tests/game/run_fixture.h"
 
 namespace zint {
@@ -89,7 +89,7 @@ TEST_F(TableNumbers, ABossOfHugeNumbersCanFallOnceItsTableIsChecked) {
       if (value.is_number()) value = 1e308;
   g->db->check("bosses", "remote tuning");
   g->bosses->call("rat_king").start({.health = 10.0});
-  auto e = g->bosses->e;
+  auto e = g->bosses->fight()->e;
   ASSERT_TRUE(e);
   EXPECT_TRUE(std::isfinite(e->hp));
   EXPECT_LE(e->hp, 1e6);

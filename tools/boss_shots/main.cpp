@@ -15,7 +15,7 @@
 #include "engine/gfx/canvas.h"
 #include "engine/gfx/png.h"
 #include "engine/scene/scene_tree.h"
-#include "game/bosses.h"
+#include "game/bosses/field_bosses.h"
 #include "game/game.h"
 #include "game/run_records.h"
 #include "hud/hud.h"
@@ -92,12 +92,12 @@ int main(int argc, char** argv) {
       g->p.hp = g->max_hp();
       // Halfway through, the boss drops below half its health, so attacks that
       // come only with its rage show too.
-      if (g->bosses->e && t > FIGHT_MAX / 2 && t < FIGHT_MAX / 2 + FRAME)
-        g->bosses->e->hp = std::min(g->bosses->e->hp, 0.4 * g->bosses->max_hp);
-      if (g->bosses->e) g->bosses->e->hp = std::max(g->bosses->e->hp, 1.0);
+      FieldBoss& b = *g->bosses->fight();
+      if (t > FIGHT_MAX / 2 && t < FIGHT_MAX / 2 + FRAME) b.e->hp = std::min(b.e->hp, 0.4 * b.max_hp);
+      b.e->hp = std::max(b.e->hp, 1.0);
       crowd();
       tree.frame(FRAME, {});
-      const std::string& s = g->bosses->state;
+      const std::string s(g->bosses->state_name());
       if (s != last) {
         last = s;
         into = is_attack(s) && !seen.count(s) ? 0 : -1;

@@ -10,6 +10,7 @@
 #include "engine/gfx/canvas.h"
 #include "engine/gfx/png.h"
 #include "engine/gfx/texture.h"
+#include "tests/support/golden.h"
 #include "engine/io/files.h"
 
 namespace zint {
@@ -202,32 +203,7 @@ Image draw_gallery() {
 
 TEST(GalleryTest, MatchesTheReviewedGolden) {
   const Image actual = draw_gallery();
-  const std::filesystem::path golden =
-      std::filesystem::path(ZINT_SOURCE_DIR) / "tests/engine/gfx/golden/gallery.png";
-  if (env::get("ZINT_UPDATE_GOLDEN") == "1") {
-    ASSERT_TRUE(save_png(actual, golden));
-    GTEST_SKIP() << "wrote " << golden << ": look at it before committing";
-  }
-  io::ReadResult r = io::read_file(golden);
-  ASSERT_TRUE(r.ok()) << "no golden at " << golden << " (make it with ZINT_UPDATE_GOLDEN=1)";
-  const std::optional<Image> want = decode_png(r.bytes, golden.string());
-  ASSERT_TRUE(want);
-  int differ = 0, fx = -1, fy = -1;
-  if (want->width() == actual.width() && want->height() == actual.height()) {
-    for (int y = 0; y < actual.height(); ++y)
-      for (int x = 0; x < actual.width(); ++x)
-        if (want->at(x, y) != actual.at(x, y) && differ++ == 0) fx = x, fy = y;
-  } else {
-    differ = -1;
-  }
-  if (differ != 0) {
-    const std::filesystem::path out = std::filesystem::absolute("gallery_actual.png");
-    save_png(actual, out);
-    FAIL() << (differ < 0 ? std::string("size differs")
-                          : std::to_string(differ) + " pixels differ, first at (" + std::to_string(fx) +
-                                ", " + std::to_string(fy) + ")")
-           << "; the actual image is at " << out.string();
-  }
+  test::expect_golden(actual, "tests/engine/gfx/golden/gallery.png", "gallery_actual.png");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "engine/core/env.h"
 #include "engine/core/log.h"
 #include "engine/gfx/png.h"
-#include "game/bosses.h"
+#include "game/bosses/field_bosses.h"
 #include "game/game.h"
 #include "platform/headless/headless_host.h"
 #include "screen/pixel_screen.h"
@@ -57,24 +57,25 @@ std::vector<Fight> play_stage(const char* stage, std::vector<std::string>& bosse
     if (bosses.empty())
       for (const LegDef& l : g.legs()) bosses.push_back(l.boss);
     if (over) return;
-    const Bosses& b = *g.bosses;
-    if (b.active() && !fights.empty()) fights.back().taken += g.max_hp() - g.p.hp;
+    const FieldBosses& b = *g.bosses;
+    const std::string id(b.id()), state(b.state_name());
+    if (b.fighting() && !fights.empty()) fights.back().taken += g.max_hp() - g.p.hp;
     g.p.hp = g.max_hp();
-    if (shots && b.active() && b.st >= 0.4 && b.state != "enter" && b.state != "walk" && b.state != "float" &&
-        shot.insert(b.id + "_" + b.state).second) {
+    if (shots && b.fighting() && b.fight()->st >= 0.4 && state != "enter" && state != "walk" && state != "float" &&
+        shot.insert(id + "_" + state).second) {
       s.draw();
       std::filesystem::create_directories(*shots);
-      save_png(s.view(), std::filesystem::path(*shots) / (std::string(stage) + "_" + b.id + "_" + b.state + ".png"));
+      save_png(s.view(), std::filesystem::path(*shots) / (std::string(stage) + "_" + id + "_" + state + ".png"));
     }
-    if (b.state == "enter" && was != "enter") {
-      fights.push_back({b.id, g.lv, -1, 0, g.max_hp()});
+    if (state == "enter" && was != "enter") {
+      fights.push_back({id, g.lv, -1, 0, g.max_hp()});
       began = g.elapsed;
     }
-    if (b.state == "dead" && was != "dead" && !fights.empty()) {
+    if (state == "dead" && was != "dead" && !fights.empty()) {
       fights.back().seconds = g.elapsed - began;
       if (g.final_leg()) over = true;
     }
-    was = b.state;
+    was = state;
   };
   run_session(spec);
   env::set_override("ZINT_STAGE", std::nullopt);

@@ -54,7 +54,7 @@ inline constexpr std::array<std::string_view, 9> HAND = {
 
 // What is laid over a body region: a hit's white flash always wins over a
 // warning's tint.
-enum class BodyLayer { PLAIN, TINT, FLASH };
+enum class BodyLayer { Plain, Tint, Flash };
 BodyLayer body_layer(double flash, bool has_tint);
 
 double hash3(double a, double b, double c);

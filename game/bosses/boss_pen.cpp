@@ -1,0 +1,106 @@
+#include "game/bosses/boss_pen.h"
+
+#include <algorithm>
+
+#include "game/bosses/boss_look.h"
+#include "game/bosses/field_boss.h"
+#include "engine/core/banned.h"
+
+namespace zint {
+
+namespace boss_pen {
+
+using boss_look::hash3;
+
+void BossPen::warn_ring(Vec2 s, double r, Color col, Color rim, double a) const {
+  ring(s, r + 1, UNDER.alpha(0.6 * a));
+  ring(s, r, col.alpha(a));
+  ring(s, r - 1, rim.alpha(0.9 * a));
+}
+
+void BossPen::ticks(Vec2 s, double r, Color col, double a) const {
+  const int x = static_cast<int>(s.x), y = static_cast<int>(s.y), d = static_cast<int>(std::round(r)) + 2;
+  rect(x - d - 3, y - 1, 5, 3, UNDER.alpha(0.6 * a));
+  rect(x + d - 1, y - 1, 5, 3, UNDER.alpha(0.6 * a));
+  rect(x - 1, y - d - 3, 3, 5, UNDER.alpha(0.6 * a));
+  rect(x - 1, y + d - 1, 3, 5, UNDER.alpha(0.6 * a));
+  rect(x - d - 2, y, 3, 1, col.alpha(a));
+  rect(x + d, y, 3, 1, col.alpha(a));
+  rect(x, y - d - 2, 1, 3, col.alpha(a));
+  rect(x, y + d, 1, 3, col.alpha(a));
+}
+
+void BossPen::ellipse(Vec2 s, double r, double flat, Color col, double gap, double half) const {
+  if (!(r > 0) || r > 2000) return;
+  const int n = std::max(12, static_cast<int>(TAU * r));
+  int lx = 1 << 30, ly = 1 << 30;
+  for (int i = 0; i < n; ++i) {
+    const double a = TAU * i / n;
+    if (half >= 0 && FieldBoss::angle_gap(a, gap) <= half) continue;
+    const int x = ri(s.x + std::cos(a) * r), y = ri(s.y + std::sin(a) * r * flat);
+    if (x == lx && y == ly) continue;
+    if (x < 0 || y < 0 || x >= c.width() || y >= c.height()) {
+      lx = x;
+      ly = y;
+      continue;
+    }
+    px(x, y, col);
+    lx = x;
+    ly = y;
+  }
+}
+
+void BossPen::shadow(Vec2 s, int w) const {
+  const int x = ri(s.x) - w / 2, y = ri(s.y);
+  rect(x + 2, y - 1, w - 4, 1, SHADOW);
+  rect(x, y, w, 1, SHADOW);
+  rect(x + 2, y + 1, w - 4, 1, SHADOW);
+}
+
+void path_warning(const BossPen& p, Vec2 from, Vec2 dir, double k, double len, Color col, PathLook look) {
+  if (!(len > 6)) return;
+  len = std::min(len, 600.0);
+  const Vec2 side{-dir.y, dir.x};
+  const double strong = look.blink && k > 0.7 ? 1.4 : 1.0;
+  const double filled_to = 6 + (len - 6) * k;
+  for (double s = 6; s <= len; s += 1) {
+    const bool filled = s < filled_to;
+    const Vec2 mid = from + dir * s;
+    for (int q = -9; q <= 9; ++q) {
+      const int side_q = std::abs(q);
+      const bool under = side_q == 9, edge = side_q == 8, rim = side_q == 7;
+      if (!under && !edge && !rim && !filled && (static_cast<int>(s) % 2 != 0 || q % 2 != 0)) continue;
+      const Vec2 at = mid + side * q;
+      if ((under || edge || rim) && look.flicker &&
+          hash3(std::floor(at.x), std::floor(at.y), std::floor(10 * look.t)) < 0.3)
+        continue;
+      Color c = col;
+      double a = filled ? 0.4 : 0.12;
+      if (under)
+        c = UNDER, a = 0.55;
+      else if (edge)
+        a = filled ? 0.95 : 0.6;
+      else if (rim)
+        c = look.rim, a = filled ? 0.8 : 0.3;
+      a = std::min(1.0, a * (under ? 1.0 : strong));
+      p.px(ri(at.x), ri(at.y), c.alpha(a));
+    }
+  }
+  // Chevrons pointing along the path, 2 px thick on a dark line.
+  for (double s = 24; s < len - 8; s += 22) {
+    const bool filled = s < filled_to;
+    const double a = std::min(1.0, (filled ? 0.95 : 0.5) * strong);
+    for (int q = -4; q <= 4; ++q) {
+      const double back = s - std::abs(q);
+      const Vec2 under = from + dir * (back - 2) + side * q, a0 = from + dir * (back - 1) + side * q,
+                 a1 = from + dir * back + side * q;
+      p.px(ri(under.x), ri(under.y), UNDER.alpha(0.55));
+      p.px(ri(a0.x), ri(a0.y), col.alpha(a));
+      p.px(ri(a1.x), ri(a1.y), (filled ? look.rim : col).alpha(a));
+    }
+  }
+}
+
+}  // namespace boss_pen
+
+}  // namespace zint

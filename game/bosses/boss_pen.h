@@ -1,0 +1,96 @@
+#pragma once
+// The field bosses' drawing kit: a pen on the target in screen pixels, the
+// warning shapes every boss shares and their colours. Drawing reads a fight
+// and changes nothing of it.
+//
+// Anchors, relative to a body's `pos` (its feet, where the shadow lies): the
+// light sits at pos - (0, 16), the middle of every body; a body reaches about
+// FieldBoss::BOSS_R to either side.
+#include <cmath>
+
+#include "engine/core/color.h"
+#include "engine/core/rect.h"
+#include "engine/core/vec2.h"
+#include "engine/gfx/canvas.h"
+#include "game/pixel_draw.h"
+
+namespace zint::boss_pen {
+
+inline constexpr double PI = 3.141592653589793;
+inline constexpr double TAU = 6.283185307179586;
+inline constexpr double DEG = PI / 180.0;
+
+inline const Color RED = Color::hex("#d0504a");
+inline const Color VIOLET = Color::hex("#9a6ac0");
+inline const Color ORANGE = Color::hex("#f0903a");
+inline const Color GOLD = Color::hex("#f4b63a");
+inline const Color GOLD_LIGHT = Color::hex("#fde68a");
+inline const Color PALE_BLUE = Color::hex("#8fd3f0");
+inline const Color WHITE = Color::hex("#fffbf2");
+inline const Color DARK = Color::hex("#0b0810");
+inline const Color ECTO = Color::hex("#8fd3c7");
+// Warnings must read in a crowd at 1x: each mark sits on a dark line, its
+// threat colour at full weight with a bright rim inside it, and each has a
+// shape of its own (rings with crosshair ticks, bands with chevrons, fans
+// with thick edges), so none is told apart by its colour alone.
+inline const Color RED_RIM = Color::hex("#ffb8a8");
+inline const Color ORANGE_RIM = Color::hex("#fde68a");
+inline const Color VIOLET_RIM = Color::hex("#dcc8f4");
+inline const Color UNDER = Color::hex("#0b0810");
+inline const Color SHADOW{0, 0, 0, 90};
+
+// A screen coordinate, far off screen for a value that is not a number.
+inline int ri(double v) {
+  return std::isfinite(v) && std::abs(v) < 1e8 ? static_cast<int>(std::lround(v)) : -100000;
+}
+
+// The drawing state of one layer: target, camera and a few shapes.
+struct BossPen {
+  Canvas& c;
+  Vec2 cam;
+
+  Vec2 at(Vec2 world) const {
+    return {static_cast<double>(ri(world.x - cam.x)), static_cast<double>(ri(world.y - cam.y))};
+  }
+  void px(int x, int y, Color col) const {
+    c.fill_rect(Rect{static_cast<double>(x), static_cast<double>(y), 1, 1}, col);
+  }
+  void rect(int x, int y, int w, int h, Color col) const {
+    if (w <= 0 || h <= 0) return;
+    c.fill_rect(Rect{static_cast<double>(x), static_cast<double>(y), static_cast<double>(w), static_cast<double>(h)},
+                col);
+  }
+  void disc(Vec2 s, double r, Color col) const { PixelDraw::disc(c, s, std::round(r), col); }
+  void ring(Vec2 s, double r, Color col) const { PixelDraw::ring(c, s, std::round(r), col); }
+  // A warning ring: a dark line outside, the colour 2 px wide, its inner
+  // line in the rim colour, all at alpha a.
+  void warn_ring(Vec2 s, double r, Color col, Color rim, double a) const;
+  // Four ticks outside a ring, pointing in: the crosshair of a spot that will be struck.
+  void ticks(Vec2 s, double r, Color col, double a) const;
+  bool near_view(Vec2 s, double margin) const {
+    return s.x > -margin && s.y > -margin && s.x < c.width() + margin && s.y < c.height() + margin;
+  }
+  // A flattened ring (y scaled by `flat`) of radius r about s, leaving out the
+  // points whose angle lies within `half` of `gap` (half < 0: no gap).
+  void ellipse(Vec2 s, double r, double flat, Color col, double gap = 0, double half = -1) const;
+  // The three-row shadow under a body.
+  void shadow(Vec2 s, int w) const;
+  void glow(Vec2 s, double r, Color col, double a) const {
+    disc(s, r, col.alpha(a * 0.35));
+    disc(s, r * 0.6, col.alpha(a * 0.35));
+  }
+};
+
+// A warning band along `dir` from the body (path warnings), filled to `k`:
+// brighter near its end when it blinks, its edges flickering with time `t`.
+// The band's edges are 2 px (the colour outside, the rim inside) over a dark
+// line; chevrons along it show the way the boss will come.
+struct PathLook {
+  bool blink = false;
+  bool flicker = false;
+  double t = 0;
+  Color rim = Color::hex("#fffbf2");
+};
+void path_warning(const BossPen& p, Vec2 from, Vec2 dir, double k, double len, Color col, PathLook look);
+
+}  // namespace zint::boss_pen
