@@ -28,14 +28,16 @@ double nearest(double x) { return std::round(x); }  // halves away from zero
 Catacombs::Catacombs(Game& g) : Catacombs(g, CatacombData::load(), package_piece_sizes()) {}
 
 Catacombs::Catacombs(Game& g, CatacombData d, PieceSizes sizes)
-      : game(g), data(std::move(d)), foes(*this), boss(*this), _col(data, std::move(sizes)) {
+      : game(g), data(std::move(d)), foes(*this), angel(*this), boss(*this), _col(data, std::move(sizes)) {
   L = &layout(room);
+  angel.use_data();
 }
 
 void Catacombs::use_data(CatacombData d, PieceSizes sizes) {
   data = std::move(d);
   ++revision;
   _col.reset(std::move(sizes));
+  angel.use_data();
   L = &layout(room);
   next.reset();
   prev.reset();
@@ -294,7 +296,7 @@ void Catacombs::set_counters(const Json& c) {
 }
 
 bool Catacombs::blessed_all() const {
-  return bless_rooms >= shrine_rooms() && bless_skipped == 0 && !angel.active();
+  return bless_rooms >= shrine_rooms() && bless_skipped == 0 && !angel.active;
 }
 
 // The ending takes over from the mourner's fall at `at`, with its copies' feet.
@@ -320,6 +322,8 @@ void Catacombs::hash_state(Hasher& h) const {
   hash_at(h, prev);
   foes.hash_state(h);
   boss.hash_state(h);
+  // The shrine's state lives only in a shrine room (every entry resets it).
+  if (L->angel) angel.hash_state(h);
 }
 
 }  // namespace zint

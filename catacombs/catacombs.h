@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catacombs/angel.h"
 #include "catacombs/boss.h"
 #include "catacombs/catacomb_data.h"
 #include "catacombs/light_hole.h"
@@ -59,14 +60,6 @@ class Catacombs {
   void use_data(CatacombData data, PieceSizes sizes = {});
   // Counts the data replacements, so drawings made from the data know to go.
   int revision = 0;
-
-  // Stand-in for the shrine: it keeps a shrine room shut and never runs.
-  struct Angel {
-    void reset() {}
-    void room_update(double) {}
-    bool frozen() const { return false; }
-    bool active() const { return false; }
-  };
 
   CatacombData data;
   Foes foes;

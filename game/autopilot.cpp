@@ -148,6 +148,11 @@ std::vector<InputEvent> Autopilot::input(const Game& g) {
     _held.reset();
     return out;
   }
+  if (_tap) {
+    out.push_back(InputEvent::mouse(EventType::MouseUp, *_tap));
+    _tap.reset();
+    return out;
+  }
   const Vec2 anchor = g.view_size / 2;
   switch (g.state) {
     case Game::State::LEVEL: {
@@ -162,6 +167,7 @@ std::vector<InputEvent> Autopilot::input(const Game& g) {
       out.push_back(InputEvent::key_down(*_held));
       return out;
     case Game::State::PLAY: {
+      if (shrine_input(g, out)) return out;
       const Vec2 dir = g.rooms()                ? rooms_heading(g, _mode)
                        : _mode == Mode::Careless ? Vec2{1, 0}
                                                  : careful_heading(g);

@@ -58,6 +58,9 @@ class Autopilot {
   Mode _mode;
   bool _touching = false;
   std::optional<Key> _held;  // a card or chest key to let go next frame
+  std::optional<Vec2> _tap;  // a mouse press to let go next frame
+  // At a shrine: the ask key and the answers to the blessing panel.
+  bool shrine_input(const Game& g, std::vector<InputEvent>& out);
   int _stood_in = 0;          // boss legs cleared by the test hook
 };
 

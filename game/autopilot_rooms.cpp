@@ -19,7 +19,6 @@ constexpr double FIGHT_AT = 30;       // px from a foe: inside the bell's ring, 
 constexpr double SHOT_SEEN = 0.9;     // s ahead the careful pilot reads a shot's line
 constexpr double SHOT_MISS = 18;      // px it wants a shot to pass it by
 constexpr double KEEP_OFF = 26;       // px it keeps from a foe's body
-constexpr double WAIT_SECONDS = 10;   // s in a room that needs what is not built yet before the pilot stops
 
 Vec2 unit(Vec2 v) {
   const double l = v.length();
@@ -49,7 +48,13 @@ Vec2 Autopilot::rooms_heading(const Game& g, Mode mode) {
   }
 
   Vec2 goal = c.origin + Vec2{c.data.ROOM_W / 2, c.height_of(*c.L) / 2};
-  if (c.door_open >= 1) {
+  const Angel& a = c.angel;
+  const bool shrine = c.L->angel && !a.done;
+  if (shrine && !a.tr) {
+    goal = c.origin + Angel::ANGEL + Vec2{0, 80};  // close enough to ask
+  } else if (shrine && a.tr && a.tr->no_at >= 0 && (!a.tr->heal_at || !a.tr->coin_at)) {
+    goal = c.origin + (a.tr->heal_at ? Angel::CHEST : Angel::HEAL_CHEST) + Vec2{0, 4};
+  } else if (c.door_open >= 1) {
     goal = c.origin + Vec2{c.data.DOOR.x, c.L->open_top ? 4.0 : c.data.WALL_TOP - 12};
   } else if (foe) {
     const double at = mode == Mode::Careful ? FIGHT_AT : 0.0;
@@ -107,13 +112,34 @@ Vec2 Autopilot::rooms_heading(const Game& g, Mode mode) {
   return unit(dir + dodge);
 }
 
-const char* Autopilot::rooms_wait(const Game& g) {
-  if (!g.rooms() || !g.cat || g.state != Game::State::PLAY) return nullptr;
-  const Catacombs& c = *g.cat;
-  if (c.hall || c.t < WAIT_SECONDS || c.clear_at >= 0) return nullptr;
-  // The shrine does not play yet: a run that comes to one can go no further.
-  if (c.L->angel) return "shrine";
-  return nullptr;
+// The shrines and the room bosses play: a rooms run waits on nothing the
+// pilot cannot do itself.
+const char* Autopilot::rooms_wait(const Game&) { return nullptr; }
+
+bool Autopilot::shrine_input(const Game& g, std::vector<InputEvent>& out) {
+  if (!g.rooms() || !g.cat || !g.cat->L->angel || g.cat->hall) return false;
+  const Angel& a = g.cat->angel;
+  if (!a.tr && a.near && !a.done) {
+    // Ask with the accept key, as a keyboard player would.
+    _held = Key::Space;
+    out.push_back(InputEvent::key_down(*_held));
+    return true;
+  }
+  if (!a.frozen()) return false;
+  if (_touching) {
+    out.push_back(InputEvent::touch(EventType::TouchUp, 0, g.view_size / 2));
+    _touching = false;
+    return true;
+  }
+  if (!a.answering()) return true;
+  // The free blessing is taken, more bought while the purse allows, then NO.
+  const bool left = a.deciding() || a.coins() >= a.price();
+  const double lift = Angel::lift_for(g.view_size.y, 1.0);
+  const double x0 = std::round((g.view_size.x - 240) / 2);
+  const Vec2 at{x0 + (left ? Angel::BLESS_X : Angel::NO_X), Angel::BTN_TOP - lift + Angel::BTN_H / 2};
+  _tap = at;
+  out.push_back(InputEvent::mouse(EventType::MouseDown, at));
+  return true;
 }
 
 std::string rooms_summary(const Game& g) {

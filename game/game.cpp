@@ -209,6 +209,7 @@ void Game::start_up() {
   _world_view->sort_sources.push_back([this](std::vector<SortItem>& out) { cat_view->sort_items(out); });
   cat_over = add_child(cat_view->make_over());
   cat_view->boss_drawing = &cat->boss.drawing();
+  cat_view->angel_drawing = cat->angel.drawing();
   _darkness = add_child(std::make_unique<DarknessLayer>(*this));
   _glow_view = add_child(std::make_unique<GlowView>(*this));
   _top_view = add_child(std::make_unique<TopView>(*this));

@@ -117,7 +117,7 @@ class Hud : public Node {
   // in when it was hidden) and hides every other one; "" hides them all.
   // Overlays of a higher layer draw over lower ones (and over the run and
   // the menus); the briefing, the confirm and the wipe stay above them all.
-  static constexpr int LEVEL_LAYER = 10, OVER_LAYER = 20;
+  static constexpr int SHRINE_LAYER = 4, LEVEL_LAYER = 10, OVER_LAYER = 20, ENDING_LAYER = 30;
   struct OverlayHooks {
     std::function<void()> shown;   // after it became visible
     std::function<void()> hidden;  // after it was hidden

@@ -10,11 +10,14 @@
 
 namespace zint {
 
-class CandleImpLord final : public FieldBossOf<CandleImpLord> {
+// Its machine's states (the first is the resting one).
+enum class CandleImpLordState : std::uint8_t { Walk, RainWarn, TrailWarn, Trail };
+
+class CandleImpLord final : public FieldBossOf<CandleImpLord, CandleImpLordState> {
  public:
   static constexpr std::string_view ID = "candle_imp_lord";
   static constexpr std::array<std::string_view, 2> SHEETS = {"candle_imp_walk_pl2", "candle_imp_noflame"};
-  enum class State : std::uint8_t { Walk, RainWarn, TrailWarn, Trail };
+  using State = CandleImpLordState;
   static constexpr std::array<std::string_view, 4> STATE_NAMES = {"walk", "rainWarn", "trailWarn", "trail"};
   enum class Attack : std::uint8_t { Rain, Trail };
 
@@ -36,25 +39,18 @@ class CandleImpLord final : public FieldBossOf<CandleImpLord> {
 
   CandleImpLord(Game& game, const BossSheets& sheets) : FieldBossOf(game, sheets, ID) {}
 
-  State state = State::Walk;
   Attack next = Attack::Rain;
   std::vector<Drop> rain;
   std::vector<Puddle> puddles;
   std::vector<Fire> fires;
   double drop_at = 0.0;  // s before the trail's next fire
 
-  bool is(State s) const { return stage == Stage::Fight && state == s; }
   // Whether the feet lie in the puddle's ellipse.
   static bool in_puddle(const Puddle& p, Vec2 feet);
   double pip_slow() const override;
 
  private:
-  void enter(State s) {
-    state = s;
-    st = 0;
-  }
   void begin() override { next = Attack::Rain; }
-  void rest() override { state = State::Walk; }
   void act(double dt) override;
   void hazards(double dt) override;
   void clear() override {
@@ -63,7 +59,6 @@ class CandleImpLord final : public FieldBossOf<CandleImpLord> {
     fires.clear();
   }
   void on_wall(bool x, bool y) override;
-  std::string_view kind_state() const override { return STATE_NAMES[static_cast<std::size_t>(state)]; }
   void more_holes(std::vector<LightHole>& out) const override;
   void draw_ground(const BossPen& p) const override;
   void draw_body(const BossPen& p, Vec2 s) const override;

@@ -159,14 +159,28 @@ class FieldBoss : public BossFight {
   void on_dead();
 };
 
-// Makes the class copy of a kind: `class RatKing : public FieldBossOf<RatKing>`.
-template <class Self>
+// What every kind writes the same way: its copy, its machine's `state` (its
+// first enumerator, the resting one, to begin with) and that state's name
+// from the kind's STATE_NAMES.
+//   class RatKing final : public FieldBossOf<RatKing, RatKingState>
+template <class Self, class State>
 class FieldBossOf : public FieldBoss {
  public:
   using FieldBoss::FieldBoss;
   std::unique_ptr<FieldBoss> copy() const final {
     return std::make_unique<Self>(static_cast<const Self&>(*this));
   }
+  State state{};
+  // In `s`, past the walk in and not fallen.
+  bool is(State s) const { return stage == Stage::Fight && state == s; }
+
+ protected:
+  void enter(State s) {
+    state = s;
+    st = 0;
+  }
+  void rest() final { state = State{}; }
+  std::string_view kind_state() const final { return Self::STATE_NAMES[static_cast<std::size_t>(state)]; }
 };
 
 }  // namespace zint

@@ -32,15 +32,16 @@ const std::array KINDS = {
 
 // A boss whose id no kind has: it walks in and stands, a plain disc, so a
 // leg naming it can still be fought and won.
-class PlainBoss final : public FieldBossOf<PlainBoss> {
+enum class PlainState : std::uint8_t { Walk };
+
+class PlainBoss final : public FieldBossOf<PlainBoss, PlainState> {
  public:
+  static constexpr std::array<std::string_view, 1> STATE_NAMES = {"walk"};
   using FieldBossOf::FieldBossOf;
 
  private:
   void begin() override {}
-  void rest() override {}
   void act(double) override {}
-  std::string_view kind_state() const override { return "walk"; }
   void draw_body(const BossPen& p, Vec2 s) const override {
     p.shadow(s, 24);
     p.disc(s - Vec2{0, 14}, BOSS_R, Color::hex("#5d5468"));

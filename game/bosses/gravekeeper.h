@@ -12,11 +12,14 @@
 
 namespace zint {
 
-class Gravekeeper final : public FieldBossOf<Gravekeeper> {
+// Its machine's states (the first is the resting one).
+enum class GravekeeperState : std::uint8_t { Walk, SweepWarn, Sweep, GraveCall, ChargeWarn, Dash, SoulWarn, SoulFire };
+
+class Gravekeeper final : public FieldBossOf<Gravekeeper, GravekeeperState> {
  public:
   static constexpr std::string_view ID = "gravekeeper";
   static constexpr std::array<std::string_view, 1> SHEETS = {"gravekeeper_walk"};
-  enum class State : std::uint8_t { Walk, SweepWarn, Sweep, GraveCall, ChargeWarn, Dash, SoulWarn, SoulFire };
+  using State = GravekeeperState;
   static constexpr std::array<std::string_view, 8> STATE_NAMES = {
       "walk", "sweepWarn", "sweep", "graveCall", "chargeWarn", "dash", "soulWarn", "soulFire"};
   enum class Attack : std::uint8_t { Sweep, Graves, Charge, SoulRing };
@@ -33,14 +36,12 @@ class Gravekeeper final : public FieldBossOf<Gravekeeper> {
 
   Gravekeeper(Game& game, const BossSheets& sheets) : FieldBossOf(game, sheets, ID) {}
 
-  State state = State::Walk;
   Attack next = Attack::Sweep;
   std::vector<Grave> graves;
   std::optional<Beam> sweep;
   bool rage = false;
   bool second = false;  // the second ring of souls has gone
 
-  bool is(State s) const { return stage == Stage::Fight && state == s; }
   bool enraged() const override { return rage; }
   // `rage_speed` while enraged (1 for a value of 0 or less), else 1.
   double speed_factor() const;
@@ -51,16 +52,11 @@ class Gravekeeper final : public FieldBossOf<Gravekeeper> {
   int grave_calls() const;
 
  private:
-  void enter(State s) {
-    state = s;
-    st = 0;
-  }
   void begin() override {
     next = Attack::Sweep;
     rage = false;
     second = false;
   }
-  void rest() override { state = State::Walk; }
   void act(double dt) override;
   void hazards(double dt) override;
   void clear() override {
@@ -68,7 +64,6 @@ class Gravekeeper final : public FieldBossOf<Gravekeeper> {
     sweep.reset();
   }
   void on_wall(bool x, bool y) override;
-  std::string_view kind_state() const override { return STATE_NAMES[static_cast<std::size_t>(state)]; }
   void more_holes(std::vector<LightHole>& out) const override;
   void draw_ground(const BossPen& p) const override;
   void draw_beam(const BossPen& p) const;

@@ -11,11 +11,14 @@
 
 namespace zint {
 
-class MourningBell final : public FieldBossOf<MourningBell> {
+// Its machine's states (the first is the resting one).
+enum class MourningBellState : std::uint8_t { Float, TollWarn, Toll, LashWarn, Lash };
+
+class MourningBell final : public FieldBossOf<MourningBell, MourningBellState> {
  public:
   static constexpr std::string_view ID = "mourning_bell";
   static constexpr std::array<std::string_view, 2> SHEETS = {"mourning_bell_body", "mourning_bell_ghost"};
-  enum class State : std::uint8_t { Float, TollWarn, Toll, LashWarn, Lash };
+  using State = MourningBellState;
   static constexpr std::array<std::string_view, 5> STATE_NAMES = {"float", "tollWarn", "toll", "lashWarn", "lash"};
   enum class Attack : std::uint8_t { Toll, Lash };
   // A toll wave that never reaches its end (a wave speed of 0 from data)
@@ -37,7 +40,6 @@ class MourningBell final : public FieldBossOf<MourningBell> {
 
   MourningBell(Game& game, const BossSheets& sheets) : FieldBossOf(game, sheets, ID) {}
 
-  State state = State::Float;
   Attack next = Attack::Toll;
   std::vector<Wave> sound;
   double gap_at = 0.0;  // the next wave's gap, rad
@@ -45,27 +47,20 @@ class MourningBell final : public FieldBossOf<MourningBell> {
   int tolled = 0;       // waves of this toll so far
   std::optional<Lash> lash;
 
-  bool is(State s) const { return stage == Stage::Fight && state == s; }
   // The toll wave's gap width now, degrees.
   double gap_deg() const;
 
  private:
-  void enter(State s) {
-    state = s;
-    st = 0;
-  }
   void begin() override {
     next = Attack::Toll;
     tolled = 0;
   }
-  void rest() override { state = State::Float; }
   void act(double dt) override;
   void hazards(double dt) override;
   void clear() override {
     sound.clear();
     lash.reset();
   }
-  std::string_view kind_state() const override { return STATE_NAMES[static_cast<std::size_t>(state)]; }
   void draw_ground(const BossPen& p) const override;
   void draw_body(const BossPen& p, Vec2 s) const override;
   void draw_air(const BossPen& p) const override;

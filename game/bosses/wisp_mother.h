@@ -10,38 +10,32 @@
 
 namespace zint {
 
-class WispMother final : public FieldBossOf<WispMother> {
+// Its machine's states (the first is the resting one).
+enum class WispMotherState : std::uint8_t { Float, RingWarn, RingFire, FadeOut, Gone, FadeIn };
+
+class WispMother final : public FieldBossOf<WispMother, WispMotherState> {
  public:
   static constexpr std::string_view ID = "wisp_mother";
   static constexpr std::array<std::string_view, 1> SHEETS = {"wisp_mother_float_body"};
-  enum class State : std::uint8_t { Float, RingWarn, RingFire, FadeOut, Gone, FadeIn };
+  using State = WispMotherState;
   static constexpr std::array<std::string_view, 6> STATE_NAMES = {"float",   "ringWarn", "ringFire",
                                                                   "fadeOut", "gone",     "fadeIn"};
   enum class Attack : std::uint8_t { Ring, Fade };
 
   WispMother(Game& game, const BossSheets& sheets) : FieldBossOf(game, sheets, ID) {}
 
-  State state = State::Float;
   Attack next = Attack::Ring;
   double alpha = 1.0;  // how much of her shows
   int waves = 0;       // ring waves fired in this attack
   Vec2 to;             // where she comes back
 
-  bool is(State s) const { return stage == Stage::Fight && state == s; }
-
  private:
-  void enter(State s) {
-    state = s;
-    st = 0;
-  }
   void begin() override {
     next = Attack::Ring;
     alpha = 1;
     waves = 0;
   }
-  void rest() override { state = State::Float; }
   void act(double dt) override;
-  std::string_view kind_state() const override { return STATE_NAMES[static_cast<std::size_t>(state)]; }
   void draw_body(const BossPen& p, Vec2 s) const override;
   void draw_wisp(const BossPen& p, Vec2 s, double a, std::optional<Color> tint) const;
   void draw_spirit(const BossPen& p, Vec2 at, Vec2 vel, int i, double a, std::optional<Color> tint) const;

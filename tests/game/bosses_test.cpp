@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catacombs/catacombs.h"
+#include "engine/core/log.h"
 #include "game/bosses/candle_imp_lord.h"
 #include "game/bosses/field_bosses.h"
 #include "game/bosses/gravekeeper.h"
@@ -764,6 +765,124 @@ TEST_F(BossTest, EveryBossRowHasHealthAndEveryKeyItsMachineReads) {
     EXPECT_TRUE(x >= 0 && y >= 0 && trim >= 0 && trim < 32);
     EXPECT_LE(x + 33 - trim, pic.width());
     EXPECT_LE(y + 32, pic.height());
+  }
+}
+
+}  // namespace
+}  // namespace zint
+
+// ------------------------------------------------------- kinds and tuning
+
+namespace zint {
+namespace {
+
+TEST_F(BossTest, EveryRowOfTheBossesTableHasItsKindAndEveryKindItsRowAndSheets) {
+  std::set<std::string_view> kinds;
+  for (const FieldBossKind& k : field_boss_kinds()) {
+    SCOPED_TRACE(k.id);
+    EXPECT_TRUE(kinds.insert(k.id).second) << "registered twice";
+    EXPECT_TRUE(g->boss_defs.count(k.id)) << "no row in the bosses table";
+    EXPECT_FALSE(k.sheets.empty());
+    for (std::string_view name : k.sheets) EXPECT_FALSE(g->bosses->sheets().get(name, false).empty()) << name;
+    FieldBoss& f = g->bosses->call(k.id);
+    EXPECT_EQ(f.id, k.id);
+  }
+  for (const auto& [id, row] : g->boss_defs) EXPECT_TRUE(kinds.count(id)) << id << " has no kind";
+  for (const Json& stage : jr::array(g->db->get_table("stages"), "stages"))
+    for (const Json& leg : jr::array(stage, "legs")) {
+      const std::string id = jr::str(leg, "boss", "");
+      EXPECT_TRUE(id.empty() || kinds.count(id)) << id;
+    }
+}
+
+TEST_F(BossTest, EachMachineNamesItsStatesOnceAndTheSharedStagesByTheirOwnNames) {
+  auto unique = [](auto names) {
+    std::set<std::string_view> seen(names.begin(), names.end());
+    return seen.size() == names.size() && !seen.count("") && !seen.count("enter") && !seen.count("dead");
+  };
+  EXPECT_TRUE(unique(RatKing::STATE_NAMES));
+  EXPECT_TRUE(unique(WispMother::STATE_NAMES));
+  EXPECT_TRUE(unique(CandleImpLord::STATE_NAMES));
+  EXPECT_TRUE(unique(MourningBell::STATE_NAMES));
+  EXPECT_TRUE(unique(Gravekeeper::STATE_NAMES));
+  fight("gravekeeper");
+  EXPECT_EQ(b().state_name(), "enter");
+  keeper().stage = FieldBoss::Stage::Fight;
+  keeper().state = Gravekeeper::State::SoulFire;
+  EXPECT_EQ(b().state_name(), "soulFire");
+  keeper().stage = FieldBoss::Stage::Dead;
+  EXPECT_EQ(b().state_name(), "dead");
+}
+
+TEST_F(BossTest, ALegNamingABossNoKindHasGetsAPlainBossThatCanBeBeaten) {
+  log::Capture logs;
+  g->phase = Phase::Boss;
+  auto body = fight("nobody");
+  EXPECT_TRUE(logs.contains("no field boss \"nobody\""));
+  EXPECT_EQ(b().id, "nobody");
+  until_not("enter");
+  EXPECT_EQ(b().state_name(), "walk");
+  const Vec2 at = body->pos;
+  step(120);
+  EXPECT_EQ(body->pos, at);  // it stands
+  g->hurt(*body, 1e9);
+  EXPECT_EQ(g->phase, Phase::Down);
+  EXPECT_EQ(g->bosses->state_name(), "dead");
+  fight("nobody");
+  EXPECT_EQ(logs.count("no field boss \"nobody\""), 1);  // said once
+}
+
+// Remote tuning edits the tables in place and checks them: a fight under way
+// takes the new values on its next frame, and the next fight starts from them.
+TEST_F(BossTest, TuningTheBossesTableReachesTheFightUnderWay) {
+  fight("rat_king", {{"walk_speed", 30}, {"boss_hp", 500}});
+  until_not("enter");
+  b().cd = 100;
+  b().e->pos = {0, 300};
+  auto moved = [&] {
+    const Vec2 at = b().e->pos;
+    step();
+    return b().e->pos.distance_to(at);
+  };
+  EXPECT_NEAR(moved(), 30 * DT, 1e-9);
+  Json* bosses = g->db->table("bosses");
+  ASSERT_TRUE(bosses);
+  for (Json& row : (*bosses)["bosses"])
+    if (jr::str(row, "id", "") == "rat_king") {
+      row["walk_speed"] = 90;
+      row["boss_hp"] = 800;
+    }
+  g->db->check("bosses", "remote tuning");
+  EXPECT_NEAR(moved(), 90 * DT, 1e-9);
+  EXPECT_DOUBLE_EQ(b().max_hp, 500);  // a fight's health is set at its start
+  fight("rat_king");
+  EXPECT_DOUBLE_EQ(b().max_hp, 800);
+}
+
+// Every kind's own fields reach the run's checksum, as the shared ones do.
+TEST_F(BossTest, EachKindsOwnStateReachesTheChecksum) {
+  struct Case {
+    const char* id;
+    std::function<void(BossTest&)> nudge;
+  } cases[] = {
+      {"rat_king", [](BossTest& t) { t.rat().pack.push_back({1, 1}); }},
+      {"rat_king", [](BossTest& t) { t.rat().next = RatKing::Attack::Pack; }},
+      {"wisp_mother", [](BossTest& t) { t.wisp().alpha = 0.5; }},
+      {"wisp_mother", [](BossTest& t) { t.wisp().to.x += 1; }},
+      {"candle_imp_lord", [](BossTest& t) { t.imp().drop_at = 0.3; }},
+      {"candle_imp_lord", [](BossTest& t) { t.imp().puddles.push_back({{0, 0}, 11, 0}); }},
+      {"mourning_bell", [](BossTest& t) { t.bell().zig = -t.bell().zig; }},
+      {"mourning_bell", [](BossTest& t) { t.bell().lash = MourningBell::Lash{0.1, false}; }},
+      {"gravekeeper", [](BossTest& t) { t.keeper().second = true; }},
+      {"gravekeeper", [](BossTest& t) { t.keeper().state = Gravekeeper::State::Dash; }},
+      {"gravekeeper", [](BossTest& t) { t.b().orbs.push_back({{0, 0}, {1, 0}, false}); }},
+  };
+  for (const Case& c : cases) {
+    fight(c.id);
+    const std::uint64_t before = g->checksum();
+    c.nudge(*this);
+    EXPECT_NE(g->checksum(), before) << c.id;
+    g->enemies.clear();
   }
 }
 

@@ -23,7 +23,7 @@ const std::map<char, const char*>& glyphs() {
       {'Y', "101101010010010"}, {'Z', "111001010100111"}, {'0', "111101101101111"}, {'1', "010110010010111"},
       {'2', "110001010100111"}, {'3', "110001010001110"}, {'4', "101101111001001"}, {'5', "111100110001110"},
       {'6', "011100111101111"}, {'7', "111001010010010"}, {'8', "111101111101111"}, {'9', "111101111001110"},
-      {'_', "000000000000111"}, {'-', "000000111000000"}, {' ', "000000000000000"}, {'x', "000101010101000"}};
+      {'_', "000000000000111"}, {'/', "001001010100100"}, {'-', "000000111000000"}, {' ', "000000000000000"}, {'x', "000101010101000"}};
   return g;
 }
 
@@ -33,10 +33,10 @@ struct Board {
   Board(int w_, int h_) : w(w_), h(h_), px(static_cast<size_t>(w_) * h_ * 4) {
     for (size_t i = 0; i < px.size(); i += 4) px[i] = GROUND[0], px[i + 1] = GROUND[1], px[i + 2] = GROUND[2], px[i + 3] = 255;
   }
-  void put(int x, int y, const uint8_t* c) {
+  void put(int x, int y, const uint8_t* c, int a = 255) {  // a see-through colour blends over the board
     if (x < 0 || y < 0 || x >= w || y >= h) return;
     uint8_t* d = &px[(static_cast<size_t>(y) * w + x) * 4];
-    d[0] = c[0], d[1] = c[1], d[2] = c[2];
+    for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>((c[k] * a + d[k] * (255 - a) + 127) / 255);
   }
   void text(int x, int y, const std::string& s) {
     for (char ch : s) {
@@ -103,7 +103,7 @@ std::vector<uint8_t> contact_sheet(const std::vector<SheetEntry>& entries, const
         const PaletteColour& c = p.colours[static_cast<size_t>(v)];
         uint8_t rgb[3] = {c.r, c.g, c.b};
         for (int a = 0; a < pl.s; ++a)
-          for (int bb = 0; bb < pl.s; ++bb) b.put(pl.x + i * pl.s + bb, top + j * pl.s + a, rgb);
+          for (int bb = 0; bb < pl.s; ++bb) b.put(pl.x + i * pl.s + bb, top + j * pl.s + a, rgb, c.a);
       }
     if (sh.frames > 1)
       for (int f = 0; f < sh.frames; ++f)

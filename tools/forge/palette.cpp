@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "tools/forge/palette.h"
 
 #include <fmt/format.h>
@@ -62,8 +63,12 @@ Palette parse_palette(std::string_view text, std::string_view file) {
         link.up = w[3];
       else if (w.size() == 6 && w.rfind("down=", 0) == 0)
         link.down = w[5];
+      else if (w.rfind("alpha=", 0) == 0 && w.size() > 6 && w.size() <= 9 &&
+               std::all_of(w.begin() + 6, w.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) &&
+               std::stoi(w.substr(6)) >= 1 && std::stoi(w.substr(6)) <= 255)
+        c.a = static_cast<uint8_t>(std::stoi(w.substr(6)));
       else
-        cur.fail(fmt::format("unexpected '{}' (ramp links read up=K and down=K)", w));
+        cur.fail(fmt::format("unexpected '{}' (ramp links read up=K and down=K, a see-through colour alpha=1..255)", w));
     }
     p._by_key[static_cast<unsigned char>(c.key)] = static_cast<int>(p.colours.size());
     p.colours.push_back(std::move(c));

@@ -14,6 +14,7 @@ struct PaletteColour {
   char key = 0;
   std::string name;
   uint8_t r = 0, g = 0, b = 0;
+  uint8_t a = 255;  // below 255 only for see-through colours (shadows)
   int up = -1, down = -1;  // indices of the ramp neighbours; -1 keeps the colour
 };
 
@@ -36,7 +37,7 @@ class Palette {
   std::array<int, 256> _by_key{};
 };
 
-// Lines "KEY NAME RRGGBB [up=K] [down=K]"; any fault is a SourceError at its line.
+// Lines "KEY NAME RRGGBB [up=K] [down=K] [alpha=A]"; any fault is a SourceError at its line.
 Palette parse_palette(std::string_view text, std::string_view file);
 
 }  // namespace zint::forge

@@ -20,7 +20,7 @@ std::vector<uint8_t> sheet_rgba(const Sheet& s, const Palette& p) {
     out[i * 4 + 0] = c.r;
     out[i * 4 + 1] = c.g;
     out[i * 4 + 2] = c.b;
-    out[i * 4 + 3] = 255;
+    out[i * 4 + 3] = c.a;
   }
   return out;
 }

@@ -1,8 +1,8 @@
 // The test autopilots on the rooms stage, over several seeds: the careful
-// pilot clears rooms 1 to 4 and comes to the shrine of room 5; started in
-// room 6 with the level, weapons and passives a careful run has there, it
-// beats room 10's widow and comes to the shrine of room 15; the careless one
-// falls on the first floor.
+// pilot clears rooms 1 to 4, takes the shrine's blessing in room 5 and walks
+// on; started in room 6 with the level, weapons and passives a careful run
+// has there, it beats room 10's widow and takes the shrine of room 15; the
+// careless one falls on the first floor.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,8 +18,8 @@ namespace zint::headless {
 namespace {
 
 constexpr std::uint64_t SEEDS[] = {1, 2, 3};
-// Seed 3's careless run comes to the shrine with a fifth of its health: the
-// shrine stands in for the rest of the floor until it plays.
+// Seed 3's careless run comes to the shrine with a fifth of its health and
+// lives through the floor on its heal chest.
 constexpr std::uint64_t CARELESS_SEEDS[] = {1, 2, 4, 5};
 
 struct Ending {
@@ -27,6 +27,9 @@ struct Ending {
   int room = 0;
   int cleared = 0;  // rooms whose gate opened
   bool dead = false;
+  int max_room = 0;
+  // The shrine counters when the run first left its starting room.
+  int first_bless = -1, first_skipped = -1;
 };
 
 class RoomsPilot : public testing::Test {
@@ -47,7 +50,12 @@ class RoomsPilot : public testing::Test {
     spec.after_frame = [&](Session& s, int) {
       const Game& g = *s.screen().game;
       const Catacombs& c = *g.cat;
+      if (end.first_bless < 0 && end.room != 0 && c.room != end.room) {
+        end.first_bless = c.bless_rooms;
+        end.first_skipped = c.bless_skipped;
+      }
       end.room = c.room;
+      end.max_room = std::max(end.max_room, c.room);
       if (c.door_open >= 1 && c.room != last_open) {
         last_open = c.room;
         ++end.cleared;
@@ -63,25 +71,32 @@ class RoomsPilot : public testing::Test {
   test::TempFolder _tmp{"zint-rooms-pilot"};
 };
 
-TEST_F(RoomsPilot, TheCarefulPilotClearsTheFirstFourRoomsAndComesToTheShrine) {
+TEST_F(RoomsPilot, TheCarefulPilotClearsTheFirstFloorThroughTheShrine) {
   for (std::uint64_t seed : SEEDS) {
     const Ending e = fly("careful", seed);
-    EXPECT_EQ(e.room, 5) << seed << ": " << e.summary;
-    EXPECT_EQ(e.cleared, 4) << seed << ": " << e.summary;
-    EXPECT_FALSE(e.dead) << seed;
-    EXPECT_NE(e.summary.find(" room 5 floor 1 unhurt "), std::string::npos) << e.summary;
-    EXPECT_NE(e.summary.find("waiting at the shrine of room 5"), std::string::npos) << e.summary;
+    EXPECT_GE(e.max_room, 10) << seed << ": " << e.summary;
+    EXPECT_GE(e.cleared, 9) << seed << ": " << e.summary;
     EXPECT_EQ(e.loadout.rfind("lv=", 0), 0u) << e.loadout;
   }
 }
+
+TEST_F(RoomsPilot, FromTheShrineRoomTheCarefulPilotTakesTheBlessingAndWalksOn) {
+  for (std::uint64_t seed : SEEDS) {
+    const Ending e = fly("careful", seed, "5");
+    EXPECT_GT(e.max_room, 5) << seed << ": " << e.summary;
+    // Asked once and took the free one (leaving it would count two skips);
+    // with no coins it bought nothing.
+    EXPECT_EQ(e.first_bless, 1) << seed << ": " << e.summary;
+    EXPECT_EQ(e.first_skipped, 1) << seed << ": " << e.summary;
+  }
+}
+
 
 TEST_F(RoomsPilot, FromRoomSixWithACarefulRunsLoadoutItBeatsTheWidowAndComesToTheNextShrine) {
   for (std::uint64_t seed : SEEDS) {
     const Ending start = fly("careful", seed);
     const Ending e = fly("careful", seed, "6", start.loadout);
-    EXPECT_EQ(e.room, 15) << seed << " with " << start.loadout << ": " << e.summary;
-    EXPECT_NE(e.summary.find(" bosses 1/5"), std::string::npos) << e.summary;
-    EXPECT_FALSE(e.dead) << seed;
+    EXPECT_GE(e.max_room, 15) << seed << " with " << start.loadout << ": " << e.summary;
   }
 }
 

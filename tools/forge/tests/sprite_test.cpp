@@ -69,6 +69,12 @@ TEST(Sprite, BadSourceReportsItsFileLineAndFault) {
       {"size 4 4\noutline 0 lit=Q\n", "x.sprite:2:", "colour key 'Q' is not in the palette"},
       {"|ll\n", "x.sprite:1:", "'size' must come first"},
       {"# nothing\n", "x.sprite:1:", "no 'size'"},
+      // Light points must land on paint, after every move, and be named in capitals.
+      {"size 3 2\n|ll.\n|ll.\npoint LAMP 2 0\n", "x.sprite:4:", "point LAMP at (2, 0) of frame 0 lies on a clear pixel"},
+      {"size 3 2 frames 2\nframe 0\n|ll.\n|ll.\npoint LAMP 0 0\nframe 1\ncopy 0\nshift 1 0\npoint LAMP 0 0\n",
+       "x.sprite:9:", "point LAMP at (0, 0) of frame 1 lies on a clear pixel"},
+      {"size 3 2\n|lll\npoint lamp 0 0\n", "x.sprite:3:", "must be capitals"},
+      {"size 3 2\n|lll\npoint LAMP 3 0\n", "x.sprite:3:", "x 3 is outside 0..2"},
   };
   for (const BadSource& c : cases) {
     std::string e = error_of(c.text);
@@ -170,21 +176,6 @@ TEST(Sprite, MergedPointsShareFramesAcrossSheetsAndRefuseDisagreement) {
   EXPECT_EQ(e, "off.sprite:1: point LAMP on frame 1 is (0, 1) here but (1, 1) in idle.sprite");
 }
 
-TEST(Sprite, BadPointReportsItsLine) {
-  const BadSource cases[] = {
-      {"size 3 2\n|ll.\n|ll.\npoint LAMP 2 0\n", "x.sprite:4:", "point LAMP at (2, 0) of frame 0 lies on a clear pixel"},
-      {"size 3 2 frames 2\nframe 0\n|ll.\n|ll.\npoint LAMP 0 0\nframe 1\ncopy 0\nshift 1 0\npoint LAMP 0 0\n",
-       "x.sprite:9:", "point LAMP at (0, 0) of frame 1 lies on a clear pixel"},
-      {"size 3 2\n|lll\npoint lamp 0 0\n", "x.sprite:3:", "must be capitals"},
-      {"size 3 2\n|lll\npoint LAMP 3 0\n", "x.sprite:3:", "x"},
-  };
-  for (const BadSource& c : cases) {
-    std::string e = error_of(c.text);
-    EXPECT_EQ(e.rfind(c.where, 0), 0u) << c.text << " gave: " << e;
-    EXPECT_NE(e.find(c.what), std::string::npos) << c.text << " gave: " << e;
-  }
-}
-
 TEST(Sprite, WrapPaintsAcrossTheEdgesAndClosesStoneCourses) {
   // A rect off the right and bottom edges lands on the left and top; the
   // outline of a shape at the edge continues on the far side.
@@ -216,6 +207,8 @@ TEST(Palette, BadLineReportsItsFileLineAndFault) {
       {"0 DARK 0b0810\nl CREAM f4e8d4 up=Q\n", "p.txt:2:", "ramp link to unknown key 'Q'"},
       {". CLEAR 000000\n", "p.txt:1:", "a colour key is one character"},
       {"0 DARK 0b0810 bright\n", "p.txt:1:", "unexpected 'bright'"},
+      {"0 DARK 0b0810 alpha=0\n", "p.txt:1:", "unexpected 'alpha=0'"},
+      {"0 DARK 0b0810 alpha=300\n", "p.txt:1:", "unexpected 'alpha=300'"},
   };
   for (const BadSource& c : cases) {
     std::string e;
@@ -227,6 +220,13 @@ TEST(Palette, BadLineReportsItsFileLineAndFault) {
     EXPECT_EQ(e.rfind(c.where, 0), 0u) << c.text << " gave: " << e;
     EXPECT_NE(e.find(c.what), std::string::npos) << c.text << " gave: " << e;
   }
+}
+
+TEST(Palette, SeeThroughColourKeepsItsAlphaInThePicture) {
+  const Palette p = parse_palette("0 DARK 0b0810\nS SHADOW 06040c alpha=145\n", "p.txt");
+  const std::vector<uint8_t> rgba = sheet_rgba(forge_sprite("size 3 1\n|0S.\n", "x.sprite", p), p);
+  EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.end()),
+            (std::vector<uint8_t>{0x0b, 0x08, 0x10, 255, 0x06, 0x04, 0x0c, 145, 0, 0, 0, 0}));
 }
 
 TEST(Palette, GameHasOneRampOfDistinctColours) {
@@ -307,6 +307,62 @@ TEST(Package, EveryListedPictureIsForgedAtItsSize) {
     ASSERT_TRUE(png_size(pkg / PixelArt::ICON_DIR / (std::string(n) + ".png"), w, h)) << n;
     EXPECT_EQ(w, 9) << n;
     EXPECT_EQ(h, 9) << n;
+  }
+}
+
+// The rooms' art at the sizes the bake and the foe drawing read: 128 px
+// repeating tiles, the walls sheet out to its last tile, 4 x 4 sheets of
+// pit and water pieces, foe strips of 32 px frames at least as long as their
+// poses run, and each theme's brazier fire in frames as wide as its brazier.
+TEST(Package, RoomsArtHasTheSizesTheRoomsRead) {
+  const fs::path pkg = fs::path(ZINT_TEST_PACKAGE_DIR) / "assets/sprites";
+  struct Want {
+    const char* rel;
+    int w, h;  // exact; w < 0: a strip of at least -w frames of 32 x 32
+  };
+  const Want wants[] = {
+      {"catacombs/floor", 128, 128},       {"catacombs/pit", 128, 128},         {"catacombs/water", 128, 128},
+      {"catacombs/walls", 256, 384},       {"catacombs/pit_mask", 128, 128},    {"catacombs/pit_tiles", 128, 128},
+      {"catacombs/water_mask", 128, 128},  {"catacombs/water_tiles", 128, 128},
+      {"catacombs_enemies/candle_imp_idle", -4, 0},   {"catacombs_enemies/candle_imp_attack", -7, 0},
+      {"catacombs_enemies/candle_imp_death", -2, 0},  {"catacombs_enemies/lantern_moth_fly", -4, 0},
+      {"catacombs_enemies/lantern_moth_swoop", -7, 0}, {"catacombs_enemies/lantern_moth_death", -2, 0},
+      {"catacombs_enemies/hooded_shade_float", -4, 0}, {"catacombs_enemies/hooded_shade_cast", -6, 0},
+      {"catacombs_enemies/hooded_shade_death", -2, 0}, {"catacombs_enemies/urn_mimic_idle", -4, 0},
+      {"catacombs_enemies/urn_mimic_hop", -7, 0},     {"catacombs_enemies/urn_mimic_death", -2, 0},
+  };
+  for (const Want& want : wants) {
+    int w = 0, h = 0;
+    ASSERT_TRUE(png_size(pkg / (std::string(want.rel) + ".png"), w, h)) << want.rel;
+    if (want.w > 0) {
+      EXPECT_EQ(w, want.w) << want.rel;
+      EXPECT_EQ(h, want.h) << want.rel;
+    } else {
+      EXPECT_EQ(h, 32) << want.rel;
+      EXPECT_EQ(w % 32, 0) << want.rel;
+      EXPECT_GE(w / 32, -want.w) << want.rel;
+    }
+  }
+  for (const char* theme : {"catacombs", "catacombs_themes/2", "catacombs_themes/3", "catacombs_themes/4",
+                            "catacombs_themes/5", "catacombs_themes/angel"}) {
+    const fs::path dir = pkg / theme;
+    const fs::path brazier = std::string(theme) == "catacombs" ? pkg / "catacombs_auto/brazier.png" : dir / "brazier.png";
+    int bw = 0, bh = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(png_size(brazier, bw, bh)) << theme;
+    ASSERT_TRUE(png_size(dir / "brazier_fire.png", fw, fh)) << theme;
+    EXPECT_EQ(fw % bw, 0) << theme << ": the fire's frames are as wide as the brazier";
+    EXPECT_EQ(bw, 16) << theme << ": the brazier's width is its collision box, which the layouts are walked with";
+    if (std::string(theme) == "catacombs") continue;
+    for (const char* n : {"floor", "pit"}) {
+      int w = 0, h = 0;
+      ASSERT_TRUE(png_size(dir / (std::string(n) + ".png"), w, h)) << theme << "/" << n;
+      EXPECT_EQ(w, 128) << theme << "/" << n;
+      EXPECT_EQ(h, 128) << theme << "/" << n;
+    }
+    int w = 0, h = 0;
+    ASSERT_TRUE(png_size(dir / "walls.png", w, h)) << theme;
+    EXPECT_GE(w, 256) << theme;
+    EXPECT_GE(h, 384) << theme;
   }
 }
 
