@@ -78,9 +78,11 @@ TEST_F(LevelUp, BonusSumsPassivesAndSkillsAndFeedsTheStats) {
   g->save["upgrades"] = {{"speed", 3}, {"health", 2}};
   (*g->hero)["base_stats"]["max_health"] = 100;
   (*g->upgrade_defs.at("life"))["effects"] = {{{"stat", "max_health"}, {"per_level", 15}}};
+  (*g->upgrade_defs.at("zoom"))["effects"] = {{{"stat", "move_speed_bonus"}, {"per_level", 0.06}}};
   EXPECT_NEAR(g->bonus("move_speed_bonus"), 0.06 * 2 + 0.04 * 3, 1e-12);
   EXPECT_NEAR(g->max_hp(), 100 + 15 + 20, 1e-12);
   g->passives = {{"reflex", 2}};
+  (*g->upgrade_defs.at("reflex"))["effects"] = {{{"stat", "cooldown_reduction"}, {"per_level", 0.06}}};
   EXPECT_NEAR(g->cd_mul(), 1 - 0.12, 1e-12);
   g->save["upgrades"] = Json::array();  // wrong type: counts as none
   EXPECT_NEAR(g->bonus("cooldown_reduction"), 0.12, 1e-12);
