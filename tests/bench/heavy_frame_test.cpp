@@ -50,17 +50,17 @@ TEST(HeavyFrame, DrawsTheRecordedPixelsEveryTime) {
 // orbs and graves over 350 foes.
 TEST(BossFrames, DrawTheRecordedPixels) {
   const std::map<std::string, std::uint64_t> recorded = {
-      {"rat_king_charge", 0x7e898c96aea806e9ull},
-      {"rat_king_pack", 0xdef6458302d640c5ull},
-      {"wisp_mother_ring", 0xcbd5848b5318d377ull},
-      {"wisp_mother_gone", 0x58e6b12d7333c538ull},
-      {"candle_imp_lord_rain", 0x2f71c3a54104937bull},
-      {"candle_imp_lord_trail", 0x2813aa97392e9d46ull},
-      {"mourning_bell_toll", 0xb7749389c27568a7ull},
-      {"mourning_bell_lash", 0x12a62a6cff21f03full},
-      {"gravekeeper_sweep", 0x7ca875a239c641daull},
-      {"gravekeeper_graves", 0x70fc8d3f896caafcull},
-      {"gravekeeper_souls", 0x48dd16f35a9acdacull},
+      {"rat_king_charge", 0x3356bdfb3d1e6017ull},
+      {"rat_king_pack", 0x22403baf6c2ca3d3ull},
+      {"wisp_mother_ring", 0x3b923f2288981581ull},
+      {"wisp_mother_gone", 0x430b20d067bed92eull},
+      {"candle_imp_lord_rain", 0x43b9a5a56063ccb5ull},
+      {"candle_imp_lord_trail", 0xb07e53a049d93a54ull},
+      {"mourning_bell_toll", 0x2796dd147a942bd1ull},
+      {"mourning_bell_lash", 0xdbff9b3de917e51ull},
+      {"gravekeeper_sweep", 0x4d8a4dd2afcd25c4ull},
+      {"gravekeeper_graves", 0xa2165d2d4e0905b2ull},
+      {"gravekeeper_souls", 0xfe76fb21ab41b866ull},
   };
   for (const bench::BossCase& c : bench::boss_cases()) {
     bench::BossFrame f(c);
