@@ -478,7 +478,8 @@ void Game::play_update(double dt) {
     return;
   }
   check_stars();
-  if (pending > 0) {
+  // Level-ups wait through the ending (its leaving resets the run).
+  if (pending > 0 && !(rooms() && cat->ending_on())) {
     open_level();
     return;
   }
