@@ -65,6 +65,9 @@ struct Heavy {
       g.coins.push_back(std::move(c));
     }
     g.xp = -1'000'000'000;  // no level-up opens while measuring
+    // The crowd stays at its size: the crypt events' rings would add foes past
+    // the cap every 75 s, growing the crowd and the gems their kills leave.
+    (*g.waves)["events"] = Json::object();
   }
   ~Heavy() { silent.stop(); }
 

@@ -56,11 +56,6 @@ std::uint64_t fnv1a(std::string_view s) {
   return h;
 }
 
-Color with_alpha(Color c, double a) {
-  c.a = static_cast<std::uint8_t>(std::lround(std::clamp(a, 0.0, 1.0) * c.a));
-  return c;
-}
-
 int px(double v) { return static_cast<int>(std::lround(v)); }
 }  // namespace
 
@@ -410,7 +405,7 @@ void Angel::draw_angel(WorldView& v) {
   const double wall_y = cat.origin.y - v.cam().y;
   for (int k = 0; k < 6; ++k) {
     const double w = 36 - 6 * k;
-    c.fill_rect({std::round(a.x - w / 2), wall_y, w, a.y + 20 - wall_y}, with_alpha(SHAFT, 0.025 + 0.03 * gl));
+    c.fill_rect({std::round(a.x - w / 2), wall_y, w, a.y + 20 - wall_y}, SHAFT.alpha(0.025 + 0.03 * gl));
   }
   // The pedestal: slab, body and base.
   if (!_pedestal.empty())
@@ -439,7 +434,7 @@ void Angel::draw_angel(WorldView& v) {
     for (int r = 0; r < 4; ++r) {
       const double rad = 22 + 6 * r + 4 * gl;
       const int n = std::max(12, static_cast<int>(7 * rad));
-      const Color col = with_alpha(RING, 0.12 * gl * (1 - r / 4.0));
+      const Color col = RING.alpha(0.12 * gl * (1 - r / 4.0));
       for (int j = 0; j < n; ++j) {
         const double an = 2 * PI * j / n;
         c.fill_rect({std::round(a.x + std::cos(an) * rad), std::round(a.y - 8 + std::sin(an) * rad * 0.8), 1, 1}, col);
@@ -451,7 +446,7 @@ void Angel::draw_angel(WorldView& v) {
   for (const auto& s : sparks) {
     const double k = std::sin((1.5 * clock + s[2]) * 2 * PI) / 2 + 0.5;
     const Vec2 p{std::round(a.x + s[0]), std::round(a.y + s[1])};
-    const Color col = with_alpha(kit::WHITE, k);
+    const Color col = kit::WHITE.alpha(k);
     c.fill_rect({p.x, p.y, 1, 1}, col);
     if (k > 0.4) {
       c.fill_rect({p.x - 1, p.y, 3, 1}, col);
@@ -467,10 +462,10 @@ void Angel::draw_angel(WorldView& v) {
   else if (!done && cat.bless_rooms == 0)
     inv = 1 - (ask_button ? ask_button->k : 0);
   if (inv > 0) {
-    kit::text_centered(c, font, "THE ANGEL CAT GIVES A FREE GIFT", a.x, a.y + 102, 9, with_alpha(kit::BONE, inv),
-                       {.shadow = with_alpha(kit::DARK, inv)});
-    kit::text_centered(c, font, "WALK UP AND ASK HER", a.x, a.y + 114, 9, with_alpha(kit::DIM, inv),
-                       {.shadow = with_alpha(kit::DARK, inv)});
+    kit::text_centered(c, font, "THE ANGEL CAT GIVES A FREE GIFT", a.x, a.y + 102, 9, kit::BONE.alpha(inv),
+                       {.shadow = kit::DARK.alpha(inv)});
+    kit::text_centered(c, font, "WALK UP AND ASK HER", a.x, a.y + 114, 9, kit::DIM.alpha(inv),
+                       {.shadow = kit::DARK.alpha(inv)});
   }
   // The chests' hints after NO, gone once both are open.
   if (tr && tr->no_at >= 0) {
@@ -478,10 +473,10 @@ void Angel::draw_angel(WorldView& v) {
     if (tr->heal_at && tr->coin_at) h *= 1 - clamp01((t - std::max(*tr->heal_at, *tr->coin_at)) / 0.4);
     if (h > 0) {
       const double y = cat.origin.y + HEAL_CHEST.y - v.cam().y;
-      kit::text_centered(c, font, "LEFT CHEST: HEALTH", a.x, y + 46, 9, with_alpha(kit::BONE, h),
-                         {.shadow = with_alpha(kit::DARK, h)});
-      kit::text_centered(c, font, "RIGHT CHEST: PAW COINS", a.x, y + 58, 9, with_alpha(kit::DIM, h),
-                         {.shadow = with_alpha(kit::DARK, h)});
+      kit::text_centered(c, font, "LEFT CHEST: HEALTH", a.x, y + 46, 9, kit::BONE.alpha(h),
+                         {.shadow = kit::DARK.alpha(h)});
+      kit::text_centered(c, font, "RIGHT CHEST: PAW COINS", a.x, y + 58, 9, kit::DIM.alpha(h),
+                         {.shadow = kit::DARK.alpha(h)});
     }
   }
 }
@@ -495,7 +490,7 @@ void Angel::draw_chest(WorldView& v, bool heal) {
   const Texture* icon = g.art->find_icon(heal ? "life" : "paw");
   auto icon_at = [&](Vec2 p, double alpha) {
     if (icon) c.texture(*icon, {std::round(p.x - icon->width() / 2.0), std::round(p.y - icon->height() / 2.0)},
-                        {.modulate = with_alpha(kit::WHITE, alpha)});
+                        {.modulate = kit::WHITE.alpha(alpha)});
   };
   if (!opened) {
     if (heal) icon_at(at + Vec2{0, -18 + std::round(1.5 * std::sin(3 * g.clock))}, 1);
@@ -513,7 +508,7 @@ void Angel::draw_chest(WorldView& v, bool heal) {
   if (!heal && d >= 0.2 && d < 1.4 && g.hud) {
     const double k = 1 - clamp01((d - 1.0) / 0.4);
     kit::text_centered(c, g.hud->font, fmt::format("+{}", CHEST_COINS), at.x, at.y - 20 - 8 * (d - 0.2), 9,
-                       with_alpha(kit::GOLD_LIGHT, k), {.shadow = with_alpha(kit::DARK, k)});
+                       kit::GOLD_LIGHT.alpha(k), {.shadow = kit::DARK.alpha(k)});
   }
 }
 
@@ -525,7 +520,7 @@ void Angel::draw_glows(Canvas& c) {
   const std::array<std::array<double, 2>, 3> discs = {{{26, 0.04 + 0.04 * gl}, {16, 0.06 + 0.05 * gl}, {9, 0.08 + 0.06 * gl}}};
   for (const auto& d : discs) {
     const int r = static_cast<int>(d[0]);
-    const Color col = with_alpha(WARM, d[1]);
+    const Color col = WARM.alpha(d[1]);
     for (int y = -r; y <= r; ++y) {
       const int hw = static_cast<int>(std::floor(std::sqrt(static_cast<double>(r * r - y * y))));
       c.fill_rect({std::round(a.x) - hw, std::round(a.y) + y, 2.0 * hw + 1, 1}, col);

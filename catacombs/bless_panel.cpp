@@ -27,11 +27,6 @@ constexpr Color TAG_GREEN = kit::LEAF;
 
 double ease_out(double x) { return ease::out_cubic(clamp01(x)); }
 
-Color fade(Color c, double a) {
-  c.a = static_cast<std::uint8_t>(std::lround(std::clamp(a, 0.0, 1.0) * c.a));
-  return c;
-}
-
 bool is_pointer_press(const InputEvent& e) {
   if (e.type == EventType::MouseDown) return e.button == MouseButton::Left;
   return e.type == EventType::TouchDown;
@@ -53,24 +48,24 @@ constexpr PillLook DARK_PILL{kit::MORTAR, kit::STONE_L, kit::STONE, kit::STONE_P
 void pill(Canvas& c, const BitmapFont& f, Rect r, std::string_view label, const PillLook& k, int lip, int sink,
           double a) {
   r = {std::round(r.x), std::round(r.y), std::round(r.w), std::round(r.h)};
-  kit::octo(c, {r.x - 1, r.y - 1, r.w + 2, r.h + lip + 2}, 3, fade(kit::DARK, a));
-  kit::octo(c, {r.x, r.y + lip, r.w, r.h}, 2, fade(k.lip, a));
+  kit::octo(c, {r.x - 1, r.y - 1, r.w + 2, r.h + lip + 2}, 3, kit::DARK.alpha(a));
+  kit::octo(c, {r.x, r.y + lip, r.w, r.h}, 2, k.lip.alpha(a));
   const Rect body{r.x, r.y + sink, r.w, r.h};
-  kit::octo(c, body, 2, fade(k.border, a));
-  kit::octo(c, {body.x + 1, body.y + 1, body.w - 2, body.h - 2}, 1, fade(k.body, a));
-  c.fill_rect({body.x + 3, body.y + 1, body.w - 6, 1}, fade(k.shine, a * 0.7));
-  kit::text_centered(c, f, label, body.x + body.w / 2, body.y + body.h / 2 + 3, 9, fade(k.text, a),
+  kit::octo(c, body, 2, k.border.alpha(a));
+  kit::octo(c, {body.x + 1, body.y + 1, body.w - 2, body.h - 2}, 1, k.body.alpha(a));
+  c.fill_rect({body.x + 3, body.y + 1, body.w - 6, 1}, k.shine.alpha(a * 0.7));
+  kit::text_centered(c, f, label, body.x + body.w / 2, body.y + body.h / 2 + 3, 9, k.text.alpha(a),
                      {.dy = 0});
 }
 
 // A framed dark panel: a dark rim, a stone edge lit on its top, the fill.
 void blessing_frame(Canvas& c, Rect r, double a) {
-  c.fill_rect(r, fade(kit::DARK, a));
-  kit::frame(c, {r.x + 1, r.y + 1, r.w - 2, r.h - 2}, fade(kit::STONE_L, a), fade(kit::STONE_DEEP, a));
-  c.fill_rect({r.x + 3, r.y + 2, r.w - 6, 1}, fade(kit::STONE_PALE, a * 0.6));
+  c.fill_rect(r, kit::DARK.alpha(a));
+  kit::frame(c, {r.x + 1, r.y + 1, r.w - 2, r.h - 2}, kit::STONE_L.alpha(a), kit::STONE_DEEP.alpha(a));
+  c.fill_rect({r.x + 3, r.y + 2, r.w - 6, 1}, kit::STONE_PALE.alpha(a * 0.6));
   // Gold corner studs.
   for (double x : {r.x + 2, r.x + r.w - 4})
-    for (double y : {r.y + 2, r.y + r.h - 4}) c.fill_rect({x, y, 2, 2}, fade(kit::GOLD, a));
+    for (double y : {r.y + 2, r.y + r.h - 4}) c.fill_rect({x, y, 2, 2}, kit::GOLD.alpha(a));
 }
 
 Rect lerp_rect(Rect a, Rect b, double k) {
@@ -213,7 +208,7 @@ void BlessPanel::paint(Canvas& c, double alpha) {
   const double lift = Angel::lift_for(size().y, ok);
   const double a = alpha * in * fd;
   if (ok > 0)
-    c.fill_rect({0, Angel::HUD_TOP, size().x, size().y - Angel::HUD_TOP}, fade(kit::DARK, 0.62 * ok * fd * a));
+    c.fill_rect({0, Angel::HUD_TOP, size().x, size().y - Angel::HUD_TOP}, kit::DARK.alpha(0.62 * ok * fd * a));
   const double x0 = frame_left();
   const double y0 = -lift + (i == 0 ? std::round(8 * (1 - in)) : 0);
   const Rect strip = Angel::STRIP;
@@ -236,8 +231,8 @@ void BlessPanel::draw_reel(Canvas& c, double x0, double y0, double a, double bt,
   const ReelTune& R = A.REEL;
   const double blur = spinning ? clamp01((speed - R.blurFrom) / std::max(1.0, R.blurFull - R.blurFrom)) : 0;
   const Rect s{x0 + Angel::STRIP.x, y0 + Angel::STRIP.y, Angel::STRIP.w, Angel::STRIP.h};
-  c.fill_rect(s, fade(kit::DARK, a));
-  kit::frame(c, s, fade(kit::STONE_EDGE, a), fade(kit::MORTAR, a));
+  c.fill_rect(s, kit::DARK.alpha(a));
+  kit::frame(c, s, kit::STONE_EDGE.alpha(a), kit::MORTAR.alpha(a));
   const std::vector<std::string>& items = A.reel_items(i);
   const int n = A.reel_ticks();
   const int whole = static_cast<int>(std::floor(pos));
@@ -246,7 +241,7 @@ void BlessPanel::draw_reel(Canvas& c, double x0, double y0, double a, double bt,
     const double cx = x0 + std::round(120 + (k - pos) * Angel::PITCH);
     const Rect slot{cx - Angel::SLOT_W / 2, s.y + 3, Angel::SLOT_W, Angel::SLOT_W};
     if (slot.x + slot.w <= s.x + 1 || slot.x >= s.x + s.w - 1) continue;
-    kit::frame(c, slot, fade(kit::STONE_D, a), fade(kit::STONE_DEEP, a));
+    kit::frame(c, slot, kit::STONE_D.alpha(a), kit::STONE_DEEP.alpha(a));
     const std::size_t at = static_cast<std::size_t>(k + 4);
     if (k + 4 < 0 || at >= items.size()) continue;
     const Texture& tex = A.card_tex(items[at]);
@@ -259,10 +254,10 @@ void BlessPanel::draw_reel(Canvas& c, double x0, double y0, double a, double bt,
       const std::array<std::pair<double, double>, 5> copies = {
           {{-sm, 0.18 * blur}, {-sm / 2, 0.3 * blur}, {0, 1 - 0.55 * blur}, {sm / 2, 0.3 * blur}, {sm, 0.18 * blur}}};
       for (const auto& [dx, al] : copies)
-        c.texture(tex, {tl.x + std::round(dx), tl.y}, {.modulate = fade(kit::WHITE, a * al)});
+        c.texture(tex, {tl.x + std::round(dx), tl.y}, {.modulate = kit::WHITE.alpha(a * al)});
     } else {
       const double al = lk >= 0 && k != n ? 0.55 : 1.0;
-      c.texture(tex, tl, {.modulate = fade(kit::WHITE, a * al)});
+      c.texture(tex, tl, {.modulate = kit::WHITE.alpha(a * al)});
     }
     c.pop_clip();
   }
@@ -274,7 +269,7 @@ void BlessPanel::draw_reel(Canvas& c, double x0, double y0, double a, double bt,
     tick = before != whole ? 1 : 0;
   }
   const double sx = x0 + 120 - 18, sy = s.y + 3 + 15 - 18 - tick;
-  const Color gold = fade(kit::GOLD, a), light = fade(kit::GOLD_LIGHT, a);
+  const Color gold = kit::GOLD.alpha(a), light = kit::GOLD_LIGHT.alpha(a);
   c.fill_rect({sx, sy, 36, 1}, gold);
   c.fill_rect({sx, sy + 35, 36, 1}, gold);
   c.fill_rect({sx, sy, 1, 36}, gold);
@@ -284,7 +279,7 @@ void BlessPanel::draw_reel(Canvas& c, double x0, double y0, double a, double bt,
       c.fill_rect({bx, by, 5, 2}, light);
     }
   if (lk >= 0 && lk < 0.2)
-    c.fill_rect({x0 + 120 - 15, s.y + 3, 30, 30}, fade(kit::WHITE, a * 0.8 * (1 - lk / 0.2)));
+    c.fill_rect({x0 + 120 - 15, s.y + 3, 30, 30}, kit::WHITE.alpha(a * 0.8 * (1 - lk / 0.2)));
   for (double py : {sy - 4 - 2, sy + 36 + 3}) {
     c.fill_rect({x0 + 119, py, 3, 1}, light);
     c.fill_rect({x0 + 120, py - 1, 1, 3}, light);
@@ -297,10 +292,10 @@ void BlessPanel::draw_reward(Canvas& c, double x0, double y0, double a, double l
   const int i = A.latest();
   const Blessing& b = v.cards[static_cast<std::size_t>(i)];
   const Rect m{x0 + Angel::MODAL.x, y0 + Angel::MODAL.y, Angel::MODAL.w, Angel::MODAL.h};
-  kit::text_centered(c, font, "LANDED ON", m.x + m.w / 2, m.y + 14, 9, fade(kit::GOLD_LIGHT, a),
-                     {.shadow = fade(kit::DARK, a)});
+  kit::text_centered(c, font, "LANDED ON", m.x + m.w / 2, m.y + 14, 9, kit::GOLD_LIGHT.alpha(a),
+                     {.shadow = kit::DARK.alpha(a)});
   const Rect r{x0 + Angel::REWARD.x, y0 + Angel::REWARD.y, Angel::REWARD.w, Angel::REWARD.h};
-  kit::frame(c, r, fade(kit::STONE_EDGE, a), fade(kit::MORTAR, a));
+  kit::frame(c, r, kit::STONE_EDGE.alpha(a), kit::MORTAR.alpha(a));
   // The picture with a slow halo of dotted rays behind it.
   const Vec2 pc{r.x + 32, r.y + r.h / 2};
   const double turn = 0.4 * std::max(0.0, lk);
@@ -308,30 +303,30 @@ void BlessPanel::draw_reward(Canvas& c, double x0, double y0, double a, double l
     const double an = turn + k * PI / 6;
     for (int d = 14; d <= 27; d += 3)
       c.fill_rect({std::round(pc.x + std::cos(an) * d), std::round(pc.y + std::sin(an) * d * 0.75), 1, 1},
-                  fade(kit::GOLD, a * 0.5));
+                  kit::GOLD.alpha(a * 0.5));
   }
   const Texture& tex = A.card_tex(b.art);
   if (!tex.empty())
     c.texture(tex, {std::round(pc.x - tex.width() / 2.0), std::round(pc.y - tex.height() / 2.0)},
-              {.modulate = fade(kit::WHITE, a)});
+              {.modulate = kit::WHITE.alpha(a)});
   const double tx = r.x + 64, tw = r.x + r.w - 4 - tx;
   // The tag tab.
   if (!b.tag.empty()) {
     const bool is_new = b.tag == "NEW";
     const int w = kit::text_width(small, b.tag, 5) + 6;
-    c.fill_rect({tx, r.y + 5, static_cast<double>(w), 9}, fade(is_new ? kit::GOLD : TAG_GREEN, a));
-    kit::text(c, small, b.tag, {tx + 3, r.y + 12}, 5, fade(kit::INK, a), kit::DARK, 0);
+    c.fill_rect({tx, r.y + 5, static_cast<double>(w), 9}, (is_new ? kit::GOLD : TAG_GREEN).alpha(a));
+    kit::text(c, small, b.tag, {tx + 3, r.y + 12}, 5, kit::INK.alpha(a), kit::DARK, 0);
   }
   const std::string name = upper(b.name);
   if (kit::bold_width(font, name, 9) + 1 <= tw) {
-    kit::text(c, font, name, {tx, r.y + 26}, 9, fade(kit::BONE, a), kit::DARK, 0);
-    kit::text(c, font, name, {tx + 1, r.y + 26}, 9, fade(kit::BONE, a), kit::DARK, 0);
+    kit::text(c, font, name, {tx, r.y + 26}, 9, kit::BONE.alpha(a), kit::DARK, 0);
+    kit::text(c, font, name, {tx + 1, r.y + 26}, 9, kit::BONE.alpha(a), kit::DARK, 0);
   } else {
-    kit::text(c, font, name, {tx, r.y + 26}, 9, fade(kit::BONE, a), fade(kit::DARK, a));
+    kit::text(c, font, name, {tx, r.y + 26}, 9, kit::BONE.alpha(a), kit::DARK.alpha(a));
   }
   std::string what = upper(b.what);
   while (!what.empty() && kit::text_width(small, what, 5) > tw) what.pop_back();
-  kit::text(c, small, what, {tx, r.y + 38}, 5, fade(TAG_GREEN, a), kit::DARK, 0);
+  kit::text(c, small, what, {tx, r.y + 38}, 5, TAG_GREEN.alpha(a), kit::DARK, 0);
   const std::size_t decided = v.took.size();
   std::string_view status = i == 0 ? "A FREE BLESSING" : "THE BLESSING YOU BOUGHT";
   Color sc = kit::DIM;
@@ -340,7 +335,7 @@ void BlessPanel::draw_reward(Canvas& c, double x0, double y0, double a, double l
     status = took ? "PIP TOOK IT" : "PIP LEFT IT";
     sc = took ? TAG_GREEN : kit::DIM;
   }
-  kit::text_centered(c, font, status, m.x + m.w / 2, r.y + r.h + 13, 9, fade(sc, a), {.shadow = fade(kit::DARK, a)});
+  kit::text_centered(c, font, status, m.x + m.w / 2, r.y + r.h + 13, 9, sc.alpha(a), {.shadow = kit::DARK.alpha(a)});
 }
 
 void BlessPanel::draw_question(Canvas& c, double x0, double y0, double a, double ak) {
@@ -359,15 +354,15 @@ void BlessPanel::draw_question(Canvas& c, double x0, double y0, double a, double
     if (h >= 18) {
       blessing_frame(c, f, qa);
     } else {
-      c.fill_rect(f, fade(kit::DARK, qa));
-      kit::frame(c, {f.x + 1, f.y, f.w - 2, f.h}, fade(kit::GOLD, qa), fade(kit::MORTAR, qa));
+      c.fill_rect(f, kit::DARK.alpha(qa));
+      kit::frame(c, {f.x + 1, f.y, f.w - 2, f.h}, kit::GOLD.alpha(qa), kit::MORTAR.alpha(qa));
     }
     return;
   }
   blessing_frame(c, q, qa);
   const bool deciding = A.deciding();
   kit::text_centered(c, font, deciding ? "TAKE IT?" : "BUY ANOTHER ONE?", q.x + q.w / 2, q.y + 13, 9,
-                     fade(kit::GOLD_LIGHT, qa), {.shadow = fade(kit::DARK, qa)});
+                     kit::GOLD_LIGHT.alpha(qa), {.shadow = kit::DARK.alpha(qa)});
   const double top = y0 + Angel::BTN_TOP - drop;
   auto btn = [&](int which, double cx, std::string_view label, const PillLook& look) {
     const Rect r{x0 + cx - Angel::BTN_W / 2, top, Angel::BTN_W, Angel::BTN_H - 2};
@@ -388,12 +383,12 @@ void BlessPanel::draw_question(Canvas& c, double x0, double y0, double a, double
     const double sink = _pressed == 0 ? 2 : 0;
     if (paw)
       c.texture(*paw, {lx, std::round(top + sink + 10 - paw->height() / 2.0)},
-                {.modulate = fade(kit::WHITE, qa * (can ? 1 : 0.5))});
-    kit::text(c, font, yes, {lx + iw, top + sink + 13}, 9, fade(can ? kit::INK : kit::DIM, qa), kit::DARK, 0);
+                {.modulate = kit::WHITE.alpha(qa * (can ? 1 : 0.5))});
+    kit::text(c, font, yes, {lx + iw, top + sink + 13}, 9, (can ? kit::INK : kit::DIM).alpha(qa), kit::DARK, 0);
     btn(1, Angel::NO_X, "NO", DARK_PILL);
   }
   kit::text_centered(c, small, deciding ? "LEAVING IT COSTS NOTHING" : "PRICE +100 EACH TIME", q.x + q.w / 2,
-                     q.y + q.h - 5, 5, fade(kit::DIM, qa), {.dy = 0});
+                     q.y + q.h - 5, 5, kit::DIM.alpha(qa), {.dy = 0});
 }
 
 }  // namespace zint

@@ -27,7 +27,7 @@ constexpr double TAU = 2 * PI;
 // Colours that carry a meaning, from the game's palette.
 constexpr Color OUTLINE{0x0b, 0x08, 0x10};
 constexpr Color GHOST_LINE{0x18, 0x1c, 0x2e};
-constexpr Color SPIRIT{0x8f, 0xd3, 0xc7};
+constexpr Color SPIRIT = CatacombsView::SPIRIT;  // the rooms' one spirit teal
 constexpr Color SPIRIT_PALE{0xd8, 0xf4, 0xee};
 constexpr Color BLOOD{0xd0, 0x50, 0x4a};
 constexpr Color BLOOD_BRIGHT{0xef, 0x8a, 0x7f};

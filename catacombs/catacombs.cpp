@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catacombs/ending.h"
 #include "engine/core/banned.h"
 #include "engine/core/hasher.h"
 #include "engine/ui/tween.h"
 #include "game/game.h"
+#include "hud/hud.h"
 
 namespace zint {
 
@@ -80,6 +82,7 @@ int Catacombs::shrine_rooms() const {
 Vec2 Catacombs::feet() const { return game.p.pos + FEET; }
 
 void Catacombs::start(int n) {
+  if (ending) ending->stop();
   first_room = true;
   boss.reset();
   unhurt = bless_rooms = bless_skipped = 0;
@@ -252,7 +255,10 @@ Vec2 Catacombs::cam_target() const {
 
 void Catacombs::follow_camera(double dt) { cam_w += (cam_target() - cam_w) * std::min(1.0, 6 * dt); }
 
-Vec2 Catacombs::game_cam() const { return {nearest(cam_w.x), nearest(cam_w.y) - TOP}; }
+Vec2 Catacombs::game_cam() const {
+  const Vec2 shake = ending ? ending->shake() : Vec2{};
+  return Vec2{nearest(cam_w.x), nearest(cam_w.y) - TOP} + shake;
+}
 
 // ---------------------------------------------------------------- drawing lists
 
@@ -299,8 +305,18 @@ bool Catacombs::blessed_all() const {
   return bless_rooms >= shrine_rooms() && bless_skipped == 0 && !angel.active;
 }
 
-// The ending takes over from the mourner's fall at `at`, with its copies' feet.
-void Catacombs::final_boss_down(Vec2, const std::vector<Vec2>&) {}
+bool Catacombs::ending_on() const { return ending && ending->active; }
+
+void Catacombs::final_boss_down(Vec2 at, const std::vector<Vec2>& copies) {
+  // Whatever is left in the room goes with her: nothing may hurt the hero
+  // into a lost run while the ending plays, nor bank a second time.
+  for (const auto& e : game.enemies)
+    if (!e->dead && e->custom && e->cs.room == room) e->dead = true;
+  foes.bolts.clear();
+  if (!ending && game.hud)
+    ending = game.hud->add_overlay("ending", Hud::ENDING_LAYER, std::make_unique<Ending>(game.hud->font));
+  if (ending) ending->start(*this, at, copies);
+}
 
 // ---------------------------------------------------------------- checksum
 

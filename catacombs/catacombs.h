@@ -25,6 +25,7 @@
 namespace zint {
 
 class Game;
+class Ending;
 class Hasher;
 struct Enemy;
 
@@ -100,8 +101,11 @@ class Catacombs {
   Json counters() const;
   void set_counters(const Json& counters);
   bool blessed_all() const;
+  // The mourner fell at `at`, her copies' feet at `copies`: the ending plays.
   void final_boss_down(Vec2 at, const std::vector<Vec2>& copies);
-  bool ending_on() const { return false; }
+  bool ending_on() const;
+  // The ending's overlay, made at the first final fall (owned by the HUD).
+  Ending* ending = nullptr;
   // The hint being shown, or null.
   const HintStep* hint() const;
 

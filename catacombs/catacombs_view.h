@@ -74,6 +74,8 @@ class CatacombsView : public Node {
  public:
   static constexpr std::array<int, 3> HALL_ARCHES = {-90, -58, -26};
   static constexpr int BRAZIER_FPS = 8;
+  // The spirit teal of gates, minimap marks and the room bosses, defined here once.
+  // The spirit teal of gates and minimap marks, and of the room bosses' drawing: defined here once.
   static constexpr Color SPIRIT{0x8f, 0xd3, 0xc7};
   static constexpr Color MIST{0x07, 0x05, 0x0b};
   // Rooms kept baked beyond the visible ones (least recently drawn goes first).

@@ -189,7 +189,8 @@ std::vector<InputEvent> Autopilot::input(const Game& g) {
 
 std::string run_summary(const Game& g) {
   const bool down = g.p.hp <= 0 && (g.state == Game::State::DYING || g.state == Game::State::OVER);
-  const char* how = down ? "lost" : g.state == Game::State::OVER ? "won" : "playing";
+  const bool won = g.state == Game::State::OVER || rooms_banked(g);
+  const char* how = down ? "lost" : won ? "won" : "playing";
   const auto banked = g.banked_stars();
   int earned = 0, kept = 0;
   for (std::size_t i = 0; i < g.star_count(); ++i) {
@@ -208,9 +209,9 @@ std::string run_summary(const Game& g) {
 std::string run_tally(const Game& g) {
   const bool down = g.p.hp <= 0 && (g.state == Game::State::DYING || g.state == Game::State::OVER);
   Json out = {
-      {"result", down                           ? "lost"
-                 : g.state == Game::State::OVER ? "won"
-                                                : "playing"},
+      {"result", down                                            ? "lost"
+                 : g.state == Game::State::OVER || rooms_banked(g) ? "won"
+                                                                 : "playing"},
       {"stage", g.stage.id},
       {"leg", g.leg + 1},
       {"legs", g.legs().size()},

@@ -43,8 +43,8 @@ class Autopilot {
   static Vec2 careful_heading(const Game& g);
   // The same on a rooms stage, for either pilot (game/autopilot_rooms.cpp).
   static Vec2 rooms_heading(const Game& g, Mode mode);
-  // What a rooms run waits on that cannot play yet ("shrine", "boss"), once
-  // it has waited a while; null otherwise. The run can go no further.
+  // What a rooms run waits on that the pilot leaves alone ("card": the
+  // ending has banked the run); null otherwise. The run can go no further.
   static const char* rooms_wait(const Game& g);
   // The card of the offer the careful pilot takes, by its own judgement (not
   // the game's recommendation): an evolution first, a snack only when low;
@@ -67,6 +67,8 @@ class Autopilot {
 // How the run stands or ended: won or lost, leg, time, level, kills, stars,
 // coins banked. One line.
 std::string run_summary(const Game& g);
+// Whether a rooms run is won: its ending has banked it.
+bool rooms_banked(const Game& g);
 // On a rooms stage: " room <shown> floor <f> unhurt <n> bless <n> skipped <n>"; else "".
 std::string rooms_summary(const Game& g);
 // The run's tally for the balance tool, one line of JSON: how it ended (won,

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "catacombs/catacombs.h"
+#include "catacombs/ending.h"
 #include "engine/core/banned.h"
 #include "game/autopilot.h"
 #include "game/game.h"
@@ -112,9 +113,14 @@ Vec2 Autopilot::rooms_heading(const Game& g, Mode mode) {
   return unit(dir + dodge);
 }
 
-// The shrines and the room bosses play: a rooms run waits on nothing the
-// pilot cannot do itself.
-const char* Autopilot::rooms_wait(const Game&) { return nullptr; }
+const char* Autopilot::rooms_wait(const Game& g) {
+  // A won catacomb waits on its card: the run is banked, the rest is the player's.
+  return rooms_banked(g) ? "card" : nullptr;
+}
+
+bool rooms_banked(const Game& g) {
+  return g.rooms() && g.cat && g.cat->ending && g.cat->ending->active && g.cat->ending->stats.has_value();
+}
 
 bool Autopilot::shrine_input(const Game& g, std::vector<InputEvent>& out) {
   if (!g.rooms() || !g.cat || !g.cat->L->angel || g.cat->hall) return false;

@@ -23,6 +23,8 @@ constexpr double HIT_FLASH = 0.09;  // s a hit lights a foe white
 
 void Game::hurt_pip(double damage) {
   if (p.inv > 0 || state != State::PLAY) return;
+  // Nothing hurts the hero through the ending: it cannot die into a lost run.
+  if (rooms() && cat->ending_on()) return;
   if (rooms()) cat->hurt_here = true;
   const double reduction =
       std::min(bonus("damage_reduction"), jr::num(*skills_cfg, "damage_reduction_cap", 0.75));

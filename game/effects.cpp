@@ -69,10 +69,10 @@ void Game::prune_lists() {
   const double keep = std::max(view_size.x, view_size.y) * jr::num(*waves, "despawn_distance_factor", 1.5);
   const double keep2 = keep * keep;
   const bool all_stay = rooms();
-  std::erase_if(enemies, [&](const std::shared_ptr<Enemy>& e) {
-    if (e->dead) return true;
-    if (e->boss || all_stay) return false;
-    return e->pos.distance_squared_to(p.pos) >= keep2;
+  pools.enemies.drop_if(enemies, [&](const Enemy& e) {
+    if (e.dead) return true;
+    if (e.boss || all_stay) return false;
+    return e.pos.distance_squared_to(p.pos) >= keep2;
   });
   pools.coins.drop_if(coins, [](const Coin& c) { return c.got; });
   pools.paws.drop_if(paws, [](const Paw& w) { return w.got; });

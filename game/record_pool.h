@@ -2,6 +2,7 @@
 // Spent records are kept and handed out again, so steady play allocates
 // nothing: a crowded frame makes and drops hundreds of numbers and sparks.
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,12 @@ namespace zint {
 template <class T>
 void renew(T& r) {
   r = T{};
+}
+// A body made again in place: a new body with an identity of its own, taken
+// once as a new one takes it, so pooling never shifts the identities.
+inline void renew(Enemy& r) {
+  r.~Enemy();
+  ::new (&r) Enemy();
 }
 inline void renew(Projectile& r) {
   HitSet keep = std::move(r.hit);
@@ -73,6 +80,7 @@ class RecordPool {
 };
 
 struct RecordPools {
+  RecordPool<Enemy> enemies;
   RecordPool<Coin> coins;
   RecordPool<Paw> paws;
   RecordPool<Drop> drops;

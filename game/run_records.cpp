@@ -38,6 +38,11 @@ bool HitSet::insert(const Enemy& e) {
   const std::uint64_t id = e.id.value();
   auto at = std::lower_bound(_ids.begin(), _ids.end(), id);
   if (at != _ids.end() && *at == id) return false;
+  // Room for a few at once: a pooled shot keeps it for its next flights.
+  if (_ids.capacity() == 0) {
+    _ids.reserve(32);
+    at = _ids.begin();
+  }
   _ids.insert(at, id);
   return true;
 }

@@ -50,7 +50,7 @@ std::shared_ptr<Enemy> Game::spawn_enemy(std::string_view type, std::optional<do
   const double b = behind();
   const double jitter = std::clamp(jr::num(*waves, "speed_jitter", 0.1), 0.0, 1.0);
 
-  auto e = std::make_shared<Enemy>();
+  auto e = pools.enemies.make();
   e->type = kind;
   e->take_row(def);
   e->pos = p.pos + Vec2{std::cos(a), std::sin(a)} * d;

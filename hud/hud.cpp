@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "catacombs/catacombs.h"
+#include "catacombs/ending.h"
 #include "engine/core/banned.h"
 #include "engine/core/log.h"
 #include "engine/core/text.h"
@@ -712,7 +713,10 @@ void Hud::_go_menu() {
   if (_wipe->busy()) return;
   if (game.state == Game::State::PAUSE && !_confirm->visible()) {
     const int stars = static_cast<int>(std::count(game.stars_now.begin(), game.stars_now.end(), true));
-    _confirm_panel->note->set_text(OverPanel::lose_note(game.run_paws, stars));
+    // Through a won catacomb's ending: the win until the card banks it, then nothing.
+    const Ending* end = game.rooms() && game.cat && game.cat->ending_on() ? game.cat->ending : nullptr;
+    _confirm_panel->note->set_text(end && end->stats ? std::string("This run is banked.")
+                                                     : OverPanel::lose_note(game.run_paws, stars, end != nullptr));
     _confirm->set_visible(true);
     start_pop(_confirm);
     _confirm_panel->stay->grab_focus();  // so accept keeps playing

@@ -250,8 +250,9 @@ void OverPanel::paint(Canvas& c, double a) {
   c.fill_rect({box.x + 4, box.y + 1, box.w - 8, 1}, kit::GOLD.alpha(0.6 * a));
 }
 
-std::string OverPanel::lose_note(int paws, int stars) {
+std::string OverPanel::lose_note(int paws, int stars, bool win) {
   std::vector<std::string> lose;
+  if (win) lose.push_back("the win");
   if (paws > 0) lose.push_back(cformat("%d paw coin%s", paws, paws == 1 ? "" : "s"));
   if (stars > 0) lose.push_back(cformat("%d star%s", stars, stars == 1 ? "" : "s"));
   if (lose.empty()) return "Nothing found yet.";

@@ -113,8 +113,9 @@ class OverPanel : public Control {
   void show_pause();
   // The results timeline at overlay clock t.
   void step(double t);
-  // What the leave-run confirm says for these finds.
-  static std::string lose_note(int paws, int stars);
+  // What the leave-run confirm says for these finds; `win` when a won
+  // catacomb's ending has not banked the run yet.
+  static std::string lose_note(int paws, int stars, bool win = false);
 
  protected:
   void paint(Canvas& c, double alpha) override;

@@ -85,6 +85,8 @@ TEST(ConfirmNote, SaysWhatWouldBeLost) {
   EXPECT_EQ(OverPanel::lose_note(0, 0), "Nothing found yet.");
   EXPECT_EQ(OverPanel::lose_note(1, 2), "You'll lose 1 paw coin and 2 stars.");
   EXPECT_EQ(OverPanel::lose_note(2, 1), "You'll lose 2 paw coins and 1 star.");
+  EXPECT_EQ(OverPanel::lose_note(0, 0, true), "You'll lose the win.");
+  EXPECT_EQ(OverPanel::lose_note(3, 0, true), "You'll lose the win and 3 paw coins.");
   EXPECT_EQ(OverPanel::lose_note(0, 3), "You'll lose 3 stars.");
 }
 

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "catacombs/catacombs.h"
+#include "catacombs/ending.h"
 #include "engine/core/env.h"
 #include "game/game.h"
+#include "game/save_data.h"
 #include "platform/headless/headless_host.h"
 #include "screen/pixel_screen.h"
 #include "tests/support/temp_folder.h"
@@ -30,6 +32,7 @@ struct Ending {
   int max_room = 0;
   // The shrine counters when the run first left its starting room.
   int first_bless = -1, first_skipped = -1;
+  int banked = -1;  // the coins the ending's card banked (run and bonus), -1 before
 };
 
 class RoomsPilot : public testing::Test {
@@ -44,6 +47,7 @@ class RoomsPilot : public testing::Test {
     spec.seed = seed;
     spec.frames = AUTOPILOT_FRAMES;
     spec.autopilot = mode;
+    spec.fresh_user_dir = false;  // the folder above, one a run, so its save can be read
     spec.loadout = std::move(loadout);
     Ending end;
     int last_open = 0;
@@ -61,6 +65,8 @@ class RoomsPilot : public testing::Test {
         ++end.cleared;
       }
       end.dead = g.p.hp <= 0;
+      if (c.ending && c.ending->stats)
+        end.banked = jr::integer(*c.ending->stats, "paws", 0) + jr::integer(*c.ending->stats, "bonus", 0);
     };
     const RunOutcome out = run_session(spec);
     end.summary = out.run_summary;
@@ -97,6 +103,20 @@ TEST_F(RoomsPilot, FromRoomSixWithACarefulRunsLoadoutItBeatsTheWidowAndComesToTh
     const Ending start = fly("careful", seed);
     const Ending e = fly("careful", seed, "6", start.loadout);
     EXPECT_GE(e.max_room, 15) << seed << " with " << start.loadout << ": " << e.summary;
+  }
+}
+
+TEST_F(RoomsPilot, FromTheLastRoomWithAFullLoadoutTheCarefulPilotWinsAndBanksOnce) {
+  const std::string full = "lv=30,bell=5,yarn=5,candle=5,claw=5,laser=5,catnip=5,fur=5,life=5,zoom=5,nap=5,hiss=5,static=5";
+  for (std::uint64_t seed : SEEDS) {
+    const Ending e = fly("careful", seed, "50", full);
+    EXPECT_EQ(e.summary.rfind("won", 0), 0u) << seed << ": " << e.summary;
+    EXPECT_NE(e.summary.find("waiting at the card of room 50"), std::string::npos) << e.summary;
+    ASSERT_GE(e.banked, 0) << e.summary;
+    // The save on disk holds that banking once: it began with no coins.
+    const Json save = SaveData::load_save();
+    EXPECT_EQ(jr::integer(save, "paw_coins", -1), e.banked) << seed;
+    EXPECT_TRUE(jr::object(save, "stars").contains("catacombs")) << save.dump();
   }
 }
 
