@@ -154,6 +154,18 @@ class Checker {
   void mend_number(Json& v, Json* parent, const std::string& at) {
     const Rule& r = *_rule;
     if (v.is_null()) return;  // absent: the reader's own default
+    if (r.numbers_only) {
+      // Texts (colours, names) stand among these numbers: the packaged table
+      // says which a key is, and a value of the other kind takes its value.
+      const Json* packaged = packaged_at(false);
+      if (!packaged) packaged = packaged_at(true);
+      if (packaged && (packaged->is_number() || packaged->is_string()) && packaged->is_number() != v.is_number()) {
+        log_fix(at, v, packaged->is_number() ? ", not a number" : ", not a text", shown(*packaged));
+        v = *packaged;
+        ++result.replaced;
+        return;
+      }
+    }
     const auto put = [&](double d) {
       if (r.want == Want::Int)
         v = static_cast<std::int64_t>(d);
@@ -169,7 +181,7 @@ class Checker {
         ++result.replaced;
         return;
       }
-      if (r.numbers_only) return;  // a colour or a name beside the numbers
+      if (r.numbers_only) return;  // a text the packaged table also has as a text
       log_fix(at, v, ", not a number", number_text(r.def));
       put(r.def);
       ++result.replaced;
@@ -230,28 +242,28 @@ class Checker {
   // first row (a stage the packaged table does not have takes the first
   // stage's legs).
   const Json& packaged_list() const {
-    const Json& builtin = builtin_table(_name);
     for (bool first_rows : {false, true}) {
-      const Json* node = &builtin;
-      for (const std::string& key : _pointer) {
-        if (node->is_array()) {
-          std::size_t k = first_rows ? 0 : static_cast<std::size_t>(std::stoul(key));
-          if (k >= node->size()) {
-            node = nullptr;
-            break;
-          }
-          node = &(*node)[k];
-        } else {
-          node = &jr::get(*node, key);
-        }
-        if (!node || node->is_null()) {
-          node = nullptr;
-          break;
-        }
-      }
+      const Json* node = packaged_at(first_rows);
       if (node && node->is_array() && node->size() >= static_cast<std::size_t>(_rule->lo)) return *node;
     }
     return jr::empty_array();
+  }
+
+  // The value at the walk's place in the packaged table, rows taken at the
+  // same index or, with `first_rows`, from the first row; null when absent.
+  const Json* packaged_at(bool first_rows) const {
+    const Json* node = &builtin_table(_name);
+    for (const std::string& key : _pointer) {
+      if (node->is_array()) {
+        const std::size_t k = first_rows ? 0 : static_cast<std::size_t>(std::stoul(key));
+        if (k >= node->size()) return nullptr;
+        node = &(*node)[k];
+      } else {
+        node = &jr::get(*node, key);
+      }
+      if (node->is_null()) return nullptr;
+    }
+    return node;
   }
 
   std::string_view _name, _source;

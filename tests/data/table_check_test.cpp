@@ -62,6 +62,13 @@ TEST(TableCheck, EveryMendNamesTheFileTheKeyTheValueAndWhatIsUsed) {
        "0"},
       {"weapons", "/weapons/0/levels/cooldown/2", "0", "weapons[0].levels.cooldown[2] is 0, below 0.05", "0.05"},
       {"weapons", "/weapons/0/tuning/knockback", "-1e308", "weapons[0].tuning.knockback is -1e+308, below", "-100000.0"},
+      // Among the weapons' tuning, numbers and colours stand side by side.
+      {"weapons", "/weapons/0/tuning/ring_life", "\"NaN\"",
+       "weapons[0].tuning.ring_life is \"NaN\", not a number; using 0.3", "0.3"},
+      {"weapons", "/weapons/1/tuning/speed", "[190]", "weapons[1].tuning.speed is a list of 1, not a number; using 190",
+       "190"},
+      {"weapons", "/weapons/0/tuning/ring_color", "7", "weapons[0].tuning.ring_color is 7, not a text; using \"#f4d27a\"",
+       "\"#f4d27a\""},
       {"heroes", "/heroes/0/base_stats/max_health", "1e308", "heroes[0].base_stats.max_health is 1e+308, above",
        "100000.0"},
       {"upgrades", "/upgrades/1/effects/0/per_level", "1e308", "upgrades[1].effects[0].per_level is 1e+308",
