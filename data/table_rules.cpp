@@ -36,7 +36,8 @@ Rule own_default(const char* t, const char* path, double lo, double hi) {
   r.drop_wrong = true;
   return r;
 }
-// Numbers among texts (colours, names): only the numbers are held.
+// Numbers among texts (colours, names): the numbers held to the range, and a
+// value of the other kind than the packaged one takes the packaged value.
 Rule tuning(const char* t, const char* path, double lo, double hi, double def) {
   Rule r = num(t, path, lo, hi, def);
   r.numbers_only = true;
@@ -227,6 +228,9 @@ std::vector<Rule> build() {
       text("stages", "stages/*/kind"),
       text("stages", "stages/*/name"),
       text("stages", "stages/*/title"),
+      object("stages", "stages/*/look"),
+      // white leaves the crypt's own colours, as the look's reader does for a non-colour
+      text("stages", "stages/*/look/*", "#ffffff"),
       legs,
       text("stages", "stages/*/legs/*/boss"),
       text("stages", "stages/*/stars/*/kind"),

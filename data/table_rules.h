@@ -22,7 +22,9 @@ struct Rule {
   const char* text = "";  // the same for texts
   // Rows and List: fewer than `lo` entries (or none) take the packaged list.
   bool need_rows = false;
-  // Numbers: leave values that are not numbers alone (a colour among tuning numbers).
+  // Numbers among texts (a colour among tuning numbers): a value of the other
+  // kind than the packaged table's at that place takes the packaged value;
+  // a text the packaged table lacks is left alone.
   bool numbers_only = false;
   // Not checked in a row whose "kind" is this (a rooms stage has no legs).
   const char* unless_kind = nullptr;

@@ -78,6 +78,8 @@ TEST(TableCheck, EveryMendNamesTheFileTheKeyTheValueAndWhatIsUsed) {
       {"bosses", "/bosses/0/walk_speed", "true", "bosses[0].walk_speed is true, not a number; using 60.0", "60.0"},
       {"stages", "/stages/0/legs/0/kills", "0", "stages[0].legs[0].kills is 0, below 1.0", "1"},
       {"stages", "/stages/1/boss_health", "1e308", "stages[1].boss_health is 1e+308, above 10.0", "10.0"},
+      {"stages", "/stages/1/look/floor", "7", "stages[1].look.floor is 7, not a text; using \"#ffffff\"",
+       "\"#ffffff\""},
       {"progression", "/levelup_choices", "40", "levelup_choices is 40, above 3.0", "3"},
       {"chests", "/spawn_every_seconds", "[1, 2, 3]", "spawn_every_seconds is a list of 3, longer than 2; using its first 2",
        "[1,2]"},
