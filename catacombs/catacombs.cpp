@@ -273,8 +273,7 @@ const std::vector<VisibleRoom>& Catacombs::visible_rooms() {
 
 const std::vector<LightHole>& Catacombs::holes() {
   _holes.clear();
-  const auto& bh = boss.holes();
-  _holes.insert(_holes.end(), bh.begin(), bh.end());
+  boss.holes(_holes);
   for (const VisibleRoom& v : visible_rooms()) {
     for (const RoomPiece& pc : v.at.L->pieces) {
       if (pc.name == "brazier")

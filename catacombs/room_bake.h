@@ -6,6 +6,7 @@
 // whatever the room's own rows; below them they are clear.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 

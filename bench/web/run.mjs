@@ -1,12 +1,14 @@
-// The heavy drawn frame natively and in headless Chromium, as a ratio.
+// The heavy drawn frame and the worst boss frame natively and in headless
+// Chromium, as ratios.
 //   node bench/web/run.mjs [--reps N] [--cpu K]
-// Runs build/release/bench_draw (BM_DrawHeavyFrame) and the page in
-// build/web/bench (zint_bench_draw) in turn, N times each (default 3), and
-// prints each run's ms per frame, the median run of each and browser/native.
-// --cpu K pins the native runs to core K with taskset. `./zint bench --web`
-// builds both first.
+// Runs build/release/bench_draw (BM_DrawHeavyFrame), build/release/bench_bosses
+// and the page in build/web/bench (zint_bench_draw) in turn, N times each
+// (default 3), and prints each run's ms per frame, the median run of each and
+// browser/native. --cpu K pins the native runs and the browser to core K with
+// taskset. `./zint bench --web` builds them first.
 import { spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -14,6 +16,7 @@ import { startServer } from '../../platform/web/serve.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const NATIVE = process.env.ZINT_BENCH_DRAW || join(ROOT, 'build/release/bench_draw');
+const NATIVE_BOSSES = process.env.ZINT_BENCH_BOSSES || join(ROOT, 'build/release/bench_bosses');
 const WEB = process.env.ZINT_WEB_BUILD || join(ROOT, 'build/web');
 // playwright-core as the browser tests install it.
 const { chromium } = createRequire(join(ROOT, 'tests/web/package.json'))('playwright-core');
@@ -59,6 +62,37 @@ function native(cpu) {
   return { mean: b.real_time * scale, frames: b.iterations, foes: b.foes, holes: b.holes, gems: b.gems, play: !!b.play };
 }
 
+// One run of bench_bosses: each case's ms per frame (the time column), by name.
+function nativeBosses(cpu) {
+  const args = ['--benchmark_format=json'];
+  const r = cpu === null ? spawnSync(NATIVE_BOSSES, args, { encoding: 'utf8' })
+    : spawnSync('taskset', ['-c', String(cpu), NATIVE_BOSSES, ...args], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error(`${NATIVE_BOSSES} failed (${r.status}): ${r.stderr}`);
+  const out = {};
+  for (const b of JSON.parse(r.stdout).benchmarks) {
+    const scale = { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 }[b.time_unit];
+    out[b.label] = b.real_time * scale;
+  }
+  return out;
+}
+
+// The case that costs most natively, with its browser figure beside it.
+function worstBoss(nat, web) {
+  let worst = null;
+  for (const [name, ms] of Object.entries(nat)) if (!worst || ms > worst.native) worst = { name, native: ms };
+  const w = web.find((b) => b.name === worst.name);
+  if (!w) throw new Error(`the browser bench has no boss case ${worst.name}`);
+  return { ...worst, mean: w.mean, median: w.median };
+}
+
+// Chromium itself under taskset, so the browser runs on the native runs' core.
+function pinnedChromium(cpu) {
+  const dir = mkdtempSync(join(tmpdir(), 'zint-bench-'));
+  const wrapper = join(dir, 'chromium');
+  writeFileSync(wrapper, `#!/bin/sh\nexec taskset -c ${cpu} ${findChromium()} "$@"\n`, { mode: 0o755 });
+  return wrapper;
+}
+
 // One load of the bench page: what it leaves in window.zintBench.
 async function browser(chrome, url) {
   const page = await chrome.newPage();
@@ -86,23 +120,28 @@ const median = (xs) => {
 const ms = (x) => x.toFixed(3).padStart(7);
 
 const opts = parseArgs(process.argv.slice(2));
-for (const need of [NATIVE, join(WEB, 'bench/zint_bench_draw.js'), join(WEB, 'site/zint.data')])
+for (const need of [NATIVE, NATIVE_BOSSES, join(WEB, 'bench/zint_bench_draw.js'), join(WEB, 'site/zint.data')])
   if (!existsSync(need)) usage(`${need} is missing: build with ./zint bench --web`);
 
 const { server, url } = await startServer(WEB);
-const chrome = await chromium.launch({ executablePath: findChromium(), args: QUIET });
+const executablePath = opts.cpu === null ? findChromium() : pinnedChromium(opts.cpu);
+const chrome = await chromium.launch({ executablePath, args: QUIET });
 const runs = [];
 try {
-  console.log(`heavy frame, ms per frame${opts.cpu === null ? '' : ` (native pinned to core ${opts.cpu})`}`);
-  console.log('run   native mean   browser median   browser mean');
+  const pinned = opts.cpu === null ? '' : ` (native and browser pinned to core ${opts.cpu})`;
+  console.log(`ms per frame${pinned}`);
+  console.log('run   heavy: native mean   browser median   browser mean   worst boss frame: native   browser mean');
   // Native and browser in turn, so a change in the machine's load falls on both.
   for (let i = 1; i <= opts.reps; i++) {
     const n = native(opts.cpu);
+    const nb = nativeBosses(opts.cpu);
     const w = await browser(chrome, url + 'bench/');
     for (const key of ['foes', 'holes', 'gems', 'play'])
       if (n[key] !== w[key]) throw new Error(`the scenes differ: ${key} ${n[key]} natively, ${w[key]} in the browser`);
-    runs.push({ n, w });
-    console.log(`${String(i).padStart(3)}   ${ms(n.mean)}       ${ms(w.median)}          ${ms(w.mean)}`);
+    const boss = worstBoss(nb, w.bosses);
+    runs.push({ n, w, boss });
+    console.log(`${String(i).padStart(3)}          ${ms(n.mean)}          ${ms(w.median)}        ${ms(w.mean)}` +
+      `                    ${ms(boss.native)}       ${ms(boss.mean)}  ${boss.name}`);
   }
 } finally {
   await chrome.close();
@@ -111,8 +150,12 @@ try {
 const nat = median(runs.map((r) => r.n.mean));
 const webMedian = median(runs.map((r) => r.w.median));
 const webMean = median(runs.map((r) => r.w.mean));
+const bossNat = median(runs.map((r) => r.boss.native));
+const bossWeb = median(runs.map((r) => r.boss.mean));
 const { foes, holes, gems } = runs[0].n;
 console.log(`scene: ${foes} foes, ${holes} light holes, ${gems} gems; browser ${runs[0].w.frames} timed frames a run`);
 console.log(`median run: native ${nat.toFixed(3)} ms, browser ${webMedian.toFixed(3)} ms (median frame), ` +
   `${webMean.toFixed(3)} ms (mean)`);
 console.log(`browser / native: ${(webMean / nat).toFixed(2)}x (mean against mean; target within 1.4x)`);
+console.log(`worst boss frame (${runs[0].boss.name} natively): native ${bossNat.toFixed(3)} ms ` +
+  `(budget 0.8), browser ${bossWeb.toFixed(3)} ms, ${(bossWeb / bossNat).toFixed(2)}x (target within 1.4x)`);

@@ -52,8 +52,16 @@ ZINT_BLEND_INLINE std::uint32_t over(std::uint32_t s, std::uint32_t d) {
 
 #if defined(__SSE2__)
 namespace detail {
+// x / 255 rounded in each 16-bit lane, x <= 255 * 255. In the browser the
+// same value by shifts: wasm has no high half of a 16-bit product, so the
+// header's _mm_mulhi_epu16 is two widening products and a shuffle.
 ZINT_BLEND_INLINE __m128i div255_epu16(__m128i x) {
+#if defined(__wasm_simd128__)
+  const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+#else
   return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+#endif
 }
 ZINT_BLEND_INLINE __m128i alpha_epu16(__m128i x) {
   return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));

@@ -489,6 +489,12 @@ void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, 
       if (tflip) k = box.w - 1 - k;
       _cols[static_cast<std::size_t>(i)] = sx0 + map(k, box.w, src.w, local.w, ox);
     }
+    // Every row samples the same columns: their contiguous runs are found once.
+    _runs.resize(static_cast<std::size_t>(d.w));
+    for (int i = d.w - 1; i >= 0; --i) {
+      const auto u = static_cast<std::size_t>(i);
+      _runs[u] = i + 1 < d.w && _cols[u + 1] == _cols[u] + 1 ? _runs[u + 1] + 1 : 1;
+    }
     _rows.resize(static_cast<std::size_t>(d.h));
     for (int j = 0; j < d.h; ++j) {
       int k = d.y + j - box.y;
@@ -501,8 +507,7 @@ void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, 
       for (int i = 0; i < d.w;) {
         // Contiguous source runs (repeats at scale 1) blend straight from the row.
         const int c0 = _cols[static_cast<std::size_t>(i)];
-        int n = 1;
-        while (i + n < d.w && _cols[static_cast<std::size_t>(i + n)] == c0 + n) ++n;
+        const int n = _runs[static_cast<std::size_t>(i)];
         if (n >= 8) {
           blend_row(drow + i, srow + c0, n, m, mod, add);
           i += n;

@@ -149,6 +149,7 @@ class Canvas {
   std::vector<Vec2> _scratch;     // device points for shapes
   std::vector<double> _xs;        // polygon span crossings
   std::vector<int> _cols, _rows;  // source column / row per destination pixel
+  std::vector<int> _runs;         // contiguous source columns from each destination column
 };
 
 }  // namespace zint

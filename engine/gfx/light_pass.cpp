@@ -9,6 +9,7 @@
 #endif
 
 #include "engine/core/rect.h"
+#include "engine/gfx/blend.h"
 #include "engine/gfx/canvas.h"
 #include "engine/gfx/image.h"
 
@@ -37,21 +38,31 @@ void darken_row(std::uint32_t* row, const std::uint8_t* light, int n, Color shad
   int x = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
-  const __m128i c128 = _mm_set1_epi16(128), c257 = _mm_set1_epi16(257), c255 = _mm_set1_epi16(255);
+  const __m128i c255 = _mm_set1_epi16(255);
   const __m128i vsa = _mm_set1_epi16(static_cast<short>(sa));
   const __m128i vs =
       _mm_setr_epi16(static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb), 255,
                      static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb), 255);
-  auto div = [&](__m128i v) { return _mm_mulhi_epu16(_mm_add_epi16(v, c128), c257); };
+  auto div = [](__m128i v) { return blend::detail::div255_epu16(v); };
   auto blend2 = [&](__m128i d16, __m128i l16) {
     const __m128i a = div(_mm_mullo_epi16(vsa, _mm_sub_epi16(c255, l16)));
     const __m128i k = _mm_sub_epi16(c255, a);
     return div(_mm_add_epi16(_mm_mullo_epi16(d16, k), _mm_mullo_epi16(vs, a)));
   };
+  // Unlit pixels (most of a dark crypt) take the shade at its own alpha:
+  // a = sa, so shade x a and 255 - a are the same for every one of them.
+  const __m128i dark_k = _mm_sub_epi16(c255, vsa), dark_sa = _mm_mullo_epi16(vs, vsa);
+  auto dark2 = [&](__m128i d16) { return div(_mm_add_epi16(_mm_mullo_epi16(d16, dark_k), dark_sa)); };
   for (; x + 4 <= n; x += 4) {
     std::uint32_t l4;
     std::memcpy(&l4, light + x, 4);
     if (l4 == 0xFFFFFFFFu) continue;  // fully lit: nothing to darken
+    if (l4 == 0) {
+      const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+      const __m128i lo = dark2(_mm_unpacklo_epi8(px, zero)), hi = dark2(_mm_unpackhi_epi8(px, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(lo, hi));
+      continue;
+    }
     __m128i l = _mm_cvtsi32_si128(static_cast<int>(l4));
     l = _mm_unpacklo_epi8(l, l);   // l0 l0 l1 l1 l2 l2 l3 l3
     l = _mm_unpacklo_epi16(l, l);  // each light four times, one per channel

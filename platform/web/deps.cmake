@@ -30,3 +30,9 @@ add_link_options(-fexceptions)
 # The vector paths give the same pixels as the scalar ones.
 add_compile_options(-msimd128 -msse2)
 add_link_options(-msimd128)
+# Every browser with wasm SIMD also has saturating float-to-int conversions:
+# without them each cast is a range check around a trapping one, and every
+# drawn position pays it. (Bulk memory would need the atomics feature here:
+# this linker refuses thread-local storage without it.)
+add_compile_options(-mnontrapping-fptoint)
+add_link_options(-mnontrapping-fptoint)

@@ -48,7 +48,8 @@ add_dependencies(zint_site zint_web)
 set(ZINT_BENCH_SITE ${CMAKE_BINARY_DIR}/bench)
 file(MAKE_DIRECTORY ${ZINT_BENCH_SITE})
 add_executable(zint_bench_draw EXCLUDE_FROM_ALL
-  ${CMAKE_SOURCE_DIR}/bench/web/bench_draw_web.cpp ${CMAKE_SOURCE_DIR}/bench/heavy_frame.cpp)
+  ${CMAKE_SOURCE_DIR}/bench/web/bench_draw_web.cpp ${CMAKE_SOURCE_DIR}/bench/heavy_frame.cpp
+  ${CMAKE_SOURCE_DIR}/bench/boss_frame.cpp)
 target_link_libraries(zint_bench_draw PRIVATE zint_game)
 target_compile_options(zint_bench_draw PRIVATE ${ZINT_WARNINGS})
 set_target_properties(zint_bench_draw PROPERTIES

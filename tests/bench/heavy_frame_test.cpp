@@ -1,12 +1,16 @@
-// The heavy crypt frame that bench_draw times, drawn and compared pixel for
-// pixel with the checksum recorded when it last changed on purpose. Speed
+// The heavy crypt frame that bench_draw times and the boss frames of
+// bench_bosses, drawn and compared pixel for pixel with the checksums
+// recorded when they last changed on purpose. Speed
 // work on the canvas, the light pass or the views must leave every pixel as
 // it was; a change of look records the new value here and says so.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <string>
 
+#include "bench/boss_frame.h"
 #include "bench/heavy_frame.h"
 #include "engine/core/env.h"
 #include "engine/gfx/canvas.h"
@@ -40,6 +44,36 @@ TEST(HeavyFrame, DrawsTheRecordedPixelsEveryTime) {
   keep(h.view, "heavy_frame.png");
   EXPECT_EQ(fnv1a(h.view), first);
   EXPECT_EQ(first, 0xd689836bbd8eaf09ull) << std::hex << "checksum 0x" << first;
+}
+
+// Each boss in its heaviest attack, as saved: the bodies, warnings, waves,
+// orbs and graves over 350 foes.
+TEST(BossFrames, DrawTheRecordedPixels) {
+  const std::map<std::string, std::uint64_t> recorded = {
+      {"rat_king_charge", 0x3356bdfb3d1e6017ull},
+      {"rat_king_pack", 0x22403baf6c2ca3d3ull},
+      {"wisp_mother_ring", 0x3b923f2288981581ull},
+      {"wisp_mother_gone", 0x430b20d067bed92eull},
+      {"candle_imp_lord_rain", 0x43b9a5a56063ccb5ull},
+      {"candle_imp_lord_trail", 0xb07e53a049d93a54ull},
+      {"mourning_bell_toll", 0x2796dd147a942bd1ull},
+      {"mourning_bell_lash", 0xdbff9b3de917e51ull},
+      {"gravekeeper_sweep", 0x4d8a4dd2afcd25c4ull},
+      {"gravekeeper_graves", 0xa2165d2d4e0905b2ull},
+      {"gravekeeper_souls", 0xfe76fb21ab41b866ull},
+  };
+  for (const bench::BossCase& c : bench::boss_cases()) {
+    bench::BossFrame f(c);
+    Canvas canvas(f.view);
+    f.restore();
+    f.view.fill(0xFF000000u);
+    f.tree->draw(canvas);
+    keep(f.view, (std::string("boss_") + c.name + ".png").c_str());
+    const std::uint64_t sum = fnv1a(f.view);
+    const auto it = recorded.find(c.name);
+    EXPECT_TRUE(it != recorded.end() && it->second == sum)
+        << c.name << std::hex << " checksum 0x" << sum;
+  }
 }
 
 }  // namespace
