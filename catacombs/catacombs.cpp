@@ -337,8 +337,10 @@ void Catacombs::hash_state(Hasher& h) const {
   hash_at(h, prev);
   foes.hash_state(h);
   boss.hash_state(h);
-  // The shrine's state lives only in a shrine room (every entry resets it).
+  // The shrine's state lives only in a shrine room (every entry resets it),
+  // the ending's only while it plays.
   if (L->angel) angel.hash_state(h);
+  if (ending_on()) hash_each(h, ending->e, ending->pick, ending->stats.has_value());
 }
 
 }  // namespace zint
