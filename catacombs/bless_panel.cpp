@@ -289,7 +289,9 @@ void BlessPanel::draw_reel(Canvas& c, double x0, double y0, double a, double bt,
 void BlessPanel::draw_reward(Canvas& c, double x0, double y0, double a, double lk) {
   Angel& A = angel;
   const ShrineVisit& v = *A.tr;
-  const int i = A.latest();
+  // While a bought blessing's modal shrinks back, it still shows the last
+  // one: the new one is not to be seen before its reel lands.
+  const int i = lk < 0 ? std::max(0, A.latest() - 1) : A.latest();
   const Blessing& b = v.cards[static_cast<std::size_t>(i)];
   const Rect m{x0 + Angel::MODAL.x, y0 + Angel::MODAL.y, Angel::MODAL.w, Angel::MODAL.h};
   kit::text_centered(c, font, "LANDED ON", m.x + m.w / 2, m.y + 14, 9, kit::GOLD_LIGHT.alpha(a),

@@ -621,9 +621,9 @@ bool Boss::on_web(Vec2 p) const {
   return false;
 }
 
-std::optional<BossBarInfo> Boss::bar() const {
+std::optional<BossBar> Boss::bar() const {
   if (kind == Kind::None || room != cat.room) return std::nullopt;
-  BossBarInfo b{std::string(title(kind)), 0.0};
+  BossBar b{title(kind), 0.0, false};
   if (down) {
     if (kind == Kind::Mourner || cat.t - down->t > BAR_AFTER) return std::nullopt;
     return b;
@@ -648,13 +648,31 @@ double Boss::warn_t() const {
   return s < cfg.warn.time ? s : -1;
 }
 
-const std::vector<LightHole>& Boss::holes() {
-  _holes.clear();
+void Boss::holes(std::vector<LightHole>& out) const {
   if (kind == Kind::Widow && fighting() && main) {
     const auto& W = std::get<WidowFight>(C);
-    _holes.push_back({main->cs.f - Vec2{0, 26.0 + W.lift}, 90 * (1 - 0.7 * W.dim_k), 0.8});
+    out.push_back({main->cs.f - Vec2{0, 26.0 + W.lift}, 90 * (1 - 0.7 * W.dim_k), 0.8});
   }
-  return _holes;
+}
+
+void Boss::start(const BossStart& at) {
+  if (kind == Kind::None || !at.feet) return;
+  spawn(kind_name(kind), at.room, *at.feet);
+}
+
+bool Boss::owns(const Enemy& e) const { return e.custom && (e.cs.boss || e.cs.minion) && e.cs.room == room; }
+
+std::string_view Boss::state_name() const {
+  static constexpr std::string_view WIDOW[] = {"", "walk", "aim", "spit", "dim", "climb", "mark", "fall"};
+  static constexpr std::string_view HOUND[] = {"", "prowl", "crouch", "lunge", "skid", "dig", "under", "mark", "burst", "howl"};
+  static constexpr std::string_view KING[] = {"", "walk", "raise", "strike", "fall", "pile", "rise"};
+  static constexpr std::string_view MOURNER[] = {"", "drift", "weep", "wail", "merge", "scatter"};
+  if (kind == Kind::None) return "";
+  if (const auto* W = std::get_if<WidowFight>(&C)) return WIDOW[static_cast<int>(W->mode)];
+  if (const auto* H = std::get_if<HoundFight>(&C)) return HOUND[static_cast<int>(H->mode)];
+  if (const auto* K = std::get_if<KingFight>(&C)) return KING[static_cast<int>(K->mode)];
+  if (const auto* M = std::get_if<MournerFight>(&C)) return MOURNER[static_cast<int>(M->mode)];
+  return down ? "" : "sing";  // the choir has no modes
 }
 
 // ---------------------------------------------------------------- checksum

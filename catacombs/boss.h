@@ -20,6 +20,7 @@
 #include "engine/core/color.h"
 #include "engine/core/vec2.h"
 #include "engine/gfx/texture.h"
+#include "game/boss_fight.h"
 
 namespace zint {
 
@@ -30,12 +31,7 @@ struct Enemy;
 struct SortItem;
 class RoomDrawing;
 
-struct BossBarInfo {
-  std::string name;
-  double hp = 0.0;  // 0..1
-};
-
-class Boss {
+class Boss : public BossFight {
  public:
   static constexpr double WAKE = 0.8;        // room-clock s before a boss acts
   static constexpr double MUSIC_BACK = 2.2;  // s from a win to the run music
@@ -156,7 +152,9 @@ class Boss {
   using Fight = std::variant<std::monostate, WidowFight, HoundFight, ChoirFight, KingFight, MournerFight>;
 
   explicit Boss(Catacombs& cat);
-  ~Boss();
+  ~Boss() override;
+  Boss(const Boss&) = delete;
+  Boss& operator=(const Boss&) = delete;
   Catacombs& cat;
   // The renderer's hooks for this boss's layers (boss_draw.cpp).
   RoomDrawing& drawing();
@@ -183,39 +181,47 @@ class Boss {
   std::function<double()> uniform;
 
   void reset();
+  // The room sequence's call: the kind a room's foe group names, at its point.
   void spawn(std::string_view kind, int room_number, Vec2 feet);
-  void update(double dt);
-  bool can_hurt(const Enemy& e) const;
-  void poke(Enemy& e);
-  void hit(Enemy& e);
-  void died(Enemy& e);
-  double pip_slow() const;
+  // The same kind again, in `at.room` at `at.feet` (a fight begun anew).
+  void start(const BossStart& at) override;
+  void update(double dt) override;
+  bool owns(const Enemy& body) const override;
+  bool can_hurt(const Enemy& e) const override;
+  void poke(Enemy& e) override;
+  void hit(Enemy& e) override;
+  void died(Enemy& e) override;
+  double pip_slow() const override;
   bool on_web(Vec2 feet) const;
   // Empty while no bar shows.
-  std::optional<BossBarInfo> bar() const;
-  double warn_t() const;
-  const std::vector<LightHole>& holes();
+  std::optional<BossBar> bar() const override;
+  double warn_t() const override;
+  void holes(std::vector<LightHole>& out) const override;
   // Whether a boss of the current room fights and is not down.
-  bool fighting() const;
+  bool fighting() const override;
+  std::string_view state_name() const override;
   // The time in mode of the current fight.
   double tm() const;
   // The health unit of one hit in room n.
   static double unit_for(int n, double hp_per_hit, double floor_health, double boss_health);
 
   // ---- drawing (boss_draw.cpp)
-  void draw_body(Canvas& c, Vec2 cam, const Enemy& e);
-  void sort_items(std::vector<SortItem>& out);
-  void draw_floor(Canvas& c, Vec2 cam);
-  void draw_puffs(Canvas& c, Vec2 cam);
-  void draw_over_dark(Canvas& c, Vec2 cam);
-  void draw_glows(Canvas& c, Vec2 cam);
+  // Ground: the floor marks; Body: one body or minion; Air: the puffs.
+  void draw(Layer layer, Canvas& target, Vec2 cam, const Enemy* body) const override;
+  void draw_body(Canvas& c, Vec2 cam, const Enemy& e) const;
+  void sort_items(std::vector<SortItem>& out) const;
+  void draw_floor(Canvas& c, Vec2 cam) const;
+  void draw_puffs(Canvas& c, Vec2 cam) const;
+  void draw_over_dark(Canvas& c, Vec2 cam) const;
+  void draw_glows(Canvas& c, Vec2 cam) const;
   // A sheet frame with a 1-px outline: clip 0 or alpha 0 draws nothing.
   void outlined(Canvas& c, std::string_view sheet, int frame, int size, Vec2 top_left, bool flip, Color outline,
-                double alpha = 1.0, bool flash = false, std::optional<int> clip = std::nullopt);
-  const Texture& sheet(std::string_view name);
-  const Texture& silhouette(std::string_view name);
+                double alpha = 1.0, bool flash = false, std::optional<int> clip = std::nullopt) const;
+  // Loaded on first use and kept (drawing changes nothing of the fight).
+  const Texture& sheet(std::string_view name) const;
+  const Texture& silhouette(std::string_view name) const;
 
-  void hash_state(Hasher& h) const;
+  void hash_state(Hasher& h) const override;
 
   // ---- shared rules (public for the machines' tests)
   Vec2 feet() const;  // the hero's feet
@@ -252,10 +258,9 @@ class Boss {
   void place_tears(MournerFight& M);
   bool widow_walk(Vec2 target, double speed, double dt);
 
-  std::vector<LightHole> _holes;
   std::unique_ptr<RoomDrawing> _drawing;
-  std::map<std::string, Texture, std::less<>> _sheets;
-  std::map<std::string, Texture, std::less<>> _silhouettes;
+  mutable std::map<std::string, Texture, std::less<>> _sheets;
+  mutable std::map<std::string, Texture, std::less<>> _silhouettes;
 };
 
 }  // namespace zint

@@ -41,6 +41,8 @@ constexpr Color TEAR_D{0x5a, 0x6a, 0x9a};
 constexpr Color WEB{0xd6, 0xc0, 0xae};
 constexpr Color LANTERN{0xf4, 0xb6, 0x3a};
 constexpr Color SOIL{0x3b, 0x2a, 0x22};
+constexpr Color SOIL_LIT{0x6e, 0x4a, 0x32};
+constexpr Color SOIL_TOP{0x9a, 0x6a, 0x42};
 constexpr Color WHITE{0xff, 0xfb, 0xf2};
 constexpr Color INK{0x2b, 0x1e, 0x1b};
 
@@ -102,14 +104,14 @@ double warn_k(double t, double from, double at) {
 
 // ---------------------------------------------------------------- sheets
 
-const Texture& Boss::sheet(std::string_view name) {
+const Texture& Boss::sheet(std::string_view name) const {
   auto it = _sheets.find(name);
   if (it != _sheets.end()) return it->second;
   auto t = Texture::load_package(std::string(FOLDER) + std::string(name) + ".png");
   return _sheets.emplace(std::string(name), t ? *t : Texture{}).first->second;
 }
 
-const Texture& Boss::silhouette(std::string_view name) {
+const Texture& Boss::silhouette(std::string_view name) const {
   auto it = _silhouettes.find(name);
   if (it != _silhouettes.end()) return it->second;
   const Texture& t = sheet(name);
@@ -117,7 +119,7 @@ const Texture& Boss::silhouette(std::string_view name) {
 }
 
 void Boss::outlined(Canvas& c, std::string_view name, int frame, int size, Vec2 tl, bool flip, Color outline,
-                    double alpha, bool flash, std::optional<int> clip) {
+                    double alpha, bool flash, std::optional<int> clip) const {
   const int h = clip ? std::clamp(*clip, 0, size) : size;
   if (h <= 0 || !(alpha > 0)) return;
   const Texture& t = sheet(name);
@@ -144,7 +146,7 @@ struct Pose {
 
 }  // namespace
 
-void Boss::draw_body(Canvas& canvas, Vec2 cam, const Enemy& e) {
+void Boss::draw_body(Canvas& canvas, Vec2 cam, const Enemy& e) const {
   const Pen pen{canvas, cam};
   const RoomFoe& s = e.cs;
   const double t = cat.t;
@@ -336,7 +338,7 @@ void Boss::draw_body(Canvas& canvas, Vec2 cam, const Enemy& e) {
 
 // ---------------------------------------------------------------- sorted
 
-void Boss::sort_items(std::vector<SortItem>& out) {
+void Boss::sort_items(std::vector<SortItem>& out) const {
   const double t = cat.t;
   for (std::size_t i = 0; i < spikes.size(); ++i)
     out.push_back({spikes[i].p - Vec2{0, 14}, [this, i](WorldView& v) {
@@ -420,7 +422,7 @@ void Boss::sort_items(std::vector<SortItem>& out) {
 
 // ---------------------------------------------------------------- floor
 
-void Boss::draw_floor(Canvas& canvas, Vec2 cam) {
+void Boss::draw_floor(Canvas& canvas, Vec2 cam) const {
   const Pen pen{canvas, cam};
   const double t = cat.t;
   for (const Web& w : webs) {
@@ -463,8 +465,11 @@ void Boss::draw_floor(Canvas& canvas, Vec2 cam) {
       for (double r = 14; r < H->run_to; r += 6)
         pen.rect(std::round(f.x + u.x * r), std::round(f.y + u.y * r), 2, 1, BLOOD.alpha(0.3 + 0.6 * k));
     } else if (H->mode == M::Under) {
-      pen.ellipse(f, 7, 3, SOIL);
-      pen.rect(f.x - 3, f.y - 3, 6, 1, SOIL);
+      // A moving mound of turned earth, lit on its top-left.
+      pen.ellipse(f, 8, 3, SHADOW.alpha(0.6));
+      pen.ellipse(f - Vec2{0, 1}, 7, 2, SOIL_LIT);
+      pen.rect(f.x - 4, f.y - 3, 5, 1, SOIL_TOP);
+      pen.rect(f.x + 2, f.y - 1, 2, 1, BONE_DIM);
     } else if (H->mode == M::Mark) {
       const double k = clamp01(time / std::max(BossConfigs::EPS, c.mark));
       const Vec2 p = pen.at(H->tgt);
@@ -499,7 +504,7 @@ void Boss::draw_floor(Canvas& canvas, Vec2 cam) {
 
 // ---------------------------------------------------------------- puffs
 
-void Boss::draw_puffs(Canvas& canvas, Vec2 cam) {
+void Boss::draw_puffs(Canvas& canvas, Vec2 cam) const {
   const Pen pen{canvas, cam};
   const double t = cat.t;
   for (const Puff& p : puffs) {
@@ -540,7 +545,7 @@ void Boss::draw_puffs(Canvas& canvas, Vec2 cam) {
 
 // ---------------------------------------------------------------- over the dark
 
-void Boss::draw_over_dark(Canvas& canvas, Vec2 cam) {
+void Boss::draw_over_dark(Canvas& canvas, Vec2 cam) const {
   if (kind == Kind::None || room != cat.room) return;
   const Pen pen{canvas, cam};
   const double t = cat.t;
@@ -598,7 +603,7 @@ void Boss::draw_over_dark(Canvas& canvas, Vec2 cam) {
 
 // ---------------------------------------------------------------- glows
 
-void Boss::draw_glows(Canvas& canvas, Vec2 cam) {
+void Boss::draw_glows(Canvas& canvas, Vec2 cam) const {
   const Pen pen{canvas, cam};
   const double t = cat.t;
   for (const Bolt& b : bolts) {
@@ -702,6 +707,16 @@ class BossDrawing final : public RoomDrawing {
 }  // namespace
 
 Boss::~Boss() = default;
+
+void Boss::draw(Layer layer, Canvas& target, Vec2 cam, const Enemy* body) const {
+  switch (layer) {
+    case Layer::Ground: draw_floor(target, cam); break;
+    case Layer::Body:
+      if (body) draw_body(target, cam, *body);
+      break;
+    case Layer::Air: draw_puffs(target, cam); break;
+  }
+}
 
 RoomDrawing& Boss::drawing() {
   if (!_drawing) _drawing = std::make_unique<BossDrawing>(*this);

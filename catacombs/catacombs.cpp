@@ -273,8 +273,7 @@ const std::vector<VisibleRoom>& Catacombs::visible_rooms() {
 
 const std::vector<LightHole>& Catacombs::holes() {
   _holes.clear();
-  const auto& bh = boss.holes();
-  _holes.insert(_holes.end(), bh.begin(), bh.end());
+  boss.holes(_holes);
   for (const VisibleRoom& v : visible_rooms()) {
     for (const RoomPiece& pc : v.at.L->pieces) {
       if (pc.name == "brazier")
@@ -338,8 +337,10 @@ void Catacombs::hash_state(Hasher& h) const {
   hash_at(h, prev);
   foes.hash_state(h);
   boss.hash_state(h);
-  // The shrine's state lives only in a shrine room (every entry resets it).
+  // The shrine's state lives only in a shrine room (every entry resets it),
+  // the ending's only while it plays.
   if (L->angel) angel.hash_state(h);
+  if (ending_on()) hash_each(h, ending->e, ending->pick, ending->stats.has_value());
 }
 
 }  // namespace zint

@@ -28,6 +28,62 @@ Vec2 unit(Vec2 v) {
 
 bool boss_part(const Enemy& e) { return e.cs.boss || e.cs.minion; }
 
+// Away from a point when inside r of it, stronger the nearer.
+Vec2 flee(Vec2 feet, Vec2 from, double r, double k) {
+  const Vec2 away = feet - from;
+  const double d = away.length();
+  if (d >= r) return {};
+  return (d > 1e-6 ? away / d : Vec2{1, 0}) * (1.0 - d / r) * k;
+}
+
+// Off a line from `from` along the unit `dir` for `len` px, when within `w` of it.
+Vec2 off_line(Vec2 feet, Vec2 from, Vec2 dir, double len, double w, double k) {
+  const Vec2 rel = feet - from;
+  const double along = rel.dot(dir);
+  if (along < -10 || along > len + 10) return {};
+  const Vec2 off = rel - dir * along;
+  const double miss = off.length();
+  if (miss >= w) return {};
+  return (miss > 1e-6 ? off / miss : Vec2{-dir.y, dir.x}) * (1.0 - miss / w) * k;
+}
+
+// The room boss's telegraphs, hazards and bodies, read as a careful player reads them.
+Vec2 boss_dodge(const Catacombs& c, Vec2 feet) {
+  const Boss& b = c.boss;
+  Vec2 dodge;
+  const Vec2 chest = feet - Vec2{0, 4};
+  for (const Boss::Bolt& bolt : b.bolts) {
+    const double vv = bolt.v.length_squared();
+    if (vv < 1e-9) continue;
+    const double tca = (chest - bolt.p).dot(bolt.v) / vv;
+    if (tca < 0 || tca > SHOT_SEEN) continue;
+    dodge += off_line(chest, bolt.p, bolt.v / std::sqrt(vv), std::sqrt(vv) * SHOT_SEEN, SHOT_MISS, 3.0);
+  }
+  for (const Boss::Spike& s : b.spikes)
+    if (!s.hit) dodge += flee(feet, s.p, b.cfg.king.spearR + 8, 3.0);
+  for (const Boss::TearLine& l : b.tears)
+    if (!l.fell && std::fabs(feet.x - l.x) < 12) dodge += Vec2{feet.x < l.x ? -1.0 : 1.0, 0} * 2.5;
+  if (!b.fighting() || !b.main) return dodge;
+  const Vec2 f = b.main->cs.f;
+  if (const auto* W = std::get_if<Boss::WidowFight>(&b.C)) {
+    using M = Boss::WidowFight::Mode;
+    if (W->mode == M::Mark || W->mode == M::Fall || W->mode == M::Climb) dodge += flee(feet, W->tgt, b.cfg.widow.slam + 14, 3.5);
+  } else if (const auto* H = std::get_if<Boss::HoundFight>(&b.C)) {
+    using M = Boss::HoundFight::Mode;
+    if (H->mode == M::Crouch || H->mode == M::Lunge)
+      dodge += off_line(feet, f, Vec2::from_angle(H->dir), H->run_to, 30, 4.0);
+    if (H->mode == M::Mark) dodge += flee(feet, H->tgt, b.cfg.hound.burstR + 14, 4.0);
+    if (H->mode == M::Under || H->mode == M::Dig) dodge += flee(feet, f, 70, 2.5);
+  } else if (const auto* M = std::get_if<Boss::MournerFight>(&b.C)) {
+    if (M->mode == Boss::MournerFight::Mode::Wail) {
+      const Vec2 rel = feet - f;
+      if (rel.length() < b.cfg.mourner.wailReach + 12)
+        dodge += off_line(feet, f, Vec2::from_angle(M->dir), b.cfg.mourner.wailReach, 60, 3.0);
+    }
+  }
+  return dodge;
+}
+
 }  // namespace
 
 Vec2 Autopilot::rooms_heading(const Game& g, Mode mode) {
@@ -86,8 +142,13 @@ Vec2 Autopilot::rooms_heading(const Game& g, Mode mode) {
     const Vec2 side = miss > 1e-6 ? off / miss : unit(Vec2{-b.v.y, b.v.x});
     dodge += side * (1.0 - miss / SHOT_MISS) * 3.0;
   }
+  dodge += boss_dodge(c, feet);
   for (const auto& e : g.enemies) {
-    if (e->dead || !e->custom || e->cs.room != c.room || boss_part(*e)) continue;
+    if (e->dead || !e->custom || e->cs.room != c.room) continue;
+    if (boss_part(*e)) {
+      dodge += flee(feet, e->cs.f, KEEP_OFF, 1.5);
+      continue;
+    }
     const RoomFoe& s = e->cs;
     // A moth winding up or dashing: off its line.
     if (s.kind == RoomKind::Moth && (s.wind_at >= 0 || s.dash_at >= 0)) {

@@ -216,7 +216,7 @@ double MissionHud::BossBar::hp() const {
 std::string MissionHud::BossBar::title() const {
   const Game& g = game;
   if (g.rooms() && g.cat)
-    if (const auto b = g.cat->boss.bar()) return b->name;
+    if (const auto b = g.cat->boss.bar()) return std::string(b->name);
   const std::size_t li = static_cast<std::size_t>(std::max(0, g.leg));
   if (li >= g.legs().size()) return "BOSS";
   return upper(jr::str(Game::row(g.boss_defs, g.legs()[li].boss), "name", "BOSS"));

@@ -149,11 +149,16 @@ Pass render_pass(const PlayOptions& o, const std::vector<std::string>& names, bo
         }
         play_t += STEP;
       }
-      // Hold the first leg's hunt, then give its boss back its goal.
+      // Hold the first leg's hunt, then let its boss come at the kills made
+      // by then: a walk that only circles kills far fewer than a player, and
+      // the boss's entry is part of what is measured.
       if (g && !g->stage.legs.empty()) {
         if (hunt_goal < 0) hunt_goal = g->stage.legs[0].kills;
-        g->stage.legs[0].kills = play_t < o.hunt_seconds ? HELD_GOAL : hunt_goal;
+        g->stage.legs[0].kills = play_t < o.hunt_seconds ? HELD_GOAL : std::min(hunt_goal, std::max(1, g->leg_kills));
       }
+      // The hero's health is held up: the crowd still lands its hits (each
+      // plays pip_hurt), but the hunt lasts as long as asked.
+      if (g && state == "PLAY") g->p.hp = g->max_hp();
       screen->step(STEP, false);
       owed += STEP * RATE;
       const int n = static_cast<int>(owed);
@@ -378,7 +383,8 @@ int play_report(const PlayOptions& o) {
       "## The mix as the game plays it\n\n"
       "The real game, headless, seed {}: an autopilot waits {} s on the title, then starts, walks a\n"
       "square ({} s a side), takes the first card of every level-up and skips chest reveals after {} s;\n"
-      "the first leg's hunt is held {} s before its boss may come, so foes crowd in. The game's own\n"
+      "the first leg's hunt is held {} s, then its boss comes; the hero's health is held up, so foes\n"
+      "crowd in and every hit still plays. The game's own\n"
       "Sound calls, mixed by the offline renderer. Rendered twice, the same run each time (same run\n"
       "checksum): everything, and with the music muted (the effects). Music is the first less the\n"
       "second: the music as the mix has it, ducked. Stereo LUFS; ST: short-term (3 s windows every\n"
