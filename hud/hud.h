@@ -128,9 +128,15 @@ class Hud : public Node {
     bool exclusive = true;
   };
   template <class T>
-  T* add_overlay(std::string id, int layer, std::unique_ptr<T> dim, OverlayHooks hooks = {}) {
+  T* add_overlay(std::string id, int layer, std::unique_ptr<T> dim, OverlayHooks hooks) {
     T* raw = dim.get();
     return register_overlay(std::move(id), layer, std::move(dim), std::move(hooks)) ? raw : nullptr;
+  }
+  // No hooks. An overload, not a default argument: the browser build's clang
+  // refuses `= {}` for a nested struct with member initialisers inside its class.
+  template <class T>
+  T* add_overlay(std::string id, int layer, std::unique_ptr<T> dim) {
+    return add_overlay(std::move(id), layer, std::move(dim), OverlayHooks{});
   }
   std::vector<std::string> overlay_ids() const;  // in layer order
 
