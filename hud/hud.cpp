@@ -24,7 +24,6 @@
 #include "hud/pixel_wipe.h"
 #include "hud/run_intro.h"
 #include "hud/run_reads.h"
-#include "hud/stand_ins.h"
 #include "menus/home_screen.h"
 #include "menus/menu_backdrop.h"
 #include "menus/menu_bar.h"
@@ -68,7 +67,7 @@ std::unique_ptr<ColorRect> make_dim(double alpha) {
 
 }  // namespace
 
-Hud::Hud(Game& g) : Node("Hud"), game(g), _stand(std::make_unique<HudStandIns>(*this)) {}
+Hud::Hud(Game& g) : Node("Hud"), game(g) {}
 Hud::~Hud() = default;
 
 // ---------------------------------------------------------------- the kit
@@ -261,17 +260,19 @@ void Hud::build() {
   // The menu hall: backdrop, store, home and skills screens, tab bar, top bar, settings.
   _menu = std::make_unique<MenuHall>(game);
   _menu->build(*_root, &font, &_small, _safe_top());
-  _stand->backdrop = _menu->backdrop;
-  _stand->home = _menu->home;
   _store = _menu->store;
   _menu->home->start_pressed.connect([this] { home_start(); });
   _menu->tabs->tab_chosen.connect([this](const std::string& id) { choose_tab(id); });
+  auto panels = std::make_unique<Control>("Panels");
+  panels->set_full_rect();
+  panels->mouse_filter = MouseFilter::Ignore;
+  _panel_host = _root->add_child(std::move(panels));
   build_account();
   // The developer panel lies above every screen (its tab on each one);
   // only the wipe and the card's flight cover it.
   auto dev = std::make_unique<DevPanel>(game);
   dev->fonts = {&font, &_small};
-  _dev_panel = _root->add_child(std::move(dev));
+  _dev_panel = add_overlay("dev", DEV_LAYER, std::move(dev), {.shown = {}, .hidden = {}, .exclusive = false});
   auto wipe = std::make_unique<PixelWipe>();
   if (game.art) wipe->setup(game.art->pip_logo, LOGO_FRAMES);
   _wipe = _root->add_child(std::move(wipe));
@@ -297,7 +298,8 @@ void Hud::build_account() {
   panel->rules_url = acc->config().rules_url();
   const std::string& api = acc->config().api;
   panel->service_host = api.substr(api.find("://") == std::string::npos ? 0 : api.find("://") + 3);
-  AccountPanel* ap = _account_panel = _root->add_child(std::move(panel));
+  AccountPanel* ap = _account_panel = add_overlay("account", ACCOUNT_LAYER, std::move(panel), {.shown = {}, .hidden = {}, .exclusive = false});
+  if (!ap) return;
   // An answer that comes after the panel was closed does nothing.
   auto open_now = [ap] { return ap->visible() && !ap->closing(); };
   MenuTop* top = _menu->top;
@@ -443,18 +445,20 @@ std::vector<std::string> Hud::overlay_ids() const {
 }
 
 bool Hud::register_overlay(std::string id, int layer, std::unique_ptr<Control> dim, OverlayHooks hooks) {
-  if (!dim || !_overlay_host || id.empty() || overlay(id)) {
+  Control* host = layer >= PANEL_LAYER ? _panel_host : _overlay_host;
+  if (!dim || !host || id.empty() || overlay(id)) {
     log::warn("hud: overlay \"{}\" refused (no panel, not built yet, or the id is taken)", id);
     return false;
   }
-  dim->set_visible(false);
+  if (hooks.exclusive) dim->set_visible(false);
   // After every overlay of its layer or lower: a later one of a layer covers an earlier one.
   const auto at = std::upper_bound(_overlays.begin(), _overlays.end(), layer,
                                    [](int l, const Overlay& o) { return l < o.layer; });
-  const std::size_t index = static_cast<std::size_t>(at - _overlays.begin());
-  Control* raw = _overlay_host->add_child(std::move(dim));
-  _overlay_host->move_child(raw, index);
-  _overlays.insert(at, Overlay{std::move(id), layer, raw, std::move(hooks)});
+  const auto index = static_cast<std::size_t>(
+      std::count_if(_overlays.begin(), at, [host](const Overlay& o) { return o.host == host; }));
+  Control* raw = host->add_child(std::move(dim));
+  host->move_child(raw, index);
+  _overlays.insert(at, Overlay{std::move(id), layer, raw, std::move(hooks), host});
   return true;
 }
 
@@ -480,7 +484,7 @@ void Hud::show_title() {
   _swipe_t = -1;
   _menu->show();
   place_screens(0);
-  _stand->home->grab_focus();
+  _menu->home->grab_focus();
   // Deferred: the run must not begin inside the call showing the title, and
   // the host may ask for it after start-up.
   call_deferred([this] {
@@ -766,6 +770,7 @@ double Hud::pop_alpha(double t) { return std::min(std::max(t, 0.0) / 0.12, 1.0);
 
 void Hud::_show_only(std::string_view id) {
   for (const Overlay& o : _overlays) {
+    if (!o.hooks.exclusive) continue;
     const bool want = o.id == id;
     const bool was = o.dim->visible();
     o.dim->set_visible(want);

@@ -29,7 +29,6 @@ struct ChestItem;
 class PixelWipe;
 class RunIntro;
 class Arrows;
-class HudStandIns;
 class AccountPanel;
 class DevPanel;
 class MenuHall;
@@ -117,15 +116,27 @@ class Hud : public Node {
   // in when it was hidden) and hides every other one; "" hides them all.
   // Overlays of a higher layer draw over lower ones (and over the run and
   // the menus); the briefing, the confirm and the wipe stay above them all.
+  // From PANEL_LAYER up they lie above the briefing and the menu hall too,
+  // under the wipe and the card's flight: the account and developer panels.
   static constexpr int SHRINE_LAYER = 4, LEVEL_LAYER = 10, OVER_LAYER = 20, ENDING_LAYER = 30;
+  static constexpr int PANEL_LAYER = 100, ACCOUNT_LAYER = 100, DEV_LAYER = 110;
   struct OverlayHooks {
     std::function<void()> shown;   // after it became visible
     std::function<void()> hidden;  // after it was hidden
+    // False for a panel that opens and closes itself beside whatever shows
+    // (the developer panel's tab is on every screen): _show_only leaves it be.
+    bool exclusive = true;
   };
   template <class T>
-  T* add_overlay(std::string id, int layer, std::unique_ptr<T> dim, OverlayHooks hooks = {}) {
+  T* add_overlay(std::string id, int layer, std::unique_ptr<T> dim, OverlayHooks hooks) {
     T* raw = dim.get();
     return register_overlay(std::move(id), layer, std::move(dim), std::move(hooks)) ? raw : nullptr;
+  }
+  // No hooks. An overload, not a default argument: the browser build's clang
+  // refuses `= {}` for a nested struct with member initialisers inside its class.
+  template <class T>
+  T* add_overlay(std::string id, int layer, std::unique_ptr<T> dim) {
+    return add_overlay(std::move(id), layer, std::move(dim), OverlayHooks{});
   }
   std::vector<std::string> overlay_ids() const;  // in layer order
 
@@ -163,7 +174,6 @@ class Hud : public Node {
   const std::vector<Slot*>& pv_slots() const { return _pv_slots; }
   Control* confirm() const { return _confirm; }
   Control* overlay(std::string_view id) const;
-  HudStandIns& stand_ins() const { return *_stand; }
   LevelScreen* chooser() const { return _chooser; }
   ChestReveal* chest_reveal() const { return _chest; }
   OverPanel* over_panel() const { return _over; }
@@ -187,7 +197,6 @@ class Hud : public Node {
   bool input(const InputEvent& e) override;
 
  private:
-  friend class HudStandIns;
   void _make_theme();
   void _load_fonts();
   void build();
@@ -221,8 +230,10 @@ class Hud : public Node {
     int layer = 0;
     Control* dim = nullptr;
     OverlayHooks hooks;
+    Control* host = nullptr;
   };
-  Control* _overlay_host = nullptr;  // the overlays' dims, in layer order
+  Control* _overlay_host = nullptr;  // the overlays' dims under PANEL_LAYER, in layer order
+  Control* _panel_host = nullptr;    // and those from it, above the menus
   std::vector<Overlay> _overlays;    // the same order
   ColorRect* _level_overlay = nullptr;
   ColorRect* _over_overlay = nullptr;
@@ -273,7 +284,6 @@ class Hud : public Node {
   Briefing* _brief = nullptr;
   ConfirmPanel* _confirm_panel = nullptr;
 
-  std::unique_ptr<HudStandIns> _stand;
   std::unique_ptr<MenuHall> _menu;
   AccountPanel* _account_panel = nullptr;
   DevPanel* _dev_panel = nullptr;

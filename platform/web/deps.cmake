@@ -36,3 +36,7 @@ add_link_options(-msimd128)
 # this linker refuses thread-local storage without it.)
 add_compile_options(-mnontrapping-fptoint)
 add_link_options(-mnontrapping-fptoint)
+# Link-time optimisation: the canvas, the views and the game inline across
+# their libraries, as one module.
+add_compile_options(-flto)
+add_link_options(-flto)

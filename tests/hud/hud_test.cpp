@@ -21,7 +21,6 @@
 #include "hud/over_panel.h"
 #include "hud/pixel_wipe.h"
 #include "hud/run_intro.h"
-#include "hud/stand_ins.h"
 #include "kit/draw.h"
 #include "menus/home_screen.h"
 #include "menus/menu_hall.h"
@@ -193,7 +192,7 @@ TEST_F(HudTest, ARegisteredOverlayIsExclusiveAndDrawsByLayer) {
   ASSERT_NE(panel, nullptr);
   EXPECT_FALSE(panel->visible());
   EXPECT_EQ(hud->overlay("shrine"), panel);
-  EXPECT_EQ(hud->overlay_ids(), (std::vector<std::string>{"level", "shrine", "over"}));
+  EXPECT_EQ(hud->overlay_ids(), (std::vector<std::string>{"level", "shrine", "over", "account", "dev"}));
   // Drawn between the two: its index among its siblings follows the layers.
   const auto& sibs = panel->parent()->children();
   auto index = [&](const Control* c) {
@@ -204,8 +203,25 @@ TEST_F(HudTest, ARegisteredOverlayIsExclusiveAndDrawsByLayer) {
   EXPECT_LT(index(hud->overlay("level")), index(panel));
   EXPECT_LT(index(panel), index(hud->overlay("over")));
 
+  // The account and developer panels open and close themselves, above the
+  // menu hall: no overlay shown or hidden touches them.
+  Control* dev = hud->overlay("dev");
+  ASSERT_NE(dev, nullptr);
+  ASSERT_NE(hud->overlay("account"), nullptr);
+  dev->set_visible(true);
+  const auto& top = hud->root()->children();
+  auto at_top = [&](const Node* n) {
+    while (n && n->parent() != hud->root()) n = n->parent();
+    for (std::size_t i = 0; i < top.size(); ++i)
+      if (top[i].get() == n) return static_cast<int>(i);
+    return -1;
+  };
+  EXPECT_LT(at_top(hud->menu()->home), at_top(hud->overlay("account")));
+  EXPECT_EQ(hud->overlay("account")->parent(), dev->parent());
+
   hud->_show_only("shrine");
   EXPECT_TRUE(panel->visible());
+  EXPECT_TRUE(dev->visible());
   EXPECT_FALSE(hud->overlay("level")->visible());
   EXPECT_FALSE(hud->overlay("over")->visible());
   hud->_show_only("shrine");  // already shown: no second pop, no second call
@@ -215,13 +231,14 @@ TEST_F(HudTest, ARegisteredOverlayIsExclusiveAndDrawsByLayer) {
   EXPECT_TRUE(hud->overlay("over")->visible());
   hud->_show_only("");
   EXPECT_FALSE(hud->overlay("over")->visible());
+  EXPECT_TRUE(dev->visible());
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(hidden, 1);
 
   // An id is taken once; a panel must be given.
   EXPECT_EQ(hud->add_overlay("shrine", 1, std::make_unique<ColorRect>()), nullptr);
   EXPECT_EQ(hud->add_overlay("ending", 1, std::unique_ptr<ColorRect>()), nullptr);
-  EXPECT_EQ(hud->overlay_ids().size(), 3u);
+  EXPECT_EQ(hud->overlay_ids().size(), 5u);
 }
 
 TEST_F(HudTest, GoBackInPauseOpensTheConfirmThenLeavesOnce) {
@@ -243,7 +260,7 @@ TEST_F(HudTest, GoBackInPauseOpensTheConfirmThenLeavesOnce) {
   frames(90);
   EXPECT_EQ(menus, 1);
   EXPECT_EQ(game->state, State::TITLE);
-  EXPECT_TRUE(hud->stand_ins().home->visible());
+  EXPECT_TRUE(hud->menu()->home->visible());
   EXPECT_FALSE(hud->hud_column()->visible());
 }
 
