@@ -11,10 +11,10 @@
 #include "engine/core/env.h"
 #include "engine/core/log.h"
 #include "engine/gfx/canvas.h"
-#include "engine/gfx/png.h"
 #include "engine/io/files.h"
 #include "engine/scene/scene_tree.h"
 #include "game/game.h"
+#include "tools/shots/frames.h"
 #include "tools/shots/package_check.h"
 #include "hud/hud.h"
 #include "menus/home_screen.h"
@@ -67,11 +67,7 @@ struct Shots {
     Canvas c(img);
     c.clear(Color{0, 0, 0});
     tree->draw(c);
-    Image big(img.width() * 3, img.height() * 3);
-    for (int y = 0; y < big.height(); ++y)
-      for (int x = 0; x < big.width(); ++x) big.at(x, y) = img.at(x / 3, y / 3);
-    const bool ok = save_png(img, (out / (name + ".png")).string()) &&
-                    save_png(big, (out / (name + "_3x.png")).string());
+    const bool ok = shots::save_frame(img, out, name);
     if (!ok) log::error("menu_shots: could not write {}", name);
     written += ok ? 1 : 0;
   }
