@@ -48,6 +48,7 @@ Json one_run(std::uint64_t seed, int room, const std::string& loadout, int note_
   spec.loadout = loadout;
   std::array<double, FLOORS> lost{};
   Json fights = Json::object();
+  Json entered = Json::object();  // health and maximum on first entering each room
   std::string noted;
   int last_room = 0, max_room = 0;
   double last_hp = -1, fight_from = -1;
@@ -58,6 +59,8 @@ Json one_run(std::uint64_t seed, int room, const std::string& loadout, int note_
     const Catacombs& c = *g.cat;
     if (c.room != last_room) {
       if (c.room == note_at && noted.empty()) noted = s.screen().run_loadout();
+      const std::string key = std::to_string(c.room);
+      if (!entered.contains(key)) entered[key] = {std::round(g.p.hp), std::round(g.max_hp())};
       last_room = c.room;
       max_room = std::max(max_room, c.room);
     }
@@ -76,7 +79,7 @@ Json one_run(std::uint64_t seed, int room, const std::string& loadout, int note_
   return Json{{"seed", seed},       {"room", room},         {"summary", out.run_summary},
               {"loadout_at", noted}, {"loadout", out.run_loadout}, {"max_room", max_room},
               {"end_room", last_room}, {"time", out.elapsed}, {"lost", floors},
-              {"fights", fights}};
+              {"fights", fights}, {"entered", entered}};
 }
 
 struct Args {
