@@ -273,7 +273,6 @@ const std::vector<VisibleRoom>& Catacombs::visible_rooms() {
 
 const std::vector<LightHole>& Catacombs::holes() {
   _holes.clear();
-  boss.holes(_holes);
   for (const VisibleRoom& v : visible_rooms()) {
     for (const RoomPiece& pc : v.at.L->pieces) {
       if (pc.name == "brazier")

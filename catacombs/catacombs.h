@@ -93,7 +93,8 @@ class Catacombs {
   void start(int room_number = 1);
   void update(double dt);
   Vec2 game_cam() const;
-  // Lights of the room boss and the visible rooms' braziers and candles.
+  // Lights of the visible rooms' braziers and candles (the boss's come
+  // through the game's BossFight).
   const std::vector<LightHole>& holes();
   // Up to three rooms: the next, the previous (until it scrolls wholly
   // below the view), the current.

@@ -387,19 +387,17 @@ std::vector<Enemy*> Foes::room_foes() const {
 
 void Foes::hit(Enemy& e) {
   e.cs.hit = cat.t;
-  if (e.cs.boss || e.cs.minion) {
-    cat.boss.hit(e);
-    return;
-  }
+  // A boss's bodies and minions wake no group: their hits are the fight's
+  // (the game calls BossFight::hit).
+  if (e.cs.boss || e.cs.minion) return;
   if (e.cs.asleep()) wake_group(e);
 }
 
 void Foes::died(Enemy& e) {
   if (e.cs.room == cat.room) cat.room_kills += 1;
-  if (e.cs.boss || e.cs.minion) {
-    cat.boss.died(e);
-    return;
-  }
+  // The boss's bodies and minions count as the room's kills; the rest of
+  // their fall is the fight's (the game calls BossFight::died).
+  if (e.cs.boss || e.cs.minion) return;
   const RoomFoe& s = e.cs;
   if (!touch_kind(s.kind)) return;
   double lift = s.air;

@@ -9,14 +9,19 @@
 // boss marks its bodies `custom` with `cs.boss` (or `cs.minion`) and never
 // sets `boss`. `owns` tells the game which bodies belong to the fight.
 //
+// The game reaches the stage's fight through Game::boss_fight() (the room
+// boss on a rooms stage, the field bosses on the open crypt), so both kinds
+// are called the same way.
+//
 // Who calls what, in frame order (one PLAY frame, Game::update):
 //   1. start(at)          the mission (legs.cpp) or the room sequence, once
 //                         per fight; the fight makes its bodies and appends
 //                         them to Game::enemies itself.
-//   2. update(dt)         Game::update, every PLAY frame after the mission
-//                         step, dt in (0, Game::MAX_STEP]; idle fights return
-//                         at once. Hazards hurt the hero here, through
-//                         Game::hurt_pip.
+//   2. update(dt)         every PLAY frame, dt in (0, Game::MAX_STEP]: the
+//                         field fight by Game::play_update after the mission
+//                         step, the room boss by Catacombs::update after the
+//                         room's foes; idle fights return at once. Hazards
+//                         hurt the hero here, through Game::hurt_pip.
 //   3. can_hurt / poke    the damage rule (Game::hurt), before a hit on an
 //                         owned body: a refused hit does no damage and pokes.
 //      hit / died         the damage rule after damage / after the killing

@@ -39,8 +39,10 @@ void Game::hurt_pip(double damage) {
 
 void Game::hurt(Enemy& e, double damage, Vec2 knock) {
   if (e.dead) return;
-  if (e.custom && e.cs.boss && !cat->boss.can_hurt(e)) {
-    cat->boss.poke(e);
+  BossFight& fight = boss_fight();
+  const bool fights = fight.owns(e);
+  if (fights && !fight.can_hurt(e)) {
+    fight.poke(e);
     return;
   }
   damage *= 1.0 + bonus("damage_bonus");
@@ -49,7 +51,10 @@ void Game::hurt(Enemy& e, double damage, Vec2 knock) {
   // Every hit relights the flash: a body under steady fire stays white.
   e.flash = HIT_FLASH;
   e.knock += knock;
-  if (e.custom) cat->foes.hit(e);
+  if (fights)
+    fight.hit(e);
+  else if (e.custom)
+    cat->foes.hit(e);
   add_num(e.pos + Vec2{rng.range(-3.0, 3.0), -e.r - 4}, damage, 0.6, WHITE);
   if (e.boss)
     Sound::play("boss_hit", {.db = -2, .gap = 0.12, .jitter = 0.04});
@@ -80,6 +85,7 @@ void Game::hurt(Enemy& e, double damage, Vec2 knock) {
     paws.push_back(std::move(w));
   }
   if (e.custom) cat->foes.died(e);
+  if (fights) fight.died(e);
   const Color col = e.death_color;
   for (int i = 0; i < 6; ++i) {
     const Vec2 dir = Vec2::from_angle(rng.range(0.0, TAU));

@@ -109,6 +109,13 @@ Game::Game(std::uint64_t seed) : Node("Game"), rng(seed), _first_body_id(BodyId:
 
 Game::~Game() = default;
 
+BossFight& Game::boss_fight() {
+  if (rooms() && cat) return cat->boss;
+  return *bosses;
+}
+
+const BossFight& Game::boss_fight() const { return const_cast<Game*>(this)->boss_fight(); }
+
 void Game::stock_records() {
   // Records and list room for the busiest frames, with room to spare (a
   // crowd of 350 under every weapon at its top shows about a third of each),

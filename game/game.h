@@ -97,6 +97,11 @@ class Game : public Node {
   std::unique_ptr<PixelArt> art;
   std::unique_ptr<Weapons> weapons;
   std::unique_ptr<FieldBosses> bosses;
+  // The stage's boss fight as the run's frame reaches it (the damage rule, the
+  // hero's speed, the darkness): the room boss on a rooms stage, else the
+  // field bosses' fight of the leg. Both are reached only through BossFight.
+  BossFight& boss_fight();
+  const BossFight& boss_fight() const;
   std::unique_ptr<Catacombs> cat;
   CatacombsView* cat_view = nullptr;
   Node* cat_over = nullptr;

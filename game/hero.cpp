@@ -12,8 +12,7 @@ namespace zint {
 void Game::move_hero(double dt) {
   Vec2 a = move_input();
   const double speed = jr::num(jr::object(*hero, "base_stats"), "move_speed", 60.0) *
-                       (1.0 + bonus("move_speed_bonus")) * bosses->pip_slow() *
-                       (rooms() ? cat->boss.pip_slow() : 1.0);
+                       (1.0 + bonus("move_speed_bonus")) * boss_fight().pip_slow();
   if (rooms()) {
     if (cat->hall || cat->angel.frozen() || cat->ending_on())
       a = {};

@@ -114,8 +114,14 @@ void Game::pack_holes() {
   _hole_count = 0;
   const bool is_rooms = rooms();
   add_hole(p.pos, is_rooms ? 150.0 : 0.55 * std::max(view_size.x, view_size.y), 1.0);
-  if (is_rooms)
+  // The fight's lights: a room boss's before the rooms' own, a field boss's
+  // after the crypt's (the order the darkness has always taken them in).
+  _boss_holes.clear();
+  boss_fight().holes(_boss_holes);
+  if (is_rooms) {
+    for (const LightHole& h : _boss_holes) add_hole(h.pos, h.radius, h.strength);
     for (const LightHole& h : cat->holes()) add_hole(h.pos, h.radius, h.strength);
+  }
   for (const Candle& c : candles) add_hole(c.pos + Vec2{0, -6}, 38 + 2 * trig::sin(7 * clock + c.ph), 0.85);
   for (const Vec2& o : orbs) add_hole(o, 22, 0.7);
   for (const auto& d : dots) add_hole(d->pos, 16, 0.6);
@@ -126,9 +132,8 @@ void Game::pack_holes() {
   for (const auto& w : paws) add_hole(w->pos, 12, 0.45);
   for (const auto& pr : prints)
     if (pr->dur > 0) add_hole(pr->pos, 10, 0.45 * pr->t / pr->dur);
-  _boss_holes.clear();
-  bosses->holes(_boss_holes);
-  for (const LightHole& h : _boss_holes) add_hole(h.pos, h.radius, h.strength);
+  if (!is_rooms)
+    for (const LightHole& h : _boss_holes) add_hole(h.pos, h.radius, h.strength);
 
   const double dark = is_rooms ? 0.6 * (1 - cat->garden_light) : 0.8;
   shade.a = static_cast<std::uint8_t>(std::lround(std::clamp(dark, 0.0, 1.0) * 255));

@@ -78,6 +78,14 @@ void FieldBosses::update(double dt) {
   if (_fight) _fight->update(dt);
 }
 
+void FieldBosses::poke(Enemy& body) {
+  if (_fight) _fight->poke(body);
+}
+
+void FieldBosses::hit(Enemy& body) {
+  if (_fight) _fight->hit(body);
+}
+
 // A leg's boss that never came falls through a stand-in all the same.
 void FieldBosses::died(Enemy& body) {
   if (_fight) _fight->died(body);

@@ -51,10 +51,14 @@ class FieldBosses final : public BossFight {
   void start(const BossStart& at) override;
   void update(double dt) override;
   bool owns(const Enemy& body) const override { return _fight && _fight->owns(body); }
+  bool can_hurt(const Enemy& body) const override { return !_fight || _fight->can_hurt(body); }
+  void poke(Enemy& body) override;
+  void hit(Enemy& body) override;
   void died(Enemy& body) override;
   bool fighting() const override { return _fight && _fight->fighting(); }
   std::string_view state_name() const override { return _fight ? _fight->state_name() : std::string_view(); }
   std::optional<BossBar> bar() const override;
+  double warn_t() const override { return _fight ? _fight->warn_t() : -1.0; }
   double pip_slow() const override { return _fight ? _fight->pip_slow() : 1.0; }
   void holes(std::vector<LightHole>& out) const override;
   void draw(Layer layer, Canvas& target, Vec2 cam, const Enemy* body) const override;
