@@ -169,7 +169,12 @@ void Boss::reset() {
   warn_at = -1.0;
   started = false;
   spike_hit = -9.0;
+  read_configs();
+}
+
+void Boss::read_configs() {
   cfg = BossConfigs::read(cat.data.json, "data/catacombs.json");
+  _cfg_at = cat.revision;
 }
 
 std::shared_ptr<Enemy> Boss::make_body(std::string_view type, double hits, double r, Vec2 f) {
@@ -297,6 +302,7 @@ void Boss::place() {
 bool Boss::fighting() const { return kind != Kind::None && room == cat.room && !down; }
 
 void Boss::update(double dt) {
+  if (_cfg_at != cat.revision) read_configs();
   const double t = cat.t;
   if (cat.L->ante && warn_at < 0 && t > cfg.warn.at) {
     warn_at = t;

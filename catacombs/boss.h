@@ -175,7 +175,10 @@ class Boss : public BossFight {
   double warn_at = -1.0;
   bool started = false;
   double spike_hit = -9.0;
-  BossConfigs cfg;  // read from the catacomb data at each spawn
+  // Typed from the catacomb data at each spawn, and again on the next frame
+  // once the data is replaced (Catacombs::revision moves), so new data
+  // reaches a fight in progress.
+  BossConfigs cfg;
   // The random source for spots, phases and gaps: uniform in [0, 1). The
   // game's own generator unless a test scripts one.
   std::function<double()> uniform;
@@ -258,7 +261,10 @@ class Boss : public BossFight {
   void place_tears(MournerFight& M);
   bool widow_walk(Vec2 target, double speed, double dt);
 
+  void read_configs();
+
   std::unique_ptr<RoomDrawing> _drawing;
+  int _cfg_at = -1;  // the catacomb data's revision cfg was read at
   mutable std::map<std::string, Texture, std::less<>> _sheets;
   mutable std::map<std::string, Texture, std::less<>> _silhouettes;
 };

@@ -52,6 +52,24 @@ void boss_flame(const BossPen& p, Vec2 foot, double z, double ph, double a, doub
 
 }  // namespace
 
+void CandleImpLordTuning::read(const FieldBoss& b) {
+  puddle_slow = b.num("puddle_slow");
+  rain_warn = b.num("rain_warn");
+  puddle_time = b.num("puddle_time");
+  rain_damage = b.num("rain_damage");
+  fire_life = b.num("fire_life");
+  fire_damage = b.num("fire_damage");
+  touch_damage = b.num("touch_damage");
+  walk_speed = b.num("walk_speed");
+  rain_drops = b.count("rain_drops");
+  rain_spread = b.num("rain_spread");
+  attack_gap = b.num("attack_gap");
+  trail_warn = b.num("trail_warn");
+  trail_turn = b.num("trail_turn");
+  trail_speed = b.num("trail_speed");
+  trail_time = b.num("trail_time");
+}
+
 bool CandleImpLord::in_puddle(const Puddle& p, Vec2 at) {
   const Vec2 off = at - p.pos;
   return std::hypot(off.x, 1.6 * off.y) < p.r;
@@ -60,7 +78,7 @@ bool CandleImpLord::in_puddle(const Puddle& p, Vec2 at) {
 double CandleImpLord::pip_slow() const {
   const Vec2 f = feet();
   for (const Puddle& p : puddles)
-    if (in_puddle(p, f)) return 1.0 - std::clamp(num("puddle_slow"), 0.0, 1.0);
+    if (in_puddle(p, f)) return 1.0 - std::clamp(tune().puddle_slow, 0.0, 1.0);
   return 1.0;
 }
 
@@ -72,26 +90,26 @@ void CandleImpLord::hazards(double dt) {
   const Vec2 f = feet();
   // Wax rain: each drop lands at its time while the rain is being called.
   if (!rain.empty()) {
-    const double warn = num("rain_warn");
-    const double puddle_time = num("puddle_time");
+    const double warn = tune().rain_warn;
+    const double puddle_time = tune().puddle_time;
     for (Drop& d : rain) {
       if (d.landed || !is(State::RainWarn) || st < warn + d.delay) continue;
       d.landed = true;
       puff(d.pos, 8, WAX, 45);
       game.add_ring(d.pos, 12, 0.25, WAX_RING);
-      if (f.distance_to(d.pos) < 12) hurt(num("rain_damage"));
+      if (f.distance_to(d.pos) < 12) hurt(tune().rain_damage);
       if (puddle_time > 0) puddles.push_back({d.pos + Vec2{0, 1}, 11, 0});
     }
     if (!is(State::RainWarn)) rain.clear();
   }
   if (!puddles.empty()) {
-    const double life = num("puddle_time");
+    const double life = tune().puddle_time;
     for (Puddle& p : puddles) p.t += dt;
     std::erase_if(puddles, [life](const Puddle& p) { return p.t >= life; });
   }
   if (!fires.empty()) {
-    const double life = num("fire_life");
-    const double damage = num("fire_damage");
+    const double life = tune().fire_life;
+    const double damage = tune().fire_damage;
     for (Fire& fire : fires) {
       fire.t += dt;
       const Vec2 off = f - fire.pos;
@@ -104,10 +122,10 @@ void CandleImpLord::hazards(double dt) {
 void CandleImpLord::act(double dt) {
   const Vec2 dv = feet() - e->pos;
   const double d = std::max(1.0, dv.length());
-  if (d < 20) hurt(num("touch_damage"));
+  if (d < 20) hurt(tune().touch_damage);
   switch (state) {
     case State::Walk: {
-      walk_toward(num("walk_speed"), dt);
+      walk_toward(tune().walk_speed, dt);
       cd -= dt;
       if (cd > 0) return;
       const Attack kind = next;
@@ -116,8 +134,8 @@ void CandleImpLord::act(double dt) {
       if (kind == Attack::Rain) {
         state = State::RainWarn;
         rain.clear();
-        const int n = count("rain_drops");
-        const double spread = num("rain_spread");
+        const int n = tune().rain_drops;
+        const double spread = tune().rain_spread;
         const Vec2 f = feet();
         for (int i = 0; i < n; ++i) {
           const double a = game.rng.range(0, TAU);
@@ -133,14 +151,14 @@ void CandleImpLord::act(double dt) {
       break;
     }
     case State::RainWarn:
-      if (st >= num("rain_warn") + 0.08 * count("rain_drops")) {
+      if (st >= tune().rain_warn + 0.08 * tune().rain_drops) {
         enter(State::Walk);
-        cd = num("attack_gap");
+        cd = tune().attack_gap;
       }
       break;
     case State::TrailWarn:
       face = dir.x < 0 ? -1 : 1;
-      if (st >= num("trail_warn")) {
+      if (st >= tune().trail_warn) {
         enter(State::Trail);
         drop_at = 0;
         Sound::play("candle_lit", {.db = -2.0});
@@ -150,19 +168,19 @@ void CandleImpLord::act(double dt) {
       double turn = std::fmod(dv.angle() - dir.angle() + PI, TAU);
       if (turn < 0) turn += TAU;
       turn -= PI;
-      const double most = std::max(0.0, num("trail_turn")) * dt;
+      const double most = std::max(0.0, tune().trail_turn) * dt;
       turn = std::clamp(turn, -most, most);
       dir = Vec2::from_angle(dir.angle() + turn);
-      e->pos += dir * (num("trail_speed") * dt);
+      e->pos += dir * (tune().trail_speed * dt);
       face = dir.x < 0 ? -1 : 1;
       drop_at -= dt;
       if (drop_at <= 0) {
         drop_at = 0.14;
         fires.push_back({e->pos + Vec2{0, 2} - dir * 12, 0, game.rng.range(0, 6)});
       }
-      if (st >= num("trail_time")) {
+      if (st >= tune().trail_time) {
         enter(State::Walk);
-        cd = num("attack_gap");
+        cd = tune().attack_gap;
       }
       break;
     }
@@ -179,7 +197,7 @@ void CandleImpLord::on_wall(bool x, bool y) {
 
 void CandleImpLord::draw_ground(const BossPen& p) const {
   const double clock = game.clock;
-  const double puddle_time = puddles.empty() ? 0 : num("puddle_time");
+  const double puddle_time = puddles.empty() ? 0 : tune().puddle_time;
   for (const Puddle& q : puddles) {
     const Vec2 s = p.at(q.pos);
     if (!p.near_view(s, 20)) continue;
@@ -195,7 +213,7 @@ void CandleImpLord::draw_ground(const BossPen& p) const {
     p.rect(ri(s.x) - hw / 2, ri(s.y) - 1, 3, 1, WHITE.alpha(0.7 * a));
   }
 
-  const double rain_warn = rain.empty() ? 0 : num("rain_warn");
+  const double rain_warn = rain.empty() ? 0 : tune().rain_warn;
   for (const Drop& d : rain) {
     if (d.landed) continue;
     const double k = prog(st, rain_warn + d.delay);
@@ -209,7 +227,7 @@ void CandleImpLord::draw_ground(const BossPen& p) const {
     p.ticks(s, r, on ? WHITE : ORANGE, 0.95);
   }
 
-  const double fire_life = fires.empty() ? 0 : num("fire_life");
+  const double fire_life = fires.empty() ? 0 : tune().fire_life;
   for (const Fire& f : fires) {
     const Vec2 s = p.at(f.pos);
     if (!p.near_view(s, 24)) continue;
@@ -219,8 +237,8 @@ void CandleImpLord::draw_ground(const BossPen& p) const {
 
   if (!fighting() || !is(State::TrailWarn)) return;
   const Vec2 body = p.at(e->pos);
-  const double k = prog(st, num("trail_warn"));
-  const double len = std::min(170.0, num("trail_speed") * num("trail_time") * 0.7);
+  const double k = prog(st, tune().trail_warn);
+  const double len = std::min(170.0, tune().trail_speed * tune().trail_time * 0.7);
   path_warning(p, body + Vec2{0, 6}, dir, k, len, ORANGE,
                {.blink = blink12(st), .flicker = true, .t = t, .rim = ORANGE_RIM});
 }
@@ -249,7 +267,7 @@ void CandleImpLord::draw_body(const BossPen& p, Vec2 s) const {
   }
   double z = 7;
   if (is(State::TrailWarn))
-    z = 9 + 7 * prog(st, num("trail_warn"));
+    z = 9 + 7 * prog(st, tune().trail_warn);
   else if (is(State::Trail))
     z = 15;
   else if (is(State::RainWarn))
@@ -258,7 +276,7 @@ void CandleImpLord::draw_body(const BossPen& p, Vec2 s) const {
 }
 
 void CandleImpLord::draw_air(const BossPen& p) const {
-  const double rain_warn = rain.empty() ? 0 : num("rain_warn");
+  const double rain_warn = rain.empty() ? 0 : tune().rain_warn;
   for (const Drop& d : rain) {
     if (d.landed) continue;
     const double k = prog(st, rain_warn + d.delay);
@@ -281,6 +299,6 @@ static void hash_fields(Hasher& h, const CandleImpLord::Puddle& r) { ZINT_HASH_F
 static void hash_fields(Hasher& h, const CandleImpLord::Fire& r) { ZINT_HASH_FIELDS(h, r, pos, tt, ph); }
 
 void CandleImpLord::hash_kind(Hasher& h) const { hash_each(h, state, next, rain, puddles, fires, drop_at); }
-ZINT_HASHED_SIZE(CandleImpLord, 264);
+ZINT_HASHED_SIZE(CandleImpLord, 456);
 
 }  // namespace zint

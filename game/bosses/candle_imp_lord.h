@@ -13,7 +13,16 @@ namespace zint {
 // Its machine's states (the first is the resting one).
 enum class CandleImpLordState : std::uint8_t { Walk, RainWarn, TrailWarn, Trail };
 
-class CandleImpLord final : public FieldBossOf<CandleImpLord, CandleImpLordState> {
+// Its numbers, from its row of the bosses table (FieldBossOf::tune).
+struct CandleImpLordTuning : FieldBoss::KindTuning {
+  double puddle_slow = 0.0, rain_warn = 0.0, puddle_time = 0.0, rain_damage = 0.0, fire_life = 0.0,
+      fire_damage = 0.0, touch_damage = 0.0, walk_speed = 0.0, rain_spread = 0.0, attack_gap = 0.0,
+      trail_warn = 0.0, trail_turn = 0.0, trail_speed = 0.0, trail_time = 0.0;
+  int rain_drops = 0;
+  void read(const FieldBoss& b);
+};
+
+class CandleImpLord final : public FieldBossOf<CandleImpLord, CandleImpLordState, CandleImpLordTuning> {
  public:
   static constexpr std::string_view ID = "candle_imp_lord";
   static constexpr std::array<std::string_view, 2> SHEETS = {"candle_imp_walk_pl2", "candle_imp_noflame"};

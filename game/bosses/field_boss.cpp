@@ -59,6 +59,24 @@ double FieldBoss::num(std::string_view key) const {
   return jr::num(*row, key, 0.0);
 }
 
+std::optional<std::uint64_t> FieldBoss::game_revision() const {
+  return game.db ? std::optional(game.db->revision()) : std::nullopt;
+}
+
+void FieldBoss::read_all() const {
+  _read_at = game_revision();
+  read_tuning();
+}
+
+void FieldBoss::read_dash() const {
+  _dash = {.speed = num("dash_speed"), .damage = num("dash_damage"), .length = num("dash_length")};
+}
+
+void FieldBoss::read_ring() const {
+  _ring = {.orbs = count("ring_orbs"), .gaps = count("ring_gaps"), .speed = num("orb_speed"),
+           .damage = num("orb_damage")};
+}
+
 int FieldBoss::count_of(double v) {
   if (!(v > 0)) return 0;
   return static_cast<int>(std::min(v, static_cast<double>(MAX_COUNT)));
@@ -194,24 +212,26 @@ void FieldBoss::walk_toward(double speed, double dt) {
 }
 
 bool FieldBoss::dash(double dt, Color dust, double reach) {
-  const double step = num("dash_speed") * dt;
+  const Dash& k = dash_tuning();
+  const double step = k.speed * dt;
   e->pos += dir * step;
   travelled += step;
   if (game.rng.chance(0.6))
     game.add_part(e->pos - dir * 14 + Vec2{game.rng.range(-4, 4), 12}, {-20 * dir.x, -6}, 0.35, dust);
-  if (feet().distance_to(e->pos) < 14 + reach) hurt(num("dash_damage"));
+  if (feet().distance_to(e->pos) < 14 + reach) hurt(k.damage);
   // A dash with no speed would never reach its length: it ends at once.
-  return travelled >= num("dash_length") || !(step > 0);
+  return travelled >= k.length || !(step > 0);
 }
 
 void FieldBoss::fire_ring(int w) {
-  const int n = count("ring_orbs");
-  const int g = count("ring_gaps");
+  const Ring& k = ring_tuning();
+  const int n = k.orbs;
+  const int g = k.gaps;
   const Vec2 s = e->pos - Vec2{0, 8};
   const double aim = (feet() - s).angle();
   const double u = n > 0 && g > 0 ? game.rng.uniform() : 0.0;
   const std::vector<bool> empty = ring_gaps(n, g, w, u);
-  const double speed = num("orb_speed");
+  const double speed = k.speed;
   for (int i = 0; i < n; ++i) {
     if (empty[static_cast<std::size_t>(i)]) continue;
     orbs.push_back({s, Vec2::from_angle(aim + static_cast<double>(i) / n * TAU) * speed, false});
@@ -267,7 +287,7 @@ void FieldBoss::clamp_to_arena() {
 void FieldBoss::step_orbs(double dt) {
   if (orbs.empty()) return;
   const Vec2 aim = feet() - Vec2{0, 6};
-  const double damage = num("orb_damage");
+  const double damage = ring_tuning().damage;
   for (Orb& o : orbs) {
     o.pos += o.vel * dt;
     if (o.pos.distance_to(aim) < 9) {
@@ -329,7 +349,8 @@ void FieldBoss::draw(Layer layer, Canvas& target, Vec2 cam, const Enemy* body) c
 
 // The shared fields of a fight; each kind adds its own in hash_kind (each
 // kind's size check fails when a field is added, to send you there first).
-// Left out: the row (the table's), the sheets (loaded once). The body `e` is
+// Left out: the row (the table's) and its typed cache (the tunings), the
+// sheets (loaded once). The body `e` is
 // hashed with the game's foes; here only whether there is one.
 static void hash_fields(Hasher& h, const FieldBoss::Orb& r) { ZINT_HASH_FIELDS(h, r, pos, vel, dead); }
 
@@ -337,6 +358,6 @@ void FieldBoss::hash_state(Hasher& h) const {
   hash_each(h, id, e != nullptr, max_hp, stage, st, t, cd, face, dir, travelled, orbs);
   hash_kind(h);
 }
-ZINT_HASHED_SIZE(FieldBoss, 176);
+ZINT_HASHED_SIZE(FieldBoss, 240);
 
 }  // namespace zint

@@ -64,9 +64,36 @@ class FieldBoss : public BossFight {
   Game& game;
   const BossSheets& sheets;
   const std::string id;
-  // The boss's row of the game's bosses table, read live: remote tuning edits
-  // the table in place, and a fight takes the new values on its next frame.
+  // The boss's row of the game's bosses table. Its numbers are read into typed
+  // fields (see Dash, Ring and the kinds' tunings) on first use and again
+  // whenever the tables' revision moves: remote tuning and the developer
+  // panel edit and check the table in place, so a fight takes the new values
+  // on its next read, and no frame looks a key up.
   const Json* row;
+
+  // ---- tuning: the keys the shared steps read, typed
+  struct Dash {  // dash()
+    double speed = 0.0, damage = 0.0, length = 0.0;
+  };
+  struct Ring {  // fire_ring() and the orbs' flight
+    int orbs = 0, gaps = 0;
+    double speed = 0.0, damage = 0.0;
+  };
+  // A kind's tuning derives from this: `read` fills its own keys, and the
+  // flags ask for the shared ones its machine uses (a key no step reads is
+  // never asked for, so its absence is never logged).
+  struct KindTuning {
+    static constexpr bool DASHES = false, RINGS = false;
+    void read(const FieldBoss& /*boss*/) {}
+  };
+  const Dash& dash_tuning() const {
+    retune();
+    return _dash;
+  }
+  const Ring& ring_tuning() const {
+    retune();
+    return _ring;
+  }
 
   // ---- the fight
   std::shared_ptr<Enemy> e;  // its body; none before `start`
@@ -97,7 +124,8 @@ class FieldBoss : public BossFight {
   virtual std::unique_ptr<FieldBoss> copy() const = 0;
 
   // ---- values the machines and the drawing share
-  // A key of the row (0 when absent, logged once per boss and key).
+  // A key of the row (0 when absent, logged once per boss and key). Read by
+  // the tunings; the machines read the typed fields.
   double num(std::string_view key) const;
   // A count from the row: cut to a whole number within [0, MAX_COUNT].
   int count(std::string_view key) const { return count_of(num(key)); }
@@ -141,6 +169,16 @@ class FieldBoss : public BossFight {
   // The kind's fields for the checksum.
   virtual void hash_kind(Hasher& h) const = 0;
 
+  // Reads the row again when the tables' revision moved since the last read
+  // (one compare; without a database, every time).
+  void retune() const {
+    if (!(_read_at && game_revision() == *_read_at)) read_all();
+  }
+  // The kind's keys and the shared ones it asks for (FieldBossOf).
+  virtual void read_tuning() const = 0;
+  void read_dash() const;
+  void read_ring() const;
+
   // ---- steps the kinds share
   void walk_toward(double speed, double dt);
   // One frame of a dash; true when it ended this frame.
@@ -157,13 +195,21 @@ class FieldBoss : public BossFight {
   void clamp_to_arena();
   void step_orbs(double dt);
   void on_dead();
+  // The revision of the game's tables; none without a database.
+  std::optional<std::uint64_t> game_revision() const;
+  void read_all() const;
+
+  // A cache of the row, not the fight's state: left out of the checksum.
+  mutable Dash _dash;
+  mutable Ring _ring;
+  mutable std::optional<std::uint64_t> _read_at;
 };
 
 // What every kind writes the same way: its copy, its machine's `state` (its
-// first enumerator, the resting one, to begin with) and that state's name
-// from the kind's STATE_NAMES.
-//   class RatKing final : public FieldBossOf<RatKing, RatKingState>
-template <class Self, class State>
+// first enumerator, the resting one, to begin with), that state's name from
+// the kind's STATE_NAMES, and its typed tuning (`tune()`, read from its row).
+//   class RatKing final : public FieldBossOf<RatKing, RatKingState, RatKingTuning>
+template <class Self, class State, class Tuning = FieldBoss::KindTuning>
 class FieldBossOf : public FieldBoss {
  public:
   using FieldBoss::FieldBoss;
@@ -171,6 +217,11 @@ class FieldBossOf : public FieldBoss {
     return std::make_unique<Self>(static_cast<const Self&>(*this));
   }
   State state{};
+  // The kind's numbers, as the row has them at the tables' current revision.
+  const Tuning& tune() const {
+    retune();
+    return _tune;
+  }
   // In `s`, past the walk in and not fallen.
   bool is(State s) const { return stage == Stage::Fight && state == s; }
 
@@ -181,6 +232,15 @@ class FieldBossOf : public FieldBoss {
   }
   void rest() final { state = State{}; }
   std::string_view kind_state() const final { return Self::STATE_NAMES[static_cast<std::size_t>(state)]; }
+
+ private:
+  void read_tuning() const final {
+    _tune.read(*this);
+    if constexpr (Tuning::DASHES) read_dash();
+    if constexpr (Tuning::RINGS) read_ring();
+  }
+  // A cache of the row, like FieldBoss's: left out of every kind's checksum.
+  mutable Tuning _tune{};
 };
 
 }  // namespace zint

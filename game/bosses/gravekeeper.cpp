@@ -31,9 +31,35 @@ constexpr std::array<Gravekeeper::Attack, 4> WILD = {Gravekeeper::Attack::Sweep,
 
 }  // namespace
 
+void GravekeeperTuning::read(const FieldBoss& b) {
+  rage_speed = b.num("rage_speed");
+  sweep_arc_min = b.num("sweep_arc_min");
+  sweep_arc = b.num("sweep_arc");
+  sweep_shorter = b.num("sweep_shorter");
+  sweep_time_min = b.num("sweep_time_min");
+  sweep_time = b.num("sweep_time");
+  sweep_faster = b.num("sweep_faster");
+  grave_more = b.num("grave_more");
+  grave_max = b.count("grave_max");
+  grave_count = b.count("grave_count");
+  grave_warn = b.num("grave_warn");
+  hand_damage = b.num("hand_damage");
+  rage_at = b.num("rage_at");
+  touch_damage = b.num("touch_damage");
+  walk_speed = b.num("walk_speed");
+  grave_spread = b.num("grave_spread");
+  sweep_warn = b.num("sweep_warn");
+  beam_reach = b.num("beam_reach");
+  beam_width = b.num("beam_width");
+  beam_damage = b.num("beam_damage");
+  attack_gap = b.num("attack_gap");
+  charge_warn = b.num("charge_warn");
+  dash_length = b.num("dash_length");
+}
+
 double Gravekeeper::speed_factor() const {
   if (!rage) return 1.0;
-  const double rs = num("rage_speed");
+  const double rs = tune().rage_speed;
   return rs > 0 && std::isfinite(rs) ? rs : 1.0;
 }
 
@@ -43,16 +69,16 @@ Vec2 Gravekeeper::lantern() const {
 }
 
 double Gravekeeper::sweep_arc_deg() const {
-  return std::max(num("sweep_arc_min"), num("sweep_arc") - num("sweep_shorter") * t / 60.0);
+  return std::max(tune().sweep_arc_min, tune().sweep_arc - tune().sweep_shorter * t / 60.0);
 }
 
 double Gravekeeper::sweep_seconds() const {
-  return std::max(num("sweep_time_min"), num("sweep_time") - num("sweep_faster") * t / 60.0);
+  return std::max(tune().sweep_time_min, tune().sweep_time - tune().sweep_faster * t / 60.0);
 }
 
 int Gravekeeper::grave_calls() const {
-  const int more = count_of(std::floor(num("grave_more") * t / 60.0));
-  return std::min(count("grave_max"), count("grave_count") + more);
+  const int more = count_of(std::floor(tune().grave_more * t / 60.0));
+  return std::min(tune().grave_max, tune().grave_count + more);
 }
 
 void Gravekeeper::more_holes(std::vector<LightHole>& out) const { out.push_back({lantern(), 34, 0.7}); }
@@ -60,7 +86,7 @@ void Gravekeeper::more_holes(std::vector<LightHole>& out) const { out.push_back(
 void Gravekeeper::hazards(double dt) {
   if (graves.empty()) return;
   const Vec2 f = feet();
-  const double warn = num("grave_warn");
+  const double warn = tune().grave_warn;
   for (Grave& g : graves) {
     g.t += dt;
     // Dirt thrown up by a hand about to break through.
@@ -69,14 +95,14 @@ void Gravekeeper::hazards(double dt) {
     if (!g.burst && g.t >= warn) {
       g.burst = true;
       puff(g.pos, 10, DIRT, 40);
-      if (f.distance_to(g.pos) < 10) hurt(num("hand_damage"));
+      if (f.distance_to(g.pos) < 10) hurt(tune().hand_damage);
     }
   }
   std::erase_if(graves, [warn](const Grave& g) { return g.t >= warn + 0.9; });
 }
 
 void Gravekeeper::act(double dt) {
-  if (!rage && e->hp <= max_hp * num("rage_at")) {
+  if (!rage && e->hp <= max_hp * tune().rage_at) {
     rage = true;
     e->flash = 0.3;
     const Vec2 at = e->pos - Vec2{0, 24};
@@ -87,10 +113,10 @@ void Gravekeeper::act(double dt) {
   const double sp = speed_factor();
   const Vec2 dv = feet() - e->pos;
   const double d = std::max(1.0, dv.length());
-  if (d < BOSS_R + 8) hurt(num("touch_damage"));
+  if (d < BOSS_R + 8) hurt(tune().touch_damage);
   switch (state) {
     case State::Walk: {
-      walk_toward(num("walk_speed") * sp, dt);
+      walk_toward(tune().walk_speed * sp, dt);
       cd -= dt;
       if (cd > 0) return;
       const Attack* pool = rage ? WILD.data() : CALM.data();
@@ -111,7 +137,7 @@ void Gravekeeper::act(double dt) {
       } else if (kind == Attack::Graves) {
         state = State::GraveCall;
         const int n = grave_calls();
-        const double spread = num("grave_spread");
+        const double spread = tune().grave_spread;
         const Vec2 f = feet();
         for (int i = 0; i < n; ++i) {
           const double a = game.rng.range(0, TAU);
@@ -130,29 +156,29 @@ void Gravekeeper::act(double dt) {
       break;
     }
     case State::SweepWarn:
-      if (st >= num("sweep_warn") / sp) enter(State::Sweep);
+      if (st >= tune().sweep_warn / sp) enter(State::Sweep);
       break;
     case State::Sweep:
       if (sweep) {
         const double k = prog(st, sweep->time / sp);
         sweep->a = sweep->from + (sweep->to - sweep->from) * k * k * (3 - 2 * k);
         const Vec2 rel = (feet() - Vec2{0, 6}) - lantern();
-        if (rel.length() < num("beam_reach") && angle_gap(rel.angle(), sweep->a) < num("beam_width") * DEG / 2)
-          hurt(num("beam_damage"));
+        if (rel.length() < tune().beam_reach && angle_gap(rel.angle(), sweep->a) < tune().beam_width * DEG / 2)
+          hurt(tune().beam_damage);
         if (k < 1) return;
       }
       enter(State::Walk);
-      cd = num("attack_gap") / sp;
+      cd = tune().attack_gap / sp;
       sweep.reset();
       break;
     case State::GraveCall:
-      if (st >= num("grave_warn") + 0.5) {
+      if (st >= tune().grave_warn + 0.5) {
         enter(State::Walk);
-        cd = num("attack_gap") / sp;
+        cd = tune().attack_gap / sp;
       }
       break;
     case State::ChargeWarn:
-      if (st >= num("charge_warn")) {
+      if (st >= tune().charge_warn) {
         enter(State::Dash);
         travelled = 0;
         Sound::play("claw", {.db = -4.0});
@@ -161,7 +187,7 @@ void Gravekeeper::act(double dt) {
     case State::Dash:
       if (dash(dt, KEEPER_DUST, 9)) {
         enter(State::Walk);
-        cd = num("attack_gap") / speed_factor();
+        cd = tune().attack_gap / speed_factor();
       }
       break;
     case State::SoulWarn:
@@ -177,7 +203,7 @@ void Gravekeeper::act(double dt) {
       }
       if (st >= 0.8) {
         enter(State::Walk);
-        cd = num("attack_gap") / sp;
+        cd = tune().attack_gap / sp;
         second = false;
       }
       break;
@@ -185,13 +211,13 @@ void Gravekeeper::act(double dt) {
 }
 
 void Gravekeeper::on_wall(bool, bool) {
-  if (state == State::Dash) travelled = num("dash_length");
+  if (state == State::Dash) travelled = tune().dash_length;
 }
 
 // ------------------------------------------------------------------ drawing
 
 void Gravekeeper::draw_ground(const BossPen& p) const {
-  const double grave_warn = graves.empty() ? 0 : num("grave_warn");
+  const double grave_warn = graves.empty() ? 0 : tune().grave_warn;
   for (const Grave& g : graves) {
     if (g.t < 0) continue;
     const Vec2 s = p.at(g.pos);
@@ -217,16 +243,16 @@ void Gravekeeper::draw_ground(const BossPen& p) const {
   if (!fighting()) return;
   if (is(State::ChargeWarn)) {
     const Vec2 body = p.at(e->pos);
-    const double k = prog(st, num("charge_warn"));
-    path_warning(p, body + Vec2{0, 6}, dir, k, num("dash_length") + 14, VIOLET,
+    const double k = prog(st, tune().charge_warn);
+    path_warning(p, body + Vec2{0, 6}, dir, k, tune().dash_length + 14, VIOLET,
                  {.blink = blink12(st), .t = t, .rim = VIOLET_RIM});
   }
   if (sweep) draw_beam(p);
 }
 
 void Gravekeeper::draw_beam(const BossPen& p) const {
-  const double R = std::min(num("beam_reach"), 600.0);
-  const double half = num("beam_width") * DEG / 2;
+  const double R = std::min(tune().beam_reach, 600.0);
+  const double half = tune().beam_width * DEG / 2;
   if (!(R > 6)) return;
   const Color col = rage ? PALE_BLUE : GOLD_LIGHT;
   const Vec2 c = p.at(lantern());
@@ -257,7 +283,7 @@ void Gravekeeper::draw_body(const BossPen& p, Vec2 s) const {
   const double sp = speed_factor();
   const bool moving = stage == Stage::Enter || is(State::Walk) || is(State::Dash);
   const bool winding = is(State::SweepWarn) || is(State::ChargeWarn) || is(State::SoulWarn) ||
-                       (is(State::GraveCall) && st < num("grave_warn"));
+                       (is(State::GraveCall) && st < tune().grave_warn);
   const SheetLayout& l = KEEPER_WALK;
   int f = 0;
   if (is(State::Dash))
@@ -281,7 +307,7 @@ void Gravekeeper::draw_body(const BossPen& p, Vec2 s) const {
 }
 
 void Gravekeeper::draw_air(const BossPen& p) const {
-  const double grave_warn = graves.empty() ? 0 : num("grave_warn");
+  const double grave_warn = graves.empty() ? 0 : tune().grave_warn;
   for (const Grave& g : graves) {
     if (!g.burst) continue;
     const int rows = hand_rows(g.t, grave_warn);
@@ -311,6 +337,6 @@ static void hash_fields(Hasher& h, const Gravekeeper::Grave& r) { ZINT_HASH_FIEL
 static void hash_fields(Hasher& h, const Gravekeeper::Beam& r) { ZINT_HASH_FIELDS(h, r, from, to, a, time); }
 
 void Gravekeeper::hash_kind(Hasher& h) const { hash_each(h, state, next, graves, sweep, rage, second); }
-ZINT_HASHED_SIZE(Gravekeeper, 256);
+ZINT_HASHED_SIZE(Gravekeeper, 504);
 
 }  // namespace zint

@@ -15,7 +15,19 @@ namespace zint {
 // Its machine's states (the first is the resting one).
 enum class GravekeeperState : std::uint8_t { Walk, SweepWarn, Sweep, GraveCall, ChargeWarn, Dash, SoulWarn, SoulFire };
 
-class Gravekeeper final : public FieldBossOf<Gravekeeper, GravekeeperState> {
+// Its numbers, from its row of the bosses table (FieldBossOf::tune).
+struct GravekeeperTuning : FieldBoss::KindTuning {
+  static constexpr bool DASHES = true, RINGS = true;
+  double rage_speed = 0.0, sweep_arc_min = 0.0, sweep_arc = 0.0, sweep_shorter = 0.0, sweep_time_min = 0.0,
+      sweep_time = 0.0, sweep_faster = 0.0, grave_more = 0.0, grave_warn = 0.0, hand_damage = 0.0,
+      rage_at = 0.0, touch_damage = 0.0, walk_speed = 0.0, grave_spread = 0.0, sweep_warn = 0.0,
+      beam_reach = 0.0, beam_width = 0.0, beam_damage = 0.0, attack_gap = 0.0, charge_warn = 0.0,
+      dash_length = 0.0;
+  int grave_max = 0, grave_count = 0;
+  void read(const FieldBoss& b);
+};
+
+class Gravekeeper final : public FieldBossOf<Gravekeeper, GravekeeperState, GravekeeperTuning> {
  public:
   static constexpr std::string_view ID = "gravekeeper";
   static constexpr std::array<std::string_view, 1> SHEETS = {"gravekeeper_walk"};

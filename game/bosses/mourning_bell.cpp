@@ -20,15 +20,35 @@ namespace {
 const Color SOUL_VIOLET = Color::hex("#7a4a9a");
 }  // namespace
 
+void MourningBellTuning::read(const FieldBoss& b) {
+  gap_min = b.num("gap_min");
+  gap_width = b.num("gap_width");
+  gap_shrink = b.num("gap_shrink");
+  wave_speed = b.num("wave_speed");
+  wave_damage = b.num("wave_damage");
+  touch_damage = b.num("touch_damage");
+  float_speed = b.num("float_speed");
+  lash_reach = b.num("lash_reach");
+  toll_warn = b.num("toll_warn");
+  toll_waves = b.count("toll_waves");
+  wave_gap = b.num("wave_gap");
+  gap_step = b.num("gap_step");
+  gap_slant = b.num("gap_slant");
+  attack_gap = b.num("attack_gap");
+  lash_warn = b.num("lash_warn");
+  lash_arc = b.num("lash_arc");
+  lash_damage = b.num("lash_damage");
+}
+
 double MourningBell::gap_deg() const {
-  return std::max(num("gap_min"), num("gap_width") - num("gap_shrink") * t / 60.0);
+  return std::max(tune().gap_min, tune().gap_width - tune().gap_shrink * t / 60.0);
 }
 
 void MourningBell::hazards(double dt) {
   if (sound.empty()) return;
   const Vec2 f = feet();
-  const double speed = num("wave_speed");
-  const double damage = num("wave_damage");
+  const double speed = tune().wave_speed;
+  const double damage = tune().wave_damage;
   for (Wave& w : sound) {
     w.r += speed * dt;
     w.life += dt;
@@ -44,14 +64,14 @@ void MourningBell::hazards(double dt) {
 void MourningBell::act(double dt) {
   const Vec2 dv = feet() - e->pos;
   const double d = std::max(1.0, dv.length());
-  if (d < BOSS_R + 8) hurt(num("touch_damage"));
+  if (d < BOSS_R + 8) hurt(tune().touch_damage);
   switch (state) {
     case State::Float: {
-      if (d > 40) e->pos += dv / d * (num("float_speed") * dt);
+      if (d > 40) e->pos += dv / d * (tune().float_speed * dt);
       face = dv.x < 0 ? -1 : 1;
       cd -= dt;
       if (cd > 0) return;
-      const Attack kind = next == Attack::Lash && d > num("lash_reach") + 20 ? Attack::Toll : next;
+      const Attack kind = next == Attack::Lash && d > tune().lash_reach + 20 ? Attack::Toll : next;
       next = kind == Attack::Toll ? Attack::Lash : Attack::Toll;
       st = 0;
       if (kind == Attack::Toll) {
@@ -67,18 +87,18 @@ void MourningBell::act(double dt) {
       break;
     }
     case State::TollWarn:
-      if (st >= num("toll_warn")) {
+      if (st >= tune().toll_warn) {
         enter(State::Toll);
         tolled = 0;
       }
       break;
     case State::Toll: {
-      const int n = count("toll_waves");
-      const double gap = num("wave_gap");
+      const int n = tune().toll_waves;
+      const double gap = tune().wave_gap;
       if (tolled < n && st >= tolled * gap) {
         if (tolled > 0) {
-          gap_at += zig * num("gap_step") * DEG;
-          if (num("gap_slant") == 0) zig = -zig;
+          gap_at += zig * tune().gap_step * DEG;
+          if (tune().gap_slant == 0) zig = -zig;
         }
         const Vec2 at = e->pos - Vec2{0, 14};
         sound.push_back({at, 10, gap_at, gap_deg() * DEG / 2, false, 0});
@@ -89,12 +109,12 @@ void MourningBell::act(double dt) {
       }
       if (st >= n * gap + 0.3) {
         enter(State::Float);
-        cd = num("attack_gap");
+        cd = tune().attack_gap;
       }
       break;
     }
     case State::LashWarn:
-      if (st >= num("lash_warn")) {
+      if (st >= tune().lash_warn) {
         enter(State::Lash);
         if (lash) lash->hit = false;
         Sound::play("claw", {.db = -2.0});
@@ -103,19 +123,19 @@ void MourningBell::act(double dt) {
     case State::Lash:
       if (lash) {
         const double k = std::min(1.0, st / 0.35);
-        const double half = num("lash_arc") * DEG / 2;
+        const double half = tune().lash_arc * DEG / 2;
         const double swept = lash->dir - half + 2 * half * k;
         const Vec2 rel = (feet() - Vec2{0, 6}) - (e->pos - Vec2{0, 10});
         const double ra = rel.angle();
-        if (!lash->hit && rel.length() < num("lash_reach") && angle_gap(ra, lash->dir) < half &&
+        if (!lash->hit && rel.length() < tune().lash_reach && angle_gap(ra, lash->dir) < half &&
             angle_gap(ra, swept) < 0.35) {
           lash->hit = true;
-          hurt(num("lash_damage"));
+          hurt(tune().lash_damage);
         }
       }
       if (st >= 0.6) {
         enter(State::Float);
-        cd = num("attack_gap");
+        cd = tune().attack_gap;
         lash.reset();
       }
       break;
@@ -126,10 +146,10 @@ void MourningBell::act(double dt) {
 
 void MourningBell::draw_ground(const BossPen& p) const {
   if (!lash || !e) return;
-  const double reach = num("lash_reach");
-  const double half = num("lash_arc") * DEG / 2;
+  const double reach = tune().lash_reach;
+  const double half = tune().lash_arc * DEG / 2;
   if (!(reach > 8) || !(half > 0)) return;
-  const double k = is(State::LashWarn) ? prog(st, num("lash_warn")) : 1.0;
+  const double k = is(State::LashWarn) ? prog(st, tune().lash_warn) : 1.0;
   const double strong = blink12(st) && k > 0.7 ? 1.4 : 1.0;
   const Vec2 c = p.at(e->pos - Vec2{0, 10});
   const double fill = 8 + (std::min(reach, 400.0) - 8) * k;
@@ -159,7 +179,7 @@ void MourningBell::draw_ground(const BossPen& p) const {
 void MourningBell::draw_body(const BossPen& p, Vec2 s) const {
   p.shadow(s + Vec2{0, 6}, 26);
   int dx = 0;
-  if (is(State::TollWarn)) dx = tremble(st) * static_cast<int>(std::ceil(prog(st, num("toll_warn")) * 2));
+  if (is(State::TollWarn)) dx = tremble(st) * static_cast<int>(std::ceil(prog(st, tune().toll_warn) * 2));
   const int hover = ri(2 * std::sin(2 * t));
   const SheetLayout& l = BELL_BODY;
   const int f = frame_at(8 * t, l.frames);
@@ -193,10 +213,10 @@ void MourningBell::draw_air(const BossPen& p) const {
     if (w.r > 4) p.ellipse(c, w.r - 3, 0.75, SOUL_VIOLET.alpha(0.5 * a), w.gap, w.half);
   }
   if (is(State::Lash) && lash && e) {
-    const double half = num("lash_arc") * DEG / 2;
+    const double half = tune().lash_arc * DEG / 2;
     const double a = lash->dir - half + 2 * half * std::min(1.0, st / 0.35);
     const Vec2 c = p.at(e->pos - Vec2{0, 10});
-    const double reach = std::min(num("lash_reach"), 400.0);
+    const double reach = std::min(tune().lash_reach, 400.0);
     for (double r = 10; r <= reach; r += 3) {
       const Vec2 q = c + Vec2{std::cos(a) * r, std::sin(a) * r * 0.75};
       p.rect(ri(q.x) - 1, ri(q.y) - 1, 2, 2, DARK.alpha(0.8));
@@ -211,6 +231,6 @@ static void hash_fields(Hasher& h, const MourningBell::Wave& r) { ZINT_HASH_FIEL
 static void hash_fields(Hasher& h, const MourningBell::Lash& r) { ZINT_HASH_FIELDS(h, r, d, hit); }
 
 void MourningBell::hash_kind(Hasher& h) const { hash_each(h, state, next, sound, gap_at, zig, tolled, lash); }
-ZINT_HASHED_SIZE(MourningBell, 248);
+ZINT_HASHED_SIZE(MourningBell, 456);
 
 }  // namespace zint

@@ -14,7 +14,16 @@ namespace zint {
 // Its machine's states (the first is the resting one).
 enum class MourningBellState : std::uint8_t { Float, TollWarn, Toll, LashWarn, Lash };
 
-class MourningBell final : public FieldBossOf<MourningBell, MourningBellState> {
+// Its numbers, from its row of the bosses table (FieldBossOf::tune).
+struct MourningBellTuning : FieldBoss::KindTuning {
+  double gap_min = 0.0, gap_width = 0.0, gap_shrink = 0.0, wave_speed = 0.0, wave_damage = 0.0,
+      touch_damage = 0.0, float_speed = 0.0, lash_reach = 0.0, toll_warn = 0.0, wave_gap = 0.0,
+      gap_step = 0.0, gap_slant = 0.0, attack_gap = 0.0, lash_warn = 0.0, lash_arc = 0.0, lash_damage = 0.0;
+  int toll_waves = 0;
+  void read(const FieldBoss& b);
+};
+
+class MourningBell final : public FieldBossOf<MourningBell, MourningBellState, MourningBellTuning> {
  public:
   static constexpr std::string_view ID = "mourning_bell";
   static constexpr std::array<std::string_view, 2> SHEETS = {"mourning_bell_body", "mourning_bell_ghost"};

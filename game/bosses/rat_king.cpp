@@ -21,14 +21,25 @@ const Color RAT_DUST = Color::hex("#5d5468");
 const Color DIRT = Color::hex("#6f665a");
 }  // namespace
 
+void RatKingTuning::read(const FieldBoss& b) {
+  walk_speed = b.num("walk_speed");
+  touch_damage = b.num("touch_damage");
+  pack_count = b.count("pack_count");
+  pack_radius = b.num("pack_radius");
+  charge_warn = b.num("charge_warn");
+  attack_gap = b.num("attack_gap");
+  pack_warn = b.num("pack_warn");
+  dash_length = b.num("dash_length");
+}
+
 void RatKing::act(double dt) {
   const Vec2 dv = feet() - e->pos;
   const double d = std::max(1.0, dv.length());
   const bool touching = d < BOSS_R + 6;
   switch (state) {
     case State::Walk: {
-      walk_toward(num("walk_speed"), dt);
-      if (touching) hurt(num("touch_damage"));
+      walk_toward(tune().walk_speed, dt);
+      if (touching) hurt(tune().touch_damage);
       cd -= dt;
       if (cd > 0) return;
       const Attack kind = d < 40 ? Attack::Pack : next;
@@ -43,8 +54,8 @@ void RatKing::act(double dt) {
         state = State::PackWarn;
         pack.clear();
         const double a0 = game.rng.range(0, TAU);
-        const int n = count("pack_count");
-        const double radius = num("pack_radius");
+        const int n = tune().pack_count;
+        const double radius = tune().pack_radius;
         for (int i = 0; i < n; ++i)
           pack.push_back(feet() + Vec2::from_angle(a0 + static_cast<double>(i) / n * TAU) * radius);
         Sound::play("cry_rat_king", {.db = -6.0, .gap = 0.3});
@@ -52,8 +63,8 @@ void RatKing::act(double dt) {
       break;
     }
     case State::ChargeWarn:
-      if (touching) hurt(num("touch_damage"));
-      if (st >= num("charge_warn")) {
+      if (touching) hurt(tune().touch_damage);
+      if (st >= tune().charge_warn) {
         enter(State::Dash);
         travelled = 0;
         Sound::play("claw", {.db = -4.0});
@@ -61,7 +72,7 @@ void RatKing::act(double dt) {
       break;
     case State::Dash:
       if (dash(dt, RAT_DUST, 7)) {
-        cd = num("attack_gap");
+        cd = tune().attack_gap;
         enter(State::Recover);
         puff(e->pos + dir * 14, 8, RAT_DUST, 30);
       }
@@ -69,26 +80,26 @@ void RatKing::act(double dt) {
     case State::Recover:
       if (st >= 0.6) {
         enter(State::Walk);
-        cd = num("attack_gap");
+        cd = tune().attack_gap;
       }
       break;
     case State::PackWarn:
-      if (touching) hurt(num("touch_damage"));
-      if (st >= num("pack_warn")) {
+      if (touching) hurt(tune().touch_damage);
+      if (st >= tune().pack_warn) {
         for (const Vec2& m : pack) {
           game.spawn_minion("mouse", m);
           puff(m + Vec2{0, 3}, 6, DIRT, 25);
         }
         pack.clear();
         enter(State::Walk);
-        cd = num("attack_gap");
+        cd = tune().attack_gap;
       }
       break;
   }
 }
 
 void RatKing::on_wall(bool, bool) {
-  if (state == State::Dash) travelled = num("dash_length");
+  if (state == State::Dash) travelled = tune().dash_length;
 }
 
 // ------------------------------------------------------------------ drawing
@@ -97,12 +108,12 @@ void RatKing::draw_ground(const BossPen& p) const {
   if (!fighting()) return;
   const Vec2 body = p.at(e->pos);
   if (is(State::ChargeWarn)) {
-    const double k = prog(st, num("charge_warn"));
-    path_warning(p, body + Vec2{0, 6}, dir, k, num("dash_length") + 14, RED,
+    const double k = prog(st, tune().charge_warn);
+    path_warning(p, body + Vec2{0, 6}, dir, k, tune().dash_length + 14, RED,
                  {.blink = blink12(st), .t = t, .rim = RED_RIM});
   }
   if (is(State::PackWarn)) {
-    const double k = prog(st, num("pack_warn"));
+    const double k = prog(st, tune().pack_warn);
     for (const Vec2& m : pack) {
       const Vec2 s = p.at(m);
       p.disc(s, pack_disc_radius(k), RED.alpha(0.55));
@@ -151,6 +162,6 @@ void RatKing::draw_body(const BossPen& p, Vec2 s) const {
 // ----------------------------------------------------------------- checksum
 
 void RatKing::hash_kind(Hasher& h) const { hash_each(h, state, next, pack); }
-ZINT_HASHED_SIZE(RatKing, 208);
+ZINT_HASHED_SIZE(RatKing, 344);
 
 }  // namespace zint

@@ -13,7 +13,16 @@ namespace zint {
 // Its machine's states (the first is the resting one).
 enum class RatKingState : std::uint8_t { Walk, ChargeWarn, Dash, Recover, PackWarn };
 
-class RatKing final : public FieldBossOf<RatKing, RatKingState> {
+// Its numbers, from its row of the bosses table (FieldBossOf::tune).
+struct RatKingTuning : FieldBoss::KindTuning {
+  static constexpr bool DASHES = true;
+  double walk_speed = 0.0, touch_damage = 0.0, pack_radius = 0.0, charge_warn = 0.0, attack_gap = 0.0,
+      pack_warn = 0.0, dash_length = 0.0;
+  int pack_count = 0;
+  void read(const FieldBoss& b);
+};
+
+class RatKing final : public FieldBossOf<RatKing, RatKingState, RatKingTuning> {
  public:
   static constexpr std::string_view ID = "rat_king";
   static constexpr std::array<std::string_view, 2> SHEETS = {"rat_king", "rat_king_walk2"};

@@ -16,15 +16,26 @@ namespace zint {
 using namespace boss_pen;
 using namespace boss_look;
 
+void WispMotherTuning::read(const FieldBoss& b) {
+  touch_damage = b.num("touch_damage");
+  keep_away = b.num("keep_away");
+  float_speed = b.num("float_speed");
+  ring_warn = b.num("ring_warn");
+  ring_waves = b.count("ring_waves");
+  attack_gap = b.num("attack_gap");
+  fade_warn = b.num("fade_warn");
+  fade_damage = b.num("fade_damage");
+}
+
 void WispMother::act(double dt) {
   const Vec2 dv = feet() - e->pos;
   const double d = std::max(1.0, dv.length());
-  if (alpha > 0.5 && d < 20) hurt(num("touch_damage"));
+  if (alpha > 0.5 && d < 20) hurt(tune().touch_damage);
   switch (state) {
     case State::Float: {
-      const double want = d - num("keep_away");
+      const double want = d - tune().keep_away;
       const double pull = (want > 0 ? 1.0 : want < 0 ? -1.0 : 0.0) * std::min(1.0, std::abs(want) / 20);
-      e->pos += (dv / d * pull + Vec2{-dv.y, dv.x} / d * 0.5) * (num("float_speed") * dt);
+      e->pos += (dv / d * pull + Vec2{-dv.y, dv.x} / d * 0.5) * (tune().float_speed * dt);
       face = dv.x < 0 ? -1 : 1;
       cd -= dt;
       if (cd > 0) return;
@@ -36,20 +47,20 @@ void WispMother::act(double dt) {
       break;
     }
     case State::RingWarn:
-      if (st >= num("ring_warn")) {
+      if (st >= tune().ring_warn) {
         enter(State::RingFire);
         fire_ring(0);
         waves = 1;
       }
       break;
     case State::RingFire:
-      if (waves < count("ring_waves") && st >= 0.5 * waves) {
+      if (waves < tune().ring_waves && st >= 0.5 * waves) {
         fire_ring(waves);
         waves += 1;
       }
-      if (st >= 0.5 * count("ring_waves") + 0.2) {
+      if (st >= 0.5 * tune().ring_waves + 0.2) {
         enter(State::Float);
-        cd = num("attack_gap");
+        cd = tune().attack_gap;
       }
       break;
     case State::FadeOut:
@@ -63,19 +74,19 @@ void WispMother::act(double dt) {
       }
       break;
     case State::Gone:
-      if (st >= num("fade_warn")) {
+      if (st >= tune().fade_warn) {
         e->pos = to;
         enter(State::FadeIn);
         game.add_ring(to - Vec2{0, 6}, 26, 0.35, ECTO);
         puff(to - Vec2{0, 6}, 12, ECTO, 60);
-        if (feet().distance_to(e->pos) < 32) hurt(num("fade_damage"));
+        if (feet().distance_to(e->pos) < 32) hurt(tune().fade_damage);
       }
       break;
     case State::FadeIn:
       alpha = std::min(1.0, st / 0.25);
       if (st >= 0.5) {
         enter(State::Float);
-        cd = num("attack_gap");
+        cd = tune().attack_gap;
         alpha = 1;
       }
       break;
@@ -87,7 +98,7 @@ void WispMother::act(double dt) {
 void WispMother::draw_body(const BossPen& p, Vec2 s) const {
   if (is(State::Gone)) {
     const Vec2 m = p.at(to);
-    const double k = prog(st, num("fade_warn"));
+    const double k = prog(st, tune().fade_warn);
     p.glow(m - Vec2{0, 6}, 16, ECTO, 0.35);
     if (blink12(st)) p.ellipse(m - Vec2{0, 2}, return_ring_radius(k), 0.6, ECTO.alpha(0.9));
     for (int i = 0; i < 6; ++i) {
@@ -100,7 +111,7 @@ void WispMother::draw_body(const BossPen& p, Vec2 s) const {
   }
   p.shadow(s + Vec2{0, 4}, 18);
   if (is(State::RingWarn)) {
-    const double k = prog(st, num("ring_warn"));
+    const double k = prog(st, tune().ring_warn);
     p.glow(s - Vec2{0, 16}, 14 + 8 * k, ECTO, 0.6);
     for (int i = 0; i < 10; ++i) {
       const double d = 34 * (1 - k) + 6, a = 0.63 * i + 2 * t;
@@ -195,6 +206,6 @@ void WispMother::draw_spirit(const BossPen& p, Vec2 at, Vec2 vel, int i, double 
 // ----------------------------------------------------------------- checksum
 
 void WispMother::hash_kind(Hasher& h) const { hash_each(h, state, next, alpha, waves, to); }
-ZINT_HASHED_SIZE(WispMother, 216);
+ZINT_HASHED_SIZE(WispMother, 352);
 
 }  // namespace zint

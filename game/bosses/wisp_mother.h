@@ -13,7 +13,16 @@ namespace zint {
 // Its machine's states (the first is the resting one).
 enum class WispMotherState : std::uint8_t { Float, RingWarn, RingFire, FadeOut, Gone, FadeIn };
 
-class WispMother final : public FieldBossOf<WispMother, WispMotherState> {
+// Its numbers, from its row of the bosses table (FieldBossOf::tune).
+struct WispMotherTuning : FieldBoss::KindTuning {
+  static constexpr bool RINGS = true;
+  double touch_damage = 0.0, keep_away = 0.0, float_speed = 0.0, ring_warn = 0.0, attack_gap = 0.0,
+      fade_warn = 0.0, fade_damage = 0.0;
+  int ring_waves = 0;
+  void read(const FieldBoss& b);
+};
+
+class WispMother final : public FieldBossOf<WispMother, WispMotherState, WispMotherTuning> {
  public:
   static constexpr std::string_view ID = "wisp_mother";
   static constexpr std::array<std::string_view, 1> SHEETS = {"wisp_mother_float_body"};

@@ -247,6 +247,25 @@ TEST_F(BossTest, TheMournersFallLeavesOnlyItsGem) {
   for (const auto& e : std::get<Boss::MournerFight>(b().C).ghosts) EXPECT_TRUE(e->dead);
 }
 
+// The fight's numbers are read at its spawn and again once the catacomb data
+// is replaced, so new data reaches the fight under way, which goes on.
+TEST_F(BossTest, NewCatacombDataReachesTheFightUnderWay) {
+  Catacombs& cat = arena("widow", {{"WIDOW", {{"webLife", 7}, {"slow", 0.5}}}});
+  EXPECT_EQ(b().cfg.widow.webLife, 7);
+  frame();
+  EXPECT_EQ(b().cfg.widow.webLife, 7);  // no new data: the same numbers
+  Json d = cat.data.json;
+  d["WIDOW"]["webLife"] = 2;
+  d["WIDOW"]["slow"] = 0.25;
+  cat.use_data(CatacombData::from_json(d, "fixture"), sizes());
+  frame();
+  EXPECT_EQ(b().cfg.widow.webLife, 2);
+  EXPECT_EQ(b().cfg.widow.slow, 0.25);
+  EXPECT_EQ(b().kind, Boss::Kind::Widow);
+  ASSERT_TRUE(b().main);
+  EXPECT_FALSE(b().main->dead);
+}
+
 TEST_F(BossTest, TheHerosSlowDown) {
   arena("widow", {{"WIDOW", {{"slow", 0.5}, {"webR", 20}}}, {"MOURNER", {{"wailSlow", 0.6}}}});
   EXPECT_DOUBLE_EQ(b().pip_slow(), 1.0);

@@ -44,8 +44,12 @@ class BossTest : public RunTest {
     return *k;
   }
   Json row_of(std::string_view id) { return Game::row(g->boss_defs, id); }
-  // The game's own row of the current boss, which the fight reads live.
-  Json& T() { return *g->boss_defs.at(b().id); }
+  // The game's own row of the current boss. An edit through it counts as an
+  // edit of the tables (as remote tuning's does), so the fight reads it again.
+  Json& T() {
+    g->db->changed();
+    return *g->boss_defs.at(b().id);
+  }
   // A fight of `id` with the keys of its row in the game's table replaced by `over`.
   std::shared_ptr<Enemy> fight(std::string_view id, const Json& over = Json::object()) {
     if (auto it = g->boss_defs.find(id); it != g->boss_defs.end())
@@ -857,6 +861,31 @@ TEST_F(BossTest, TuningTheBossesTableReachesTheFightUnderWay) {
   EXPECT_DOUBLE_EQ(b().max_hp, 500);  // a fight's health is set at its start
   fight("rat_king");
   EXPECT_DOUBLE_EQ(b().max_hp, 800);
+}
+
+// The typed numbers are a cache of the row kept against the tables'
+// revision: an edit nobody announced is not read, an announced one is, for
+// the kind's own keys and the shared steps' alike; a key taken away reads 0
+// with one log line.
+TEST_F(BossTest, AFightReadsItsRowAgainOnlyWhenTheTablesRevisionMoves) {
+  log::Capture logs;
+  fight("rat_king", {{"walk_speed", 30}, {"dash_speed", 200}});
+  until_not("enter");
+  Json& row = *g->boss_defs.at("rat_king");
+  EXPECT_EQ(rat().tune().walk_speed, 30);
+  EXPECT_EQ(b().dash_tuning().speed, 200);
+  row["walk_speed"] = 90;
+  row["dash_speed"] = 260;
+  EXPECT_EQ(rat().tune().walk_speed, 30);  // not announced: the cache holds
+  g->db->changed();
+  EXPECT_EQ(rat().tune().walk_speed, 90);
+  EXPECT_EQ(b().dash_tuning().speed, 260);
+  row.erase("pack_radius");
+  g->db->changed();
+  EXPECT_EQ(rat().tune().pack_radius, 0);
+  g->db->changed();
+  EXPECT_EQ(rat().tune().pack_radius, 0);
+  EXPECT_EQ(logs.count("has no \"pack_radius\""), 1);
 }
 
 // Every kind's own fields reach the run's checksum, as the shared ones do.
