@@ -19,7 +19,7 @@
 #include "hud/briefing.h"
 #include "hud/chest_reveal.h"
 #include "hud/hud_widgets.h"
-#include "hud/level_screen.h"
+#include "hud/level_up_flow.h"
 #include "hud/over_panel.h"
 #include "hud/pixel_wipe.h"
 #include "hud/run_intro.h"
@@ -35,31 +35,14 @@ namespace zint {
 
 namespace {
 
-constexpr Color DIM_COLOR{10, 7, 14};  // (0.04, 0.027, 0.055)
 constexpr Color MAIN_TEXT{0x2a, 0x1a, 0x05};
 constexpr Color BACK_TEXT{0xc9, 0xbc, 0xd8};
 constexpr double OVER_DIM = 0.6, CONFIRM_DIM = 0.7;
 constexpr int LOGO_FRAMES = 4;  // the hero logo strip's frames
 
 
-// The picked card's picture on its way to its slot, drawn to its rectangle.
-class Flyer : public Control {
- public:
-  Flyer() : Control("Flyer") {
-    mouse_filter = MouseFilter::Ignore;
-    set_visible(false);
-  }
-  const Texture* tex = nullptr;
-
- protected:
-  void paint(Canvas& c, double a) override {
-    if (tex && !tex->empty())
-      c.texture_rect(*tex, {0, 0, size().x, size().y}, {.modulate = Color{255, 255, 255}.alpha(a)});
-  }
-};
-
 std::unique_ptr<ColorRect> make_dim(double alpha) {
-  auto d = std::make_unique<ColorRect>(DIM_COLOR.alpha(alpha));
+  auto d = std::make_unique<ColorRect>(Hud::DIM_FILL.alpha(alpha));
   d->set_full_rect();
   d->set_visible(false);
   return d;
@@ -218,21 +201,15 @@ void Hud::build() {
   host->set_full_rect();
   host->mouse_filter = MouseFilter::Ignore;
   _overlay_host = _root->add_child(std::move(host));
-  _level_overlay = add_overlay("level", LEVEL_LAYER, make_dim(0.0));
-  auto chooser = std::make_unique<LevelScreen>(game.art.get());
-  chooser->font = &font;
-  chooser->small = &_small;
-  chooser->max_level = game.max_weapon_level;
-  chooser->set_full_rect();
-  _chooser = _level_overlay->add_child(std::move(chooser));
-  _chooser->row_now = _chooser->add_child(std::make_unique<LevelCap>(&_small, -1));
-  _chooser->row_bar = _chooser->add_child(std::make_unique<Bar>(&_small));
-  _chooser->row_next = _chooser->add_child(std::make_unique<LevelCap>(&_small, 1));
-  _chooser->tapped.connect([this](int i) {
-    if (_picking || _lvl_anim >= 0) return;
-    _chooser->select(i);
-    pick_card(i);
-  });
+  // The level-up plays on the HUD's level row, over the world's dim, and
+  // its cards fly to the slots; its chooser is the "level" overlay.
+  _level = std::make_unique<LevelUpFlow>(game, LevelUpFlow::HudParts{.cap_now = _cap_now,
+                                                                     .xp_bar = _xp_bar,
+                                                                     .cap_next = _cap_next,
+                                                                     .dim = _dim,
+                                                                     .weapons = &_eq_slots,
+                                                                     .passives = &_pv_slots});
+  _level->build_chooser(*add_overlay("level", LEVEL_LAYER, make_dim(0.0)), &font, &_small);
   _over_overlay = add_overlay("over", OVER_LAYER, make_dim(OVER_DIM));
   auto over = std::make_unique<OverPanel>(*this);
   over->set_full_rect();
@@ -276,7 +253,8 @@ void Hud::build() {
   auto wipe = std::make_unique<PixelWipe>();
   if (game.art) wipe->setup(game.art->pip_logo, LOGO_FRAMES);
   _wipe = _root->add_child(std::move(wipe));
-  _flyer = _root->add_child(std::make_unique<Flyer>());
+  // The picked card flies over every screen, the wipe included.
+  _level->build_flyer(*_root);
   // Last: the words of an icon-only button draw over every screen.
   auto tip = std::make_unique<Tooltip>();
   tip->box.fill = kit::MORTAR;
@@ -477,7 +455,7 @@ void Hud::show_title() {
   _show_only("");
   // Nothing of the run may outlive it over the title: the level-up, the chest.
   _dim->set_visible(false);
-  cancel_level();
+  _level->cancel();
   _chest->cancel();
   _confirm->set_visible(false);
   _seen = {"home"};
@@ -525,168 +503,25 @@ void Hud::show_over(bool won, const Json& result) {
 }
 
 void Hud::play_level_up(int level, std::vector<LevelUpCard> cards) {
-  _lvl_reached = level;
-  _lvl_cards = std::move(cards);
-  _lvl_anim = 0;
-  Sound::play("level_up");
-  _cap_now->text = cformat("LV. %d", level - 1);
-  _cap_now->lit = true;
-  _cap_now->on_t = 9;
-  _cap_now->refit();
-  _cap_next->text = cformat("LV. %d", level);
-  _cap_next->lit = false;
-  _cap_next->refit();
-  const int need = run_reads::need_for(game, level - 1);
-  _xp_bar->set_ratio(1);
-  _xp_bar->set_label(cformat("%d/%d", need, need));
-  _dim->color = DIM_COLOR.alpha(0.0);
-  _dim->set_visible(true);
-  step_level(0);
-}
-
-void Hud::step_level(double dt) {
-  if (_lvl_anim < 0) return;
-  _lvl_anim += dt;
-  const double a = _lvl_anim;
-  _dim->color = DIM_COLOR.alpha(std::min(a / 0.3, 1.0) * 0.4);
-  _xp_bar->energy = clamp01(a / 0.2);
-  _xp_bar->t = a;
-  if (a >= 0.75) {
-    _cap_next->lit = true;
-    _cap_next->on_t = a - 0.75;
-  }
-  _cap_now->queue_redraw();
-  _cap_next->queue_redraw();
-  if (a < LEVEL_ROW_TIME) return;
-  _lvl_anim = -1;
-  _xp_bar->energy = 0;
-  _dim->set_visible(false);
-  show_level();
+  _level->play(level, std::move(cards));
+  if (_level->step_row(0)) show_level();
 }
 
 void Hud::show_level() {
-  _picking = false;
-  _chooser->alpha = 1;
-  _chooser->slots = static_cast<int>(_eq_slots.size());
-  auto owned = [&](const Json& list, const RowIndex& defs) {
-    std::vector<std::pair<const Texture*, int>> out;
-    if (!list.is_object()) return out;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-      const std::string icon = jr::str(Game::row(defs, it.key()), "icon", it.key());
-      out.emplace_back(game.art ? game.art->find_icon(icon) : nullptr, jr::as_int(it.value(), 0));
-    }
-    return out;
-  };
-  _chooser->owned_w = owned(game.equip, game.weapon_defs);
-  _chooser->owned_p = owned(game.passives, game.upgrade_defs);
-  _chooser->open(_lvl_cards);
-  const bool was = _level_overlay->visible();
+  _level->fill_chooser();
+  ColorRect* dim = _level->overlay();
+  const bool was = dim->visible();
   _show_only("level");
-  if (!was && _pop == _level_overlay) {
+  if (!was && _pop == dim) {
     // The chooser plays its own entrance.
     _pop = nullptr;
-    _chooser->offset_top = _chooser->offset_bottom = 0;
-    _chooser->alpha = 1;
-    _level_overlay->color.a = 0;
+    _level->rest_chooser();
   }
 }
 
-void Hud::cancel_level() {
-  _lvl_anim = -1;
-  _picking = false;
-  _fly_t = -1;
-  _fly_slot = nullptr;
-  if (_flyer) _flyer->set_visible(false);
-  if (_xp_bar) _xp_bar->energy = 0;
-}
+void Hud::pick_card(int i) { _level->pick(i); }
 
-// The shown slot a card flies to: a weapon's or a passive's. Evolutions and
-// the snack go to the hero, and so does any card while the boss bar has the
-// slot lines' place.
-Hud::Slot* Hud::card_slot(const LevelUpCard& card) const {
-  const std::vector<Slot*>* line = card.kind == CardKind::Weapon    ? &_eq_slots
-                                   : card.kind == CardKind::Passive ? &_pv_slots
-                                                                    : nullptr;
-  if (!line || card.slot < 0 || static_cast<std::size_t>(card.slot) >= line->size()) return nullptr;
-  Slot* s = (*line)[static_cast<std::size_t>(card.slot)];
-  return s->visible_in_tree() ? s : nullptr;
-}
-
-Vec2 Hud::fly_target(const LevelUpCard& card) const {
-  if (const Slot* s = card_slot(card)) return {s->global_rect().x + 1, s->global_rect().y + 1};
-  const Vec2 at = game.p.pos - game.cam - Vec2{9, 18};
-  return {std::round(at.x), std::round(at.y)};
-}
-
-void Hud::pick_card(int i) {
-  // The game says which picks are allowed; only a shown card flies, one at a time.
-  if (_picking || !_level_overlay->visible() || i >= _chooser->count() || !game.can_pick(i)) return;
-  _picking = true;
-  Sound::play("card_pick");
-  _chooser->pick(i);
-  const LevelUpCard& card = _chooser->cards[static_cast<std::size_t>(i)];
-  _fly_to = fly_target(card);
-  _fly_slot = card_slot(card);
-  auto* f = static_cast<Flyer*>(_flyer);
-  f->tex = _chooser->art_of(i);
-  if (!f->tex && game.art) f->tex = game.art->find_icon(card.icon);
-  const Rect r = _chooser->art_rect(i);
-  _fly_from = {r.x + _chooser->global_rect().x, r.y + _chooser->global_rect().y, r.w, r.h};
-  f->set_rect(_fly_from);
-  f->set_visible(false);
-  _fly_i = i;
-  _fly_t = 0;
-}
-
-void Hud::step_flyer(double dt) {
-  if (_fly_t < 0) return;
-  _fly_t += dt;
-  const double s = _fly_t;
-  if (s >= FLY_AT) {
-    const double k = clamp01((s - FLY_AT) / FLY_TIME);
-    const double pk = ease::back_in(k), sk = ease::in_quad(k);
-    const double w = _fly_from.w + (18 - _fly_from.w) * sk, h = _fly_from.h + (18 - _fly_from.h) * sk;
-    // The centre travels so the end rectangle sits on the slot's icon place.
-    const Vec2 from{_fly_from.x, _fly_from.y};
-    const Vec2 at = from + (_fly_to - from) * pk;
-    _flyer->set_rect({std::round(at.x), std::round(at.y), std::round(w), std::round(h)});
-    _flyer->set_visible(true);
-    _chooser->alpha = 1 - clamp01((s - FLY_AT) / 0.3);
-  }
-  if (s < PICKED_AT) return;
-  _fly_t = -1;
-  _flyer->set_visible(false);
-  _chooser->alpha = 0;
-  if (_fly_slot) _fly_slot->flash = 1;
-  _fly_slot = nullptr;
-  choice_picked.emit(_fly_i);
-}
-
-void Hud::copy_level_row(double dt) {
-  const Vec2 o{_chooser->global_rect().x, _chooser->global_rect().y};
-  auto place = [&](Control* copy, const Control* of) {
-    const Rect r = of->global_rect();
-    copy->set_rect({std::round(r.x - o.x), std::round(r.y - o.y), r.w, r.h});
-  };
-  place(_chooser->row_now, _cap_now);
-  place(_chooser->row_bar, _xp_bar);
-  place(_chooser->row_next, _cap_next);
-  _chooser->row_bar->set_ratio(1);
-  _chooser->row_bar->set_label(_xp_bar->label());
-  _chooser->row_bar->energy = 1;
-  _chooser->row_bar->t += dt;
-  for (auto [copy, of] : {std::pair{_chooser->row_now, _cap_now}, std::pair{_chooser->row_next, _cap_next}}) {
-    if (copy->text != of->text) {
-      copy->text = of->text;
-      copy->refit();
-    }
-    copy->lit = true;
-    copy->on_t = 9;
-  }
-  _chooser->row_end = std::round(_cap_now->global_rect().y - o.y) + _cap_now->size().y;
-}
-
-bool Hud::is_level_animating() const { return _lvl_anim >= 0; }
+bool Hud::is_level_animating() const { return _level && _level->animating(); }
 
 void Hud::play_chest(const ChestItem& item, bool rare, double seconds) { _chest->play(item, rare, seconds); }
 
@@ -963,12 +798,9 @@ void Hud::process(double dt) {
       s->flash = std::max(0.0, s->flash - 2.5 * dt);
       s->queue_redraw();
     }
-  step_level(dt);   // 4: the level-up row, the chooser and its copy of the row
-  step_flyer(dt);   // 5
-  if (_level_overlay->visible()) {
-    _chooser->step(dt);
-    copy_level_row(dt);
-  }
+  if (_level->step_row(dt)) show_level();  // 4: the level-up row; the chooser opens at its end
+  if (const int i = _level->step_flight(dt); i >= 0) choice_picked.emit(i);  // 5: the picked card lands
+  _level->step_chooser(dt);  // the open chooser and its copy of the row
   _brief->step(dt);
   if (_chest->step(dt)) game.finish_chest();  // 7
   const bool hud_on = _hud->visible();
@@ -993,22 +825,7 @@ void Hud::process(double dt) {
 
 bool Hud::input(const InputEvent& e) {
   // Left, right and accept work the level-up cards before the game sees them.
-  if (_level_overlay->visible() && !_picking && _lvl_anim < 0 && _chooser->count() > 0) {
-    const UiAction a = ui_action(e);
-    const int n = _chooser->count();
-    if (a == UiAction::Left || a == UiAction::Right) {
-      const int step = a == UiAction::Right ? 1 : -1;
-      // From no selection (-1) right takes the first card and left the second of three.
-      _chooser->select(((_chooser->sel + step) % n + n) % n);
-      Sound::play("card_select");
-      return true;
-    }
-    if (a == UiAction::Accept && _chooser->sel >= 0) {
-      pick_card(_chooser->sel);
-      return true;
-    }
-  }
-  return false;
+  return _level && _level->input(e);
 }
 
 }  // namespace zint

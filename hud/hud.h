@@ -33,6 +33,7 @@ class AccountPanel;
 class DevPanel;
 class MenuHall;
 class LevelScreen;
+class LevelUpFlow;
 class ChestReveal;
 class OverPanel;
 class Briefing;
@@ -51,6 +52,7 @@ class Hud : public Node {
   static constexpr Color DIM = kit::DIM;
   static constexpr Color CANDLE = kit::CANDLE;
   static constexpr Color ECTO = kit::ECTO;
+  static constexpr Color DIM_FILL{10, 7, 14};  // the dims' colour (0.04, 0.027, 0.055), under their alpha
   static constexpr int TEXT = 9, HEADING = 18;
   static constexpr double SIDE_W = 44;
   static constexpr double SWIPE_TIME = 0.45;
@@ -174,18 +176,12 @@ class Hud : public Node {
   const std::vector<Slot*>& pv_slots() const { return _pv_slots; }
   Control* confirm() const { return _confirm; }
   Control* overlay(std::string_view id) const;
-  LevelScreen* chooser() const { return _chooser; }
   ChestReveal* chest_reveal() const { return _chest; }
   OverPanel* over_panel() const { return _over; }
   Briefing* briefing() const { return _brief; }
   ConfirmPanel* confirm_panel() const { return _confirm_panel; }
-  Control* flyer() const { return _flyer; }
   Tooltip* tooltip() const { return _tooltip; }
-  bool picking() const { return _picking; }
-  double level_anim() const { return _lvl_anim; }
-  // Where the picked card i flies: its slot's icon place, or above the hero.
-  Vec2 fly_target(const LevelUpCard& card) const;
-  static constexpr double LEVEL_ROW_TIME = 1.35, FLY_AT = 0.1, FLY_TIME = 0.38, PICKED_AT = 0.48;
+  LevelUpFlow* level_up() const { return _level.get(); }
   PauseButton* pause_button() const { return _pause; }
   MenuHall* menu() const { return _menu.get(); }
   AccountPanel* account_panel() const { return _account_panel; }
@@ -210,10 +206,6 @@ class Hud : public Node {
   void place_screens(double v);
   void step_swipe(double dt);
   void show_level();
-  void step_level(double dt);
-  void step_flyer(double dt);
-  void copy_level_row(double dt);
-  void cancel_level();
 
   Theme _theme;
   UiRoot* _root = nullptr;
@@ -235,7 +227,6 @@ class Hud : public Node {
   Control* _overlay_host = nullptr;  // the overlays' dims under PANEL_LAYER, in layer order
   Control* _panel_host = nullptr;    // and those from it, above the menus
   std::vector<Overlay> _overlays;    // the same order
-  ColorRect* _level_overlay = nullptr;
   ColorRect* _over_overlay = nullptr;
   Control* _store = nullptr;
 
@@ -266,19 +257,8 @@ class Hud : public Node {
   double _swipe_from = 0, _swipe_to = 0, _swipe_t = -1;
 
   // The level-up flow: the row animation, the chooser and the picked card's flight.
-  LevelScreen* _chooser = nullptr;
-  double _lvl_anim = -1;
-  int _lvl_reached = 1;
-  std::vector<LevelUpCard> _lvl_cards;
-  bool _picking = false;
-  Control* _flyer = nullptr;
+  std::unique_ptr<LevelUpFlow> _level;
   Tooltip* _tooltip = nullptr;
-  double _fly_t = -1;
-  int _fly_i = -1;
-  Rect _fly_from;
-  Vec2 _fly_to;
-  Slot* _fly_slot = nullptr;
-  Slot* card_slot(const LevelUpCard& card) const;
   ChestReveal* _chest = nullptr;
   OverPanel* _over = nullptr;
   Briefing* _brief = nullptr;

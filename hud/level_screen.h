@@ -1,7 +1,7 @@
 #pragma once
 // The level-up card chooser: a self-drawn full-screen control that shows the
 // cards of one level-up over the darkened run, animates them on its own
-// clock and reports a tap on a card. The level-up flow in Hud moves its
+// clock and reports a tap on a card. The level-up flow (LevelUpFlow) moves its
 // keyboard selection, picks, and flies the picked card's picture away.
 #include <map>
 #include <memory>

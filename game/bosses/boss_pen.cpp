@@ -30,23 +30,62 @@ void BossPen::ticks(Vec2 s, double r, Color col, double a) const {
   rect(x, y + d, 1, 3, col.alpha(a));
 }
 
+// Row by row: in row j the outline runs from where the curve enters the row
+// to where it leaves it, so each pixel is drawn once and the line stays one
+// pixel thin and 8-connected. A pixel is left out for the gap when its
+// direction from the centre, with the flattening undone, lies within `half`
+// of `gap`: a dot product against the gap's direction, no trigonometry per
+// pixel.
 void BossPen::ellipse(Vec2 s, double r, double flat, Color col, double gap, double half) const {
-  if (!(r > 0) || r > 2000) return;
-  const int n = std::max(12, static_cast<int>(TAU * r));
-  int lx = 1 << 30, ly = 1 << 30;
-  for (int i = 0; i < n; ++i) {
-    const double a = TAU * i / n;
-    if (half >= 0 && FieldBoss::angle_gap(a, gap) <= half) continue;
-    const int x = ri(s.x + std::cos(a) * r), y = ri(s.y + std::sin(a) * r * flat);
-    if (x == lx && y == ly) continue;
-    if (x < 0 || y < 0 || x >= c.width() || y >= c.height()) {
-      lx = x;
-      ly = y;
+  if (!(r > 0) || r > 2000 || !(flat > 0) || flat > 1e3) return;
+  const int cx = ri(s.x), cy = ri(s.y);
+  if (cx == -100000 || cy == -100000) return;
+  const double rx = r, ry = r * flat;
+  if (cx + rx + 1 < 0 || cx - rx - 1 >= c.width() || cy + ry + 1 < 0 || cy - ry - 1 >= c.height()) return;
+  const bool has_gap = half >= 0;
+  if (has_gap && half >= PI) return;  // every point lies in the gap
+  const double gx = std::cos(gap), gy = std::sin(gap), cos_half = std::cos(half);
+  auto in_gap = [&](int dx, int dy) {
+    const double vx = dx, vy = dy / flat;
+    return vx * gx + vy * gy >= std::sqrt(vx * vx + vy * vy) * cos_half;
+  };
+  // Half width of the curve at height t from the centre.
+  auto half_width = [&](double t) { return ri(rx * std::sqrt(std::max(0.0, 1 - (t / ry) * (t / ry)))); };
+  // x from dx0 to dx1 (offsets, inclusive) on row dy, split around the gap.
+  auto run = [&](int dy, int dx0, int dx1) {
+    const int y = cy + dy;
+    if (y < 0 || y >= c.height()) return;
+    dx0 = std::max(dx0, -cx);
+    dx1 = std::min(dx1, c.width() - 1 - cx);
+    if (!has_gap) {
+      rect(cx + dx0, y, dx1 - dx0 + 1, 1, col);
+      return;
+    }
+    int from = dx0;
+    for (int dx = dx0; dx <= dx1 + 1; ++dx) {
+      if (dx <= dx1 && !in_gap(dx, dy)) continue;
+      rect(cx + from, y, dx - from, 1, col);
+      from = dx + 1;
+    }
+  };
+  // Only the rows on the target: j above or below the centre.
+  const int h = c.height(), rows = static_cast<int>(std::min(std::floor(ry + 0.5), 1e7));
+  const int j_last = std::min(rows, std::max(cy, h - 1 - cy));
+  for (int j = std::max(0, std::min(cy - h + 1, -cy)); j <= j_last; ++j) {
+    const double t_in = std::max(0.0, j - 0.5), t_out = j + 0.5;
+    if (t_in > ry) break;
+    const int b = half_width(t_in);
+    if (t_out >= ry) {  // the row through the top and bottom of the curve
+      run(-j, -b, b);
+      if (j > 0) run(j, -b, b);
       continue;
     }
-    px(x, y, col);
-    lx = x;
-    ly = y;
+    const int a = std::min(b, half_width(t_out) + 1);
+    run(-j, a, b);
+    run(-j, -b, -a);
+    if (j == 0) continue;
+    run(j, a, b);
+    run(j, -b, -a);
   }
 }
 

@@ -2,6 +2,7 @@
 // flash over a warning tint, and what the three layers put on screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "game/bosses/boss_look.h"
 #include "game/bosses/boss_pen.h"
 #include "game/bosses/candle_imp_lord.h"
+#include "game/bosses/field_boss.h"
 #include "game/bosses/field_bosses.h"
 #include "game/bosses/gravekeeper.h"
 #include "game/bosses/mourning_bell.h"
@@ -63,6 +65,63 @@ TEST(BossLook, TollWavesFadeOutAsTheyGrowTo320) {
   EXPECT_DOUBLE_EQ(wave_alpha(160), 0.5);
   EXPECT_DOUBLE_EQ(wave_alpha(320), 0.0);
   EXPECT_DOUBLE_EQ(wave_alpha(400), 0.0);
+}
+
+// The flattened rings of the waves: one pixel thin, each pixel drawn once (a
+// half-clear colour shows any pixel blended twice), closed all the way round,
+// and the gap leaves out exactly the points that face it.
+TEST(BossLook, FlattenedRingsAreThinClosedAndOpenAtTheirGap) {
+  struct Case {
+    double r, flat, gap, half;
+  };
+  const Case cases[] = {{1, 0.75, 0, -1},  {3, 0.75, 0, -1},      {40, 0.75, 0, -1},       {120, 0.75, 0, -1},
+                        {24, 0.6, 0, -1},  {60, 0.75, 0, 0.4},    {60, 0.75, 2.5, 1.2},    {90, 0.75, -1.0, 2.0},
+                        {30, 0.75, 0, 3.2}, {200, 0.75, 1.0, 0.3}};
+  constexpr int W = 460, H = 360, CX = 230, CY = 180;
+  const Color col = Color{255, 255, 255}.alpha(0.5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.r);
+    Image img(W, H);
+    Canvas canvas(img);
+    const boss_pen::BossPen pen{canvas, {}};
+    pen.ellipse({CX, CY}, c.r, c.flat, col, c.gap, c.half);
+    Image once(1, 1);
+    Canvas(once).fill_rect({0, 0, 1, 1}, col);
+    int drawn = 0, missing = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const std::uint32_t p = img.at(x, y);
+        if (p == 0) continue;
+        ++drawn;
+        EXPECT_EQ(p, once.at(0, 0)) << x << "," << y;
+        const double vx = x - CX, vy = (y - CY) / c.flat;
+        const double from_gap = std::acos(std::clamp((vx * std::cos(c.gap) + vy * std::sin(c.gap)) /
+                                                         std::hypot(vx, vy), -1.0, 1.0));
+        if (c.half >= 0) {
+          EXPECT_GT(from_gap, c.half - 1e-9) << x << "," << y;
+        }
+      }
+    // Every point of the curve away from the gap lies on or beside a drawn pixel.
+    for (int i = 0; i < 720; ++i) {
+      const double a = boss_pen::TAU * i / 720;
+      if (c.half >= 0 && FieldBoss::angle_gap(a, c.gap) <= c.half + 2.0 / c.r) continue;
+      const int x = static_cast<int>(std::lround(CX + std::cos(a) * c.r)),
+                y = static_cast<int>(std::lround(CY + std::sin(a) * c.r * c.flat));
+      bool near = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) near = near || img.get(x + dx, y + dy) != 0;
+      missing += !near;
+    }
+    EXPECT_EQ(missing, 0);
+    // Thin: about the curve's length in pixels, never a filled band.
+    const double length = boss_pen::TAU * c.r;
+    if (c.half < 0) {
+      EXPECT_LE(drawn, length * 1.05 + 8);
+    }
+    if (c.half >= boss_pen::PI) {
+      EXPECT_EQ(drawn, 0);
+    }
+  }
 }
 
 TEST(BossLook, AHitShowsTheWhiteFlashNeverTheWarningTint) {

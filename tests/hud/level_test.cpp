@@ -5,6 +5,7 @@
 #include "hud/chest_reveal.h"
 #include "hud/hud_widgets.h"
 #include "hud/level_screen.h"
+#include "hud/level_up_flow.h"
 #include "tests/hud/hud_fixture.h"
 
 namespace zint {
@@ -55,7 +56,7 @@ class LevelFlow : public HudTest {
     clock += FRAME;
   }
   Vec2 card_centre(int i) const {
-    const LevelScreen& ls = *hud->chooser();
+    const LevelScreen& ls = *hud->level_up()->chooser();
     const Rect r = ls.art_rect(i);
     return {ls.global_rect().x + r.x + r.w / 2, ls.global_rect().y + r.y + 40};
   }
@@ -76,9 +77,9 @@ TEST_F(LevelFlow, TheRowPlaysThenTheChooserOpensWithoutAPop) {
   step(0.6);
   EXPECT_FALSE(hud->is_level_animating());
   ASSERT_TRUE(hud->overlay("level")->visible());
-  EXPECT_EQ(hud->chooser()->offset_top, 0);
-  EXPECT_DOUBLE_EQ(hud->chooser()->alpha, 1);
-  EXPECT_EQ(hud->chooser()->count(), 3);
+  EXPECT_EQ(hud->level_up()->chooser()->offset_top, 0);
+  EXPECT_DOUBLE_EQ(hud->level_up()->chooser()->alpha, 1);
+  EXPECT_EQ(hud->level_up()->chooser()->count(), 3);
 }
 
 TEST_F(LevelFlow, TwoLevelsAtOnceRowPickRowReopen) {
@@ -93,14 +94,14 @@ TEST_F(LevelFlow, TwoLevelsAtOnceRowPickRowReopen) {
   EXPECT_EQ(game->pending, 1);
   EXPECT_TRUE(hud->is_level_animating());
   EXPECT_TRUE(hud->overlay("level")->visible());
-  EXPECT_DOUBLE_EQ(hud->chooser()->alpha, 0);
+  EXPECT_DOUBLE_EQ(hud->level_up()->chooser()->alpha, 0);
   hud->play_level_up(game->lv + 1, three_cards());  // the second offer, as the game makes it
   step(1.4);
-  EXPECT_FALSE(hud->picking());
-  EXPECT_DOUBLE_EQ(hud->chooser()->alpha, 1);
-  EXPECT_EQ(hud->chooser()->offset_top, 0);
-  EXPECT_LT(hud->chooser()->t, 0.1);
-  EXPECT_EQ(hud->chooser()->picked, -1);
+  EXPECT_FALSE(hud->level_up()->picking());
+  EXPECT_DOUBLE_EQ(hud->level_up()->chooser()->alpha, 1);
+  EXPECT_EQ(hud->level_up()->chooser()->offset_top, 0);
+  EXPECT_LT(hud->level_up()->chooser()->t, 0.1);
+  EXPECT_EQ(hud->level_up()->chooser()->picked, -1);
 }
 
 TEST_F(LevelFlow, PicksAreRefusedDuringTheRowAndTheFlight) {
@@ -111,12 +112,12 @@ TEST_F(LevelFlow, PicksAreRefusedDuringTheRowAndTheFlight) {
   key(Key::Right);
   key(Key::Enter);
   tap(card_centre(0));
-  EXPECT_FALSE(hud->picking());
+  EXPECT_FALSE(hud->level_up()->picking());
   step(1.0);
   ASSERT_TRUE(hud->overlay("level")->visible());
   key(Key::Num3);  // through the game: card 2
-  ASSERT_TRUE(hud->picking());
-  EXPECT_EQ(hud->chooser()->picked, 2);
+  ASSERT_TRUE(hud->level_up()->picking());
+  EXPECT_EQ(hud->level_up()->chooser()->picked, 2);
   hud->pick_card(0);
   key(Key::Num1);
   key(Key::Enter);
@@ -129,14 +130,14 @@ TEST_F(LevelFlow, KeysWalkTheCardsBothWaysAndAcceptPicks) {
   level_up();
   step(1.4);
   key(Key::Left);  // from none: (-1 - 1) mod 3 is the second card
-  EXPECT_EQ(hud->chooser()->sel, 1);
+  EXPECT_EQ(hud->level_up()->chooser()->sel, 1);
   key(Key::Left);
   key(Key::Left);
-  EXPECT_EQ(hud->chooser()->sel, 2);
+  EXPECT_EQ(hud->level_up()->chooser()->sel, 2);
   key(Key::Right);
-  EXPECT_EQ(hud->chooser()->sel, 0);
+  EXPECT_EQ(hud->level_up()->chooser()->sel, 0);
   key(Key::Enter);
-  EXPECT_EQ(hud->chooser()->picked, 0);
+  EXPECT_EQ(hud->level_up()->chooser()->picked, 0);
 }
 
 TEST_F(LevelFlow, ChoicePickedComesOnceAtTheFlightsEnd) {
@@ -146,11 +147,11 @@ TEST_F(LevelFlow, ChoicePickedComesOnceAtTheFlightsEnd) {
   hud->pick_card(1);
   step(0.45);
   EXPECT_TRUE(picks.empty());
-  EXPECT_TRUE(hud->flyer()->visible());
+  EXPECT_TRUE(hud->level_up()->flyer()->visible());
   step(0.1);
   ASSERT_EQ(picks.size(), 1u);
-  EXPECT_NEAR(picks[0].at - t0, Hud::PICKED_AT, FRAME + 1e-9);
-  EXPECT_FALSE(hud->flyer()->visible());
+  EXPECT_NEAR(picks[0].at - t0, LevelUpFlow::PICKED_AT, FRAME + 1e-9);
+  EXPECT_FALSE(hud->level_up()->flyer()->visible());
   step(0.5);
   EXPECT_EQ(picks.size(), 1u);
 }
@@ -173,14 +174,14 @@ TEST_F(LevelFlow, TheFlyerGoesToItsSlotOrToTheHero) {
       {card(CardKind::Passive, -1), hero_px},
   };
   for (const Case& c : cases) {
-    const Vec2 at = hud->fly_target(c.card);
+    const Vec2 at = hud->level_up()->fly_target(c.card);
     EXPECT_EQ(at.x, c.want.x) << card_kind_name(c.card.kind) << " " << c.card.slot;
     EXPECT_EQ(at.y, c.want.y) << card_kind_name(c.card.kind) << " " << c.card.slot;
   }
   // In a boss fight the slot lines give way to the bar: the card goes to the hero.
   game->phase = Phase::Boss;
   frames(40);
-  EXPECT_EQ(hud->fly_target(card(CardKind::Weapon, 0)).x, hero_px.x);
+  EXPECT_EQ(hud->level_up()->fly_target(card(CardKind::Weapon, 0)).x, hero_px.x);
 }
 
 TEST_F(LevelFlow, APickedSlotFlashesWhenTheChoiceLands) {
@@ -197,9 +198,9 @@ TEST_F(LevelFlow, OnlyThreeCardsAreOffered) {
   four.push_back(card(CardKind::Weapon, 3));
   level_up(1, four);
   step(1.4);
-  EXPECT_EQ(hud->chooser()->count(), 3);
+  EXPECT_EQ(hud->level_up()->chooser()->count(), 3);
   hud->pick_card(3);
-  EXPECT_FALSE(hud->picking());
+  EXPECT_FALSE(hud->level_up()->picking());
 }
 
 TEST_F(LevelFlow, TheTitleCancelsTheRowAndTheFlight) {
@@ -210,7 +211,7 @@ TEST_F(LevelFlow, TheTitleCancelsTheRowAndTheFlight) {
   hud->show_title();
   step(0.5);
   EXPECT_TRUE(picks.empty());
-  EXPECT_FALSE(hud->flyer()->visible());
+  EXPECT_FALSE(hud->level_up()->flyer()->visible());
   EXPECT_FALSE(hud->overlay("level")->visible());
 }
 
@@ -442,7 +443,7 @@ TEST_F(CardTexts, EveryStatAndLevelKeyOfTheTablesHasALook) {
 }
 
 TEST_F(CardTexts, EveryStatsRowAtEveryLevelFitsItsBoxAndNamesNoTableKey) {
-  const LevelScreen& ls = *hud->chooser();
+  const LevelScreen& ls = *hud->level_up()->chooser();
   ASSERT_NE(ls.font, nullptr);
   ASSERT_NE(ls.small, nullptr);
   // The box clips 1 px inside its frame; rows start 3 px down.
@@ -465,7 +466,7 @@ TEST_F(CardTexts, EveryStatsRowAtEveryLevelFitsItsBoxAndNamesNoTableKey) {
 }
 
 TEST_F(CardTexts, EveryCardHasItsPictureAtTheArtBoxsSize) {
-  LevelScreen& ls = *hud->chooser();
+  LevelScreen& ls = *hud->level_up()->chooser();
   for (const LevelUpCard& card : every_card()) {
     ls.open({card});
     const Texture* pic = ls.art_of(0);

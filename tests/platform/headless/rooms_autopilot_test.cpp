@@ -1,10 +1,12 @@
 // The test autopilots on the rooms stage, over several seeds: the careful
 // pilot clears rooms 1 to 4, takes the shrine's blessing in room 5 and walks
 // on; started in room 6 with the level, weapons and passives a careful run
-// has there, it beats room 10's widow and takes the shrine of room 15; the
+// has there, it beats room 10's widow and takes the shrine of room 15;
+// started at the checkpoint with what a careful run holds there, it wins; the
 // careless one falls on the first floor.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "catacombs/catacombs.h"
@@ -33,6 +35,8 @@ struct Ending {
   // The shrine counters when the run first left its starting room.
   int first_bless = -1, first_skipped = -1;
   int banked = -1;  // the coins the ending's card banked (run and bonus), -1 before
+  std::map<int, std::string> entered_with;  // what the run held on first entering each room
+  int checkpoint = 0;                        // the stage's checkpoint room
 };
 
 class RoomsPilot : public testing::Test {
@@ -58,6 +62,8 @@ class RoomsPilot : public testing::Test {
         end.first_bless = c.bless_rooms;
         end.first_skipped = c.bless_skipped;
       }
+      end.checkpoint = g.stage.checkpoint;
+      if (c.room != end.room && !end.entered_with.contains(c.room)) end.entered_with[c.room] = s.screen().run_loadout();
       end.room = c.room;
       end.max_room = std::max(end.max_room, c.room);
       if (c.door_open >= 1 && c.room != last_open) {
@@ -74,8 +80,20 @@ class RoomsPilot : public testing::Test {
     return end;
   }
 
+  // A won run waiting on the ending's card, whose save on disk holds that
+  // banking once (the run's folder began with no coins).
+  static void expect_won_and_banked_once(const Ending& e, const std::string& why) {
+    EXPECT_EQ(e.summary.rfind("won", 0), 0u) << why << ": " << e.summary;
+    EXPECT_NE(e.summary.find("waiting at the card of room 50"), std::string::npos) << why << ": " << e.summary;
+    ASSERT_GE(e.banked, 0) << why << ": " << e.summary;
+    const Json save = SaveData::load_save();
+    EXPECT_EQ(jr::integer(save, "paw_coins", -1), e.banked) << why;
+    EXPECT_TRUE(jr::object(save, "stars").contains("catacombs")) << why << ": " << save.dump();
+  }
+
   test::TempFolder _tmp{"zint-rooms-pilot"};
 };
+
 
 TEST_F(RoomsPilot, TheCarefulPilotClearsTheFirstFloorThroughTheShrine) {
   for (std::uint64_t seed : SEEDS) {
@@ -101,22 +119,32 @@ TEST_F(RoomsPilot, FromTheShrineRoomTheCarefulPilotTakesTheBlessingAndWalksOn) {
 TEST_F(RoomsPilot, FromRoomSixWithACarefulRunsLoadoutItBeatsTheWidowAndComesToTheNextShrine) {
   for (std::uint64_t seed : SEEDS) {
     const Ending start = fly("careful", seed);
-    const Ending e = fly("careful", seed, "6", start.loadout);
-    EXPECT_GE(e.max_room, 15) << seed << " with " << start.loadout << ": " << e.summary;
+    ASSERT_TRUE(start.entered_with.contains(6)) << seed << ": " << start.summary;
+    const std::string& loadout = start.entered_with.at(6);
+    const Ending e = fly("careful", seed, "6", loadout);
+    EXPECT_GE(e.max_room, 15) << seed << " with " << loadout << ": " << e.summary;
   }
 }
 
+
 TEST_F(RoomsPilot, FromTheLastRoomWithAFullLoadoutTheCarefulPilotWinsAndBanksOnce) {
   const std::string full = "lv=30,bell=5,yarn=5,candle=5,claw=5,laser=5,catnip=5,fur=5,life=5,zoom=5,nap=5,hiss=5,static=5";
+  for (std::uint64_t seed : SEEDS) expect_won_and_banked_once(fly("careful", seed, "50", full), fmt::format("seed {}", seed));
+}
+
+// The later floors' tuning: started at the checkpoint with what a careful run
+// holds there on the same seed, the careful pilot clears floors 3 to 5 and
+// beats the mourner.
+TEST_F(RoomsPilot, FromTheCheckpointWithACarefulRunsLoadoutTheCarefulPilotWinsAndBanksOnce) {
   for (std::uint64_t seed : SEEDS) {
-    const Ending e = fly("careful", seed, "50", full);
-    EXPECT_EQ(e.summary.rfind("won", 0), 0u) << seed << ": " << e.summary;
-    EXPECT_NE(e.summary.find("waiting at the card of room 50"), std::string::npos) << e.summary;
-    ASSERT_GE(e.banked, 0) << e.summary;
-    // The save on disk holds that banking once: it began with no coins.
-    const Json save = SaveData::load_save();
-    EXPECT_EQ(jr::integer(save, "paw_coins", -1), e.banked) << seed;
-    EXPECT_TRUE(jr::object(save, "stars").contains("catacombs")) << save.dump();
+    const Ending start = fly("careful", seed);
+    ASSERT_GT(start.checkpoint, 1) << seed << ": " << start.summary;
+    ASSERT_TRUE(start.entered_with.contains(start.checkpoint)) << seed << ": " << start.summary;
+    const std::string& loadout = start.entered_with.at(start.checkpoint);
+    ASSERT_EQ(loadout.rfind("lv=", 0), 0u) << seed << ": " << loadout;
+    const std::string room = std::to_string(start.checkpoint);
+    const Ending e = fly("careful", seed, room.c_str(), loadout);
+    expect_won_and_banked_once(e, fmt::format("seed {} from room {} with {}", seed, room, loadout));
   }
 }
 
