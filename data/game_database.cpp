@@ -62,10 +62,38 @@ StageLook StageLook::from_json(const Json& look, std::string_view stage_id) {
   return l;
 }
 
+namespace {
+
+// A stage entry's id as the stage reads it: a missing or non-text id is "level1".
+std::string_view stage_id(const Json& entry) {
+  const Json& v = jr::get(entry, "id");
+  return v.is_string() ? std::string_view(v.get_ref<const std::string&>()) : std::string_view("level1");
+}
+
+}  // namespace
+
+const Json& StageDef::row() const {
+  if (!table) return jr::empty_object();
+  const Json& list = jr::array(*table, "stages");
+  if (index < list.size() && list[index].is_object() && stage_id(list[index]) == id) return list[index];
+  for (const Json& e : list)
+    if (e.is_object() && stage_id(e) == id) return e;
+  return jr::empty_object();
+}
+
+StageDef StageDef::from_table(const Json& table, std::size_t index) {
+  const Json& list = jr::array(table, "stages");
+  if (index >= list.size()) return {};
+  StageDef s = from_json(list[index]);
+  if (!list[index].is_object()) return s;
+  s.table = &table;
+  s.index = index;
+  return s;
+}
+
 StageDef StageDef::from_json(const Json& row) {
   StageDef s;
   if (!row.is_object()) return s;
-  s.row = &row;
   s.id = jr::str(row, "id", "level1");
   s.kind = jr::str(row, "kind", "");
   s.name = jr::str(row, "name", "");

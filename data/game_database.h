@@ -77,14 +77,24 @@ struct StageDef {
   double boss_health = 1.0;
   int checkpoint = -1;
   StageLook look;
-  // The entry itself, live: remote tuning edits it in place, and the keys
-  // read elsewhere are read from it. Never null; it must outlive the def
-  // (the stages table's entries do: the list never changes size).
-  const Json* row = &jr::empty_object();
+  // Where the entry lives: its stages table (which stays put while the
+  // database lives) and its place in the table's list when it was read. No
+  // pointer into the list is kept: the list can grow or be mended, which
+  // moves its entries. Null for a stage read from a lone entry.
+  const Json* table = nullptr;
+  std::size_t index = 0;
 
   bool rooms() const { return kind == "rooms"; }
+  // The entry itself, live (remote tuning edits it in place): the one at its
+  // place when that still holds this stage's id, else the list's first with
+  // the id; an empty object for a lone entry or a stage no longer listed.
+  const Json& row() const;
   // The stage's live "foes" tuning (an empty object when it has none).
-  const Json& foes() const { return jr::object(*row, "foes"); }
+  const Json& foes() const { return jr::object(row(), "foes"); }
+  // The stage at `index` of a stages table's "stages" list, its entry read
+  // live; the default stage (logged by the caller) when there is none.
+  static StageDef from_table(const Json& table, std::size_t index);
+  // A lone entry's fields, with no live entry behind them.
   static StageDef from_json(const Json& row);
 };
 

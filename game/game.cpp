@@ -170,14 +170,14 @@ void Game::start_up() {
   stages_cfg = table_or("stages", A_STAGES);
 
   const Json& stage_list = jr::array(*stages_cfg, "stages");
-  stage = StageDef::from_json(stage_list.empty() ? jr::empty_object() : stage_list[0]);
+  stage = StageDef::from_table(*stages_cfg, 0);
   if (stage_list.empty()) log::error("data: the stages table holds no stage");
   if (auto want = env::get("ZINT_STAGE"); want && !want->empty()) {
-    const Json* found = nullptr;
-    for (const Json& s : stage_list)  // the last entry with that id wins
-      if (s.is_object() && jr::str(s, "id", "") == *want) found = &s;
-    if (found)
-      stage = StageDef::from_json(*found);
+    std::size_t found = stage_list.size();
+    for (std::size_t i = 0; i < stage_list.size(); ++i)  // the last entry with that id wins
+      if (stage_list[i].is_object() && jr::str(stage_list[i], "id", "") == *want) found = i;
+    if (found < stage_list.size())
+      stage = StageDef::from_table(*stages_cfg, found);
     else
       log::warn("ZINT_STAGE: no stage \"{}\"; keeping \"{}\"", *want, stage.id);
   }
@@ -617,7 +617,7 @@ static void hash_fields(Hasher& h, const Wick& rec) { ZINT_HASH_FIELDS(h, rec, k
 // Game's size beyond its Node, checked on the reference build: when it fails,
 // a field was added to Game. Hash it below (or add it to the list of what is
 // left out, saying why), then write the new size here.
-static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 5248,
+static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 5256,
               "Game changed: list its new fields in Game::checksum, then update this size");
 
 std::uint64_t Game::checksum() const {

@@ -77,7 +77,7 @@ bool Game::stage_open(int i) const {
 void Game::select_stage(int i) {
   const Json& list = jr::array(*stages_cfg, "stages");
   if (i < 0 || static_cast<std::size_t>(i) >= list.size() || i == stage_index()) return;
-  stage = StageDef::from_json(list[static_cast<std::size_t>(i)]);
+  stage = StageDef::from_table(*stages_cfg, static_cast<std::size_t>(i));
   reset();
 }
 

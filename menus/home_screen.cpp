@@ -45,7 +45,7 @@ int StageChoice::index(const Game& g) {
 void StageChoice::select(Game& g, int i) {
   const Json& list = stage_list(g);
   if (i < 0 || static_cast<std::size_t>(i) >= list.size() || i == index(g)) return;
-  g.stage = StageDef::from_json(list[static_cast<std::size_t>(i)]);
+  g.stage = StageDef::from_table(*g.stages_cfg, static_cast<std::size_t>(i));
   g.reset();
 }
 

@@ -256,12 +256,12 @@ TEST(StageDefTest, WrongTypesReadAsDefaults) {
 }
 
 TEST(StageDefTest, ReadsAWholeStage) {
-  const Json row = jr::parse(R"({"id": "level2", "kind": "rooms", "name": "Deep", "title": "t.png",
+  const Json table = jr::parse(R"({"stages": [{"id": "level2", "kind": "rooms", "name": "Deep", "title": "t.png",
       "clear_bonus": 100, "three_star_bonus": 250, "unlock_stars": 3,
       "stars": [{"kind": "level", "goal": 10, "name": "Reach 10", "short": "LV 10"}, {}],
       "bosses": [{"sprite": "widow", "crop": [3, 4], "room": 5, "secret": true}],
-      "xp_curve": {"square": 0.5}, "boss_health": 1.4, "checkpoint": 4, "foes": {"speed": 2}})");
-  const StageDef s = StageDef::from_json(row);
+      "xp_curve": {"square": 0.5}, "boss_health": 1.4, "checkpoint": 4, "foes": {"speed": 2}}]})");
+  const StageDef s = StageDef::from_table(table, 0);
   EXPECT_EQ(s.id, "level2");
   EXPECT_TRUE(s.rooms());
   EXPECT_EQ(s.title, "t.png");
@@ -281,7 +281,41 @@ TEST(StageDefTest, ReadsAWholeStage) {
   EXPECT_EQ(s.xp_square, 0.5);
   EXPECT_EQ(s.checkpoint, 4);
   EXPECT_EQ(jr::integer(s.foes(), "speed", 0), 2);
-  EXPECT_EQ(s.row, &row) << "the stage reads its entry live, not a copy";
+  EXPECT_EQ(&s.row(), &table["stages"][0]) << "the stage reads its entry live, not a copy";
+}
+
+// The stage keeps no pointer into its table's list: the list may grow (its
+// entries move) or be mended under a stage the game holds, and the stage
+// still reads its own entry, live, or nothing once it is gone.
+TEST(StageDefTest, ReadsItsOwnEntryAfterTheListGrowsOrIsMended) {
+  struct Case {
+    const char* what;
+    std::function<void(Json& list)> edit;
+    int speed;  // the foes' speed read through the stage after the edit; 0 for none
+  } cases[] = {
+      {"the list grows past its room",
+       [](Json& list) {
+         for (int i = 0; i < 64; ++i) list.push_back(Json{{"id", "more" + std::to_string(i)}});
+       },
+       2},
+      {"an earlier entry is taken out", [](Json& list) { list.erase(list.begin()); }, 2},
+      {"its foes are tuned in place", [](Json& list) { list[1]["foes"]["speed"] = 5; }, 5},
+      {"a stage of another id takes its place", [](Json& list) { list[1] = Json{{"id", "other"}}; }, 0},
+      {"the list is replaced", [](Json& list) { list = Json::array({Json{{"id", "deep"}, {"foes", {{"speed", 7}}}}}); },
+       7},
+  };
+  for (const Case& c : cases) {
+    Json table = jr::parse(R"({"stages": [{"id": "level1"}, {"id": "deep", "foes": {"speed": 2}}]})");
+    const StageDef s = StageDef::from_table(table, 1);
+    c.edit(table["stages"]);
+    EXPECT_EQ(jr::integer(s.foes(), "speed", 0), c.speed) << c.what;
+    EXPECT_EQ(s.id, "deep") << c.what;
+  }
+  // A lone entry has no live entry behind it, and a place past the list is the default stage.
+  EXPECT_TRUE(StageDef::from_json(jr::parse(R"({"id": "x", "foes": {"speed": 2}})")).foes().empty());
+  const Json one = jr::parse(R"({"stages": [{"id": "solo"}]})");
+  EXPECT_EQ(StageDef::from_table(one, 3).id, "level1");
+  EXPECT_TRUE(StageDef::from_table(one, 3).row().empty());
 }
 
 // The run keeps three star flags, so a fourth star must never reach it.

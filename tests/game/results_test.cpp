@@ -27,7 +27,7 @@ class Results : public RunTest {
          {"legs", {{{"kills", 10}, {"boss", "rat_king"}}}}},
         {{"id", "second"}, {"clear_bonus", 50}, {"unlock_stars", 0}, {"legs", {{{"kills", 10}}}}},
         {{"id", "third"}, {"clear_bonus", 10}, {"three_star_bonus", 70}}};
-    g->stage = StageDef::from_json((*g->stages_cfg)["stages"][0]);
+    g->stage = StageDef::from_table(*g->stages_cfg, 0);
     g->save = SaveData::fresh();
   }
   // Ends the run with these stars earned and paw coins found.

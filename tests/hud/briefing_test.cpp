@@ -24,7 +24,7 @@ class Brief : public HudTest {
     for (int i = 0; i < 600 && b->visible() && b->t < t; ++i) frame();
   }
   void use_stage(std::size_t i) {
-    game->stage = StageDef::from_json(jr::array(*game->stages_cfg, "stages").at(i));
+    game->stage = StageDef::from_table(*game->stages_cfg, i);
   }
   int violet_pixels() {
     draw();

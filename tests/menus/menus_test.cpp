@@ -397,6 +397,8 @@ TEST_F(MenuTest, TheArrowsStopAtTheEndsAndNameANamelessStage) {
   Json& list = (*game->stages_cfg)["stages"];
   list.push_back(Json{{"id", "level3"}});
   const int n = static_cast<int>(list.size());
+  // The push moved the list's entries; the chosen stage still reads its own.
+  EXPECT_EQ(&game->stage.row(), &list[static_cast<std::size_t>(StageChoice::index(*game))]);
   frames(5);  // the arrows are not gated by the entry
   tap(at(home, home.left_rect()));
   EXPECT_EQ(StageChoice::index(*game), 0);
