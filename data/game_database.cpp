@@ -126,15 +126,21 @@ StageDef StageDef::from_json(const Json& row) {
 
 ChestItem ChestItem::from_json(const Json& row) {
   ChestItem c;
-  c.rarity = jr::str(row, "rarity", "common");
-  const Json& effect = jr::object(row, "effect");
-  c.effect = jr::str(effect, "type", "");
-  c.amount = jr::num(effect, "amount", c.effect == "paw_coins" ? 15.0 : 30.0);
-  c.speed = jr::num(effect, "speed", 320.0);
-  c.icon = jr::str(row, "icon", "");
-  c.name = jr::str(row, "name", "");
-  c.description = jr::str(row, "description", "");
+  c.read(row);
   return c;
+}
+
+void ChestItem::read(const Json& row) {
+  // assign() into the texts' own buffers: a pooled chest takes its item
+  // without allocating once its buffers are big enough.
+  rarity.assign(jr::text(row, "rarity", "common"));
+  const Json& fx = jr::object(row, "effect");
+  effect.assign(jr::text(fx, "type", ""));
+  amount = jr::num(fx, "amount", effect == "paw_coins" ? 15.0 : 30.0);
+  speed = jr::num(fx, "speed", 320.0);
+  icon.assign(jr::text(row, "icon", ""));
+  name.assign(jr::text(row, "name", ""));
+  description.assign(jr::text(row, "description", ""));
 }
 
 Json GameDatabase::parse_table(std::string_view bytes, std::string_view path) {

@@ -109,6 +109,8 @@ struct ChestItem {
 
   bool rare() const { return rarity == "rare"; }
   static ChestItem from_json(const Json& row);
+  // The same, into this item's own buffers.
+  void read(const Json& row);
 };
 
 class GameDatabase : public Node {

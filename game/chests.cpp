@@ -32,14 +32,21 @@ std::pair<double, double> span_of(const Json& t, std::string_view key, double lo
 
 void Game::spawn_chest() {
   const bool rare = rng.uniform() < jr::num(*chest_cfg, "rare_chance", 0.2);
-  std::vector<const Json*> pool;
-  for (const Json& it : jr::array(*chest_cfg, "items"))
-    if (it.is_object() && (jr::str(it, "rarity", "common") == "rare") == rare) pool.push_back(&it);
-  if (pool.empty()) return;
-  auto c = std::make_shared<Chest>();
+  // Counted, then the drawn one found again: no list is built for one pick.
+  const Json& items = jr::array(*chest_cfg, "items");
+  auto fits = [&](const Json& it) { return it.is_object() && (jr::text(it, "rarity", "common") == "rare") == rare; };
+  const auto n = static_cast<std::int64_t>(std::count_if(items.begin(), items.end(), fits));
+  if (n == 0) return;
+  std::int64_t pick = rng.range_int(0, n - 1);
+  const Json* row = nullptr;
+  for (const Json& it : items)
+    if (fits(it) && pick-- == 0) {
+      row = &it;
+      break;
+    }
+  auto c = pools.chests.make();
   c->rare = rare;
-  c->item = ChestItem::from_json(*pool[static_cast<std::size_t>(
-      rng.range_int(0, static_cast<std::int64_t>(pool.size()) - 1))]);
+  c->item.read(*row);
   const auto [lo, hi] = span_of(*chest_cfg, "spawn_distance", 60, 110);
   c->pos = p.pos + Vec2::from_angle(rng.range(0.0, TAU)) * rng.range(lo, hi);
   c->phase = rng.range(0.0, TAU);
@@ -53,9 +60,7 @@ void Game::update_chests(double dt) {
     if (static_cast<int>(chests.size()) < jr::integer(*chest_cfg, "max_on_ground", 2)) spawn_chest();
   }
   const double far = 1.5 * std::max(view_size.x, view_size.y);
-  chests.erase(std::remove_if(chests.begin(), chests.end(),
-                              [&](const auto& c) { return c->pos.distance_to(p.pos) > far; }),
-               chests.end());
+  pools.chests.drop_if(chests, [&](const Chest& c) { return c.pos.distance_to(p.pos) > far; });
   const double reach = jr::num(*chest_cfg, "pickup_radius", 9.0);
   for (auto it = chests.begin(); it != chests.end(); ++it) {
     if ((*it)->pos.distance_to(p.pos) >= reach) continue;

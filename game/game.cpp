@@ -109,6 +109,30 @@ Game::Game(std::uint64_t seed) : Node("Game"), rng(seed), _first_body_id(BodyId:
 
 Game::~Game() = default;
 
+void Game::stock_records() {
+  // Records and list room for the busiest frames, with room to spare (a
+  // crowd of 350 under every weapon at its top shows about a third of each),
+  // so a rare new high no longer allocates in the middle of play. Bodies are
+  // not stocked: making one takes an identity, and stocking would shift them.
+  auto stock = [](auto& pool, auto& list, std::size_t n) {
+    pool.stock(n);
+    list.reserve(n);
+  };
+  stock(pools.chests, chests, 8);
+  stock(pools.proj, proj, 128);
+  stock(pools.rings, rings, 32);
+  stock(pools.nums, nums, 2048);
+  stock(pools.parts, parts, 512);
+  stock(pools.swipes, swipes, 32);
+  stock(pools.pouches, pouches, 32);
+  stock(pools.clouds, clouds, 32);
+  stock(pools.dots, dots, 32);
+  stock(pools.booms, booms, 32);
+  stock(pools.toys, toys, 32);
+  stock(pools.prints, prints, 128);
+  stock(pools.zaps, zaps, 64);
+}
+
 const Json& Game::row(const RowIndex& index, std::string_view id) {
   auto it = index.find(id);
   return it == index.end() ? jr::empty_object() : *it->second;
@@ -141,6 +165,7 @@ void Game::start_up() {
 
   db = add_child(std::make_unique<GameDatabase>());
   db->load_all();
+  stock_records();
 
   auto table_or = [&](const char* name, int absent) -> Json* {
     Json* t = db->table(name);
@@ -617,7 +642,7 @@ static void hash_fields(Hasher& h, const Wick& rec) { ZINT_HASH_FIELDS(h, rec, k
 // Game's size beyond its Node, checked on the reference build: when it fails,
 // a field was added to Game. Hash it below (or add it to the list of what is
 // left out, saying why), then write the new size here.
-static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 5256,
+static_assert(!ZINT_REFERENCE_LAYOUT || sizeof(Game) - sizeof(Node) == 5280,
               "Game changed: list its new fields in Game::checksum, then update this size");
 
 std::uint64_t Game::checksum() const {

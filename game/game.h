@@ -343,6 +343,7 @@ class Game : public Node {
 
   void start_up();
   void index_rows(RowIndex& index, const char* table, const char* list);
+  void stock_records();
   void back_to_title();
 
   void play_update(double dt);

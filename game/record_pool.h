@@ -1,6 +1,7 @@
 #pragma once
 // Spent records are kept and handed out again, so steady play allocates
 // nothing: a crowded frame makes and drops hundreds of numbers and sparks.
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <utility>
@@ -10,16 +11,27 @@
 
 namespace zint {
 
-// A record made fresh, keeping the buffers it already owns.
+// A record made fresh in place. Made again, never assigned: a record with a
+// key (a paw, a drop, a chest) takes a key of its own, as a new one takes it
+// (assigning keeps the old key, so a reused paw would pass for a taken one).
 template <class T>
 void renew(T& r) {
-  r = T{};
+  r.~T();
+  ::new (&r) T();
 }
-// A body made again in place: a new body with an identity of its own, taken
-// once as a new one takes it, so pooling never shifts the identities.
+// A body made again: a new body with an identity of its own, taken once as a
+// new one takes it, so pooling never shifts the identities.
 inline void renew(Enemy& r) {
   r.~Enemy();
   ::new (&r) Enemy();
+}
+// A chest keeps its item, texts and their buffers, for the next item it is
+// given: spawning sets the whole item (ChestItem::read) before anything reads it.
+inline void renew(Chest& r) {
+  ChestItem keep = std::move(r.item);
+  r.~Chest();
+  ::new (&r) Chest();
+  r.item = std::move(keep);
 }
 inline void renew(Projectile& r) {
   HitSet keep = std::move(r.hit);
@@ -33,6 +45,12 @@ inline void renew(Boom& r) {
   r = Boom{};
   r.hit = std::move(keep);
 }
+
+// A stocked record's buffers, sized for its first use.
+template <class T>
+void prime(T& /*r*/) {}
+inline void prime(Projectile& r) { r.hit.reserve(HitSet::ROOM); }
+inline void prime(Boom& r) { r.hit.reserve(HitSet::ROOM); }
 
 template <class T>
 class RecordPool {
@@ -70,6 +88,18 @@ class RecordPool {
 
   std::size_t spare() const { return _free.size(); }
 
+  // Makes spare records up to `n`, so a busy frame takes records it already
+  // has instead of allocating its high-water mark piece by piece.
+  void stock(std::size_t n) {
+    n = std::min(n, MAX_SPARE);
+    _free.reserve(n);
+    while (_free.size() < n) {
+      auto r = std::make_shared<T>();
+      prime(*r);
+      _free.push_back(std::move(r));
+    }
+  }
+
  private:
   // A pool never holds more than this: a burst must not pin its memory for good.
   static constexpr std::size_t MAX_SPARE = 8192;
@@ -84,6 +114,7 @@ struct RecordPools {
   RecordPool<Coin> coins;
   RecordPool<Paw> paws;
   RecordPool<Drop> drops;
+  RecordPool<Chest> chests;
   RecordPool<Projectile> proj;
   RecordPool<Ring> rings;
   RecordPool<Num> nums;

@@ -40,7 +40,7 @@ bool HitSet::insert(const Enemy& e) {
   if (at != _ids.end() && *at == id) return false;
   // Room for a few at once: a pooled shot keeps it for its next flights.
   if (_ids.capacity() == 0) {
-    _ids.reserve(32);
+    _ids.reserve(ROOM);
     at = _ids.begin();
   }
   _ids.insert(at, id);

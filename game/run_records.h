@@ -116,10 +116,14 @@ struct Enemy {
 // meaningful after the body is pruned or the floor is cleared.
 class HitSet {
  public:
+  // The room a set takes on its first hit (a stocked shot has it already).
+  static constexpr std::size_t ROOM = 32;
   bool contains(const Enemy& e) const;
   // False when it was already in.
   bool insert(const Enemy& e);
   void clear() { _ids.clear(); }
+  // Room for this many without growing.
+  void reserve(std::size_t n) { _ids.reserve(n); }
   std::size_t size() const { return _ids.size(); }
   bool empty() const { return _ids.empty(); }
 

@@ -184,6 +184,12 @@ std::string str(const Json& obj, std::string_view key, std::string_view def) {
   });
 }
 
+std::string_view text(const Json& obj, std::string_view key, std::string_view def) {
+  return member(obj, key, def, "a text", [](const Json& v) {
+    return v.is_string() ? std::optional(std::string_view(v.get_ref<const std::string&>())) : std::nullopt;
+  });
+}
+
 Color color(const Json& obj, std::string_view key, Color def) {
   return member(obj, key, def, "a colour", [](const Json& v) -> std::optional<Color> {
     Color c;

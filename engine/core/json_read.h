@@ -41,6 +41,9 @@ std::int64_t int64(const Json& obj, std::string_view key, std::int64_t def);
 int integer(const Json& obj, std::string_view key, int def);
 bool boolean(const Json& obj, std::string_view key, bool def);
 std::string str(const Json& obj, std::string_view key, std::string_view def);
+// The same text as a view into `obj` (valid while `obj` is), or `def`: for
+// reads that must not copy.
+std::string_view text(const Json& obj, std::string_view key, std::string_view def);
 Color color(const Json& obj, std::string_view key, Color def);
 // The member when it is an object (or array), else an empty one.
 const Json& object(const Json& obj, std::string_view key);

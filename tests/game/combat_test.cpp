@@ -343,12 +343,54 @@ TEST_F(Combat, SpentRecordsAreReused) {
 }
 
 TEST_F(Combat, ARecordStillHeldElsewhereIsNotReused) {
+  const std::size_t spare = g->pools.proj.spare();
   auto pr = std::make_shared<Projectile>();
   pr->t = 0;
   g->proj.push_back(pr);
   frame();
   ASSERT_TRUE(g->proj.empty());
-  EXPECT_EQ(g->pools.proj.spare(), 0u);  // the test still holds it
+  EXPECT_EQ(g->pools.proj.spare(), spare);  // the test still holds it
+}
+
+// The edge pointers tell chests and paws apart by their keys: a reused record
+// must not pass for the taken one whose pointer may still be fading.
+TEST_F(Combat, AReusedRecordTakesAKeyOfItsOwn) {
+  RecordPool<Paw> paws;
+  RecordList<Paw> list{paws.make()};
+  const Paw* first = list[0].get();
+  const std::uint64_t key = list[0]->id.value();
+  list[0]->value = 9;
+  paws.drop_if(list, [](const Paw&) { return true; });
+  const auto again = paws.make();
+  EXPECT_EQ(again.get(), first);
+  EXPECT_NE(again->id.value(), key);
+  EXPECT_EQ(again->value, 0);
+}
+
+TEST_F(Combat, AChestSpawnsFromThePoolWithAFreshItem) {
+  g->spawn_chest();
+  ASSERT_EQ(g->chests.size(), 1u);
+  const Chest* first = g->chests[0].get();
+  const std::uint64_t key = first->id.value();
+  g->p.pos = {1e6, 0};  // far from the chest: it is dropped into the pool
+  frame();
+  ASSERT_TRUE(g->chests.empty());
+  g->p.pos = {0, 0};
+  g->spawn_chest();
+  ASSERT_EQ(g->chests.size(), 1u);
+  EXPECT_NE(g->chests[0]->id.value(), key);
+  // Its item is the drawn row, whole, as a fresh chest reads it.
+  const ChestItem& item = g->chests[0]->item;
+  const Json* row = nullptr;
+  for (const Json& it : jr::array(*g->chest_cfg, "items"))
+    if (jr::str(it, "name", "") == item.name) row = &it;
+  ASSERT_NE(row, nullptr);
+  const ChestItem fresh = ChestItem::from_json(*row);
+  EXPECT_EQ(item.rarity, fresh.rarity);
+  EXPECT_EQ(item.effect, fresh.effect);
+  EXPECT_EQ(item.amount, fresh.amount);
+  EXPECT_EQ(item.icon, fresh.icon);
+  EXPECT_EQ(item.description, fresh.description);
 }
 
 TEST_F(Combat, HeroMovesAtItsSpeedAndStaysInTheArena) {
