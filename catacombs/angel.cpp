@@ -98,6 +98,7 @@ class ShrineDrawing : public RoomDrawing {
   explicit ShrineDrawing(Angel& a) : _a(a) {}
   void sort_items(std::vector<SortItem>& out) override { _a.sort_items(out); }
   void draw_glows(Canvas& c) override { _a.draw_glows(c); }
+  void draw_top(Canvas& c) override { _a.draw_words(c); }
 
  private:
   Angel& _a;
@@ -453,7 +454,14 @@ void Angel::draw_angel(WorldView& v) {
       c.fill_rect({p.x, p.y - 1, 1, 3}, col);
     }
   }
-  if (!g.hud) return;
+}
+
+// The invitation and the chests' hints lie in the hero's path up the room:
+// they draw on the top layer, over the hero and its health tag, so they read
+// wherever it walks.
+void Angel::draw_words(Canvas& c) {
+  if (!cat.L || !cat.L->angel || !g.hud) return;
+  const Vec2 a = cat.origin + ANGEL - g.cam;
   const BitmapFont& font = g.hud->font;
   // The invitation, at the run's first shrine only.
   double inv = 0;
@@ -472,7 +480,7 @@ void Angel::draw_angel(WorldView& v) {
     double h = clamp01((t - tr->no_at - 0.3) / 0.3);
     if (tr->heal_at && tr->coin_at) h *= 1 - clamp01((t - std::max(*tr->heal_at, *tr->coin_at)) / 0.4);
     if (h > 0) {
-      const double y = cat.origin.y + HEAL_CHEST.y - v.cam().y;
+      const double y = cat.origin.y + HEAL_CHEST.y - g.cam.y;
       kit::text_centered(c, font, "LEFT CHEST: HEALTH", a.x, y + 46, 9, kit::BONE.alpha(h),
                          {.shadow = kit::DARK.alpha(h)});
       kit::text_centered(c, font, "RIGHT CHEST: PAW COINS", a.x, y + 58, 9, kit::DIM.alpha(h),

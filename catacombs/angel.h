@@ -146,6 +146,8 @@ class Angel {
   // ---- drawing, in a shrine room only
   void sort_items(std::vector<SortItem>& out);
   void draw_glows(Canvas& c);
+  // The invitation and the chests' hints, on the top layer.
+  void draw_words(Canvas& c);
   // The shrine's part of the rooms' drawing (CatacombsView::angel_drawing).
   RoomDrawing* drawing() { return _drawing.get(); }
 

@@ -160,7 +160,13 @@ int BlessPanel::button_at(Vec2 local) const {
   return -1;
 }
 
+double BlessPanel::back_k() const { return clamp01((_since_level - BACK_HOLD) / BACK_FADE); }
+
 void BlessPanel::process(double dt) {
+  if (angel.g.state == Game::State::LEVEL)
+    _since_level = 0;
+  else if (angel.g.state == Game::State::PLAY)
+    _since_level += std::max(0.0, dt);
   if (_pressed >= 0) {
     _pressed_t += dt;
     if (_pressed_t > 0.12) _pressed = -1;
@@ -168,7 +174,7 @@ void BlessPanel::process(double dt) {
 }
 
 bool BlessPanel::gui_input(const InputEvent& e, Vec2 local) {
-  if (!is_pointer_press(e) || !angel.answering()) return true;
+  if (!is_pointer_press(e) || !angel.answering() || back_k() < 1) return true;
   const int b = button_at(local);
   if (b < 0) return true;
   const bool deciding = angel.deciding();
@@ -206,7 +212,8 @@ void BlessPanel::paint(Canvas& c, double alpha) {
   const double ok = ease_out(open), fd = 1 - out;
   const double in = i == 0 ? ease_out(bt / pre) : 1.0;
   const double lift = Angel::lift_for(size().y, ok);
-  const double a = alpha * in * fd;
+  const double a = alpha * in * fd * back_k();
+  if (a <= 0) return;
   if (ok > 0)
     c.fill_rect({0, Angel::HUD_TOP, size().x, size().y - Angel::HUD_TOP}, kit::DARK.alpha(0.62 * ok * fd * a));
   const double x0 = frame_left();

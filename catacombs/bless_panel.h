@@ -41,6 +41,11 @@ class AskButton : public Control {
 
 class BlessPanel : public Control {
  public:
+  // Back from a level-up the picked card lands in its slot, which the panel's
+  // dim covers: the panel stays away while the slot flashes, then fades in,
+  // and takes answers once it is whole again.
+  static constexpr double BACK_HOLD = 0.4, BACK_FADE = 0.25;
+
   BlessPanel(Angel& angel, const BitmapFont& font, const BitmapFont& small);
   Angel& angel;
   const BitmapFont& font;
@@ -52,12 +57,15 @@ class BlessPanel : public Control {
   // or the right (LEAVE IT, NO) button, at the fully opened lift.
   int button_at(Vec2 local) const;  // 0 left, 1 right, -1 none
   void process(double dt) override;
+  // How far the panel is back after a level-up, 0..1 (1 with none).
+  double back_k() const;
 
  protected:
   void paint(Canvas& c, double alpha) override;
   bool gui_input(const InputEvent& e, Vec2 local) override;
 
  private:
+  double _since_level = BACK_HOLD + BACK_FADE;  // s of play since the last level-up
   int _last_whole = 0;
   double _whole_at = -1;
   int _pressed = -1;

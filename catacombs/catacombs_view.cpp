@@ -481,6 +481,7 @@ void CatacombsView::draw_top_layer(Canvas& c) {
   const State st = game.state;
   if (st != State::PLAY && st != State::LEVEL && st != State::PAUSE) return;
   if (boss_drawing) boss_drawing->draw_top(c);
+  if (angel_drawing) angel_drawing->draw_top(c);
   const bool bar = boss_drawing && boss_drawing->bar_showing();
   if (!bar && (!game.hud || game.hud->_swap <= 0)) draw_minimap(c);
 }

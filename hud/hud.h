@@ -32,7 +32,6 @@ class Arrows;
 class AccountPanel;
 class DevPanel;
 class MenuHall;
-class LevelScreen;
 class LevelUpFlow;
 class ChestReveal;
 class OverPanel;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/vec2.h"
 
 namespace zint {
 namespace {
@@ -40,7 +41,8 @@ Color Color::hex(std::string_view text, Color fallback) {
 Color Color::alpha(double k) const {
   if (!(k > 0.0)) k = 0.0;  // also catches NaN
   k = std::min(k, 1.0);
-  return Color{r, g, b, static_cast<std::uint8_t>(std::lround(a * k))};
+  // a * k lies in [0, 255]: round_px rounds as lround does, inline.
+  return Color{r, g, b, static_cast<std::uint8_t>(round_px(a * k))};
 }
 
 std::string Color::to_hex() const {

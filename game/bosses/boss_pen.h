@@ -41,7 +41,7 @@ inline const Color SHADOW{0, 0, 0, 90};
 
 // A screen coordinate, far off screen for a value that is not a number.
 inline int ri(double v) {
-  return std::isfinite(v) && std::abs(v) < 1e8 ? static_cast<int>(std::lround(v)) : -100000;
+  return std::isfinite(v) && std::abs(v) < 1e8 ? round_px(v) : -100000;
 }
 
 // The drawing state of one layer: target, camera and a few shapes.

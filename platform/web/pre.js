@@ -100,7 +100,15 @@ zint.present = function (ptr, w, h, k, ox, oy, dw, dh) {
     v.width = w;
     v.height = h;
   }
-  v.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h), 0, 0);
+  // The frame is handed over once: putImageData reads it straight from the
+  // module's memory through a view kept across frames (made again only when
+  // the view moves or the memory grows, which replaces the buffer).
+  var f = zint.frame;
+  if (!f || f.buffer !== HEAPU8.buffer || f.ptr !== ptr || f.image.width !== w || f.image.height !== h) {
+    f = zint.frame = {buffer: HEAPU8.buffer, ptr: ptr,
+      image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h)};
+  }
+  v.getContext('2d').putImageData(f.image, 0, 0);
   var s = zint.sharp || (zint.sharp = document.createElement('canvas'));
   if (s.width !== w * k || s.height !== h * k) {
     s.width = w * k;

@@ -43,7 +43,7 @@ TEST(HeavyFrame, DrawsTheRecordedPixelsEveryTime) {
   h.tree->draw(canvas);
   keep(h.view, "heavy_frame.png");
   EXPECT_EQ(fnv1a(h.view), first);
-  EXPECT_EQ(first, 0xd689836bbd8eaf09ull) << std::hex << "checksum 0x" << first;
+  EXPECT_EQ(first, 0x6451d6d4c358c278ull) << std::hex << "checksum 0x" << first;
 }
 
 // Each boss in its heaviest attack, as saved: the bodies, warnings, waves,

@@ -7,13 +7,34 @@
 #include <vector>
 
 #include "catacombs/bless_panel.h"
+#include "catacombs/catacombs_view.h"
+#include "engine/gfx/canvas.h"
 #include "engine/scene/scene_tree.h"
+#include "kit/palette.h"
+#include "engine/gfx/canvas.h"
+#include "engine/gfx/png.h"
 #include "tests/catacombs/rooms_fixture.h"
 
 namespace zint::testing {
 namespace {
 
 constexpr double DT = 1.0 / 60;
+
+// The whole view as drawn now.
+Image drawn(SceneTree& tree) {
+  Image img(240, 520);
+  Canvas c(img);
+  tree.draw(c);
+  return img;
+}
+
+// Whether two frames differ inside a band of rows.
+bool rows_differ(const Image& a, const Image& b, int y0, int y1) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.at(x, y) != b.at(x, y)) return true;
+  return false;
+}
 
 class Shrine : public RoomsTest {
  public:
@@ -65,6 +86,41 @@ TEST_F(Shrine, NearOnlyInFrontOfTheAngelAndNoVisitWithoutIt) {
   a().ask();  // not near: nothing starts
   EXPECT_FALSE(a().tr.has_value());
   EXPECT_EQ(c().bless_rooms, 0);
+}
+
+// The invitation lies in the hero's way up to the angel: where the hero's
+// health tag crosses its second line, the words still show over the tag.
+TEST_F(Shrine, TheInvitationReadsOverTheHerosHealthTag) {
+  g->cat_view->set_visible(true);  // the fixture made its rooms stage after the run's reset
+  const Vec2 view_at = c().origin + Vec2{8, 0};  // the room's top left at the view's
+  auto frame_with_hero_at = [&](double y) {
+    g->p.pos = c().origin + Vec2{Angel::ANGEL.x, y};
+    frame();
+    EXPECT_FALSE(a().near);
+    g->cam = view_at;
+    return drawn(*tree);
+  };
+  // The tag is 22 x 4 px, 25 px above the hero's middle.
+  const int x0 = static_cast<int>(Angel::ANGEL.x - 8) - 11;
+  auto dim_in_tag = [&](const Image& img, int y0) {
+    int n = 0;
+    for (int y = y0; y < y0 + 4; ++y)
+      for (int x = x0; x < x0 + 22; ++x) n += img.at(x, y) == premultiply(kit::DIM);
+    return n;
+  };
+  // With the hero far below, the row where the tag would cover most of the
+  // second line's letters; then the hero there.
+  const Image clear = frame_with_hero_at(Angel::ANGEL.y + 200);
+  int y0 = 0;
+  for (int y = static_cast<int>(Angel::ANGEL.y) + 90; y < static_cast<int>(Angel::ANGEL.y) + 130; ++y)
+    if (dim_in_tag(clear, y) > dim_in_tag(clear, y0)) y0 = y;
+  ASSERT_GT(dim_in_tag(clear, y0), 0);
+  const Image crossed = frame_with_hero_at(y0 + 25);
+  for (int y = y0; y < y0 + 4; ++y)
+    for (int x = x0; x < x0 + 22; ++x)
+      if (clear.at(x, y) == premultiply(kit::DIM)) {
+        EXPECT_EQ(crossed.at(x, y), premultiply(kit::DIM)) << x << "," << y;
+      }
 }
 
 TEST_F(Shrine, TheFirstAnswerComesExactlyAQuestionAfterLanding) {
@@ -353,6 +409,34 @@ TEST_F(ShrinePanel, InPauseOrALevelUpTapsReachTheScreensBelow) {
   }
   g->state = Game::State::PLAY;
   EXPECT_TRUE(a().panel->hit_test({5, 5}));
+}
+
+TEST_F(ShrinePanel, BackFromALevelUpThePanelLetsThePickedCardLandThenTakesAnswers) {
+  ask_and_wait();
+  g->lv += 1;
+  g->pending = 1;
+  g->open_level();
+  ASSERT_TRUE(until([&] { return g->hud->overlay("level")->visible() && !g->hud->is_level_animating(); }, 200));
+  g->hud->pick_card(0);
+  ASSERT_TRUE(until([&] { return g->state == Game::State::PLAY; }, 60));
+  frame();
+  ASSERT_TRUE(a().panel->visible());
+  // The HUD's slots, where the card landed and flashes, as they are with the
+  // panel and without it.
+  auto slots_dimmed = [&] {
+    const Image with = drawn(*tree);
+    a().panel->set_visible(false);
+    const Image without = drawn(*tree);
+    a().panel->set_visible(true);
+    return rows_differ(with, without, static_cast<int>(Angel::HUD_TOP), 130);
+  };
+  EXPECT_FALSE(slots_dimmed());
+  tap(button(true));  // TAKE IT on a panel not back yet
+  EXPECT_TRUE(a().tr->took.empty());
+  frames(static_cast<int>((BlessPanel::BACK_HOLD + BlessPanel::BACK_FADE) * 60) + 2);
+  EXPECT_TRUE(slots_dimmed());
+  tap(button(true));
+  EXPECT_EQ(a().tr->took, std::vector<bool>{true});
 }
 
 TEST_F(ShrinePanel, TheAskButtonShowsNearTheAngelAndAsksOnRelease) {

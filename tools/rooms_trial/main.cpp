@@ -116,12 +116,12 @@ std::string result_of(const Json& r) {
 
 void table(const char* title, const std::vector<Json>& runs) {
   fmt::print("\n### {}\n\n| seed | start | result | room reached | time | lost f1 | f2 | f3 | f4 | f5 | "
-             "fights (room: s) |\n|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---|\n",
+             "fights (room: s) | health entering boss rooms |\n|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---|---|\n",
              title);
   int wins = 0;
   for (const Json& r : runs) {
     if (r.contains("error")) {
-      fmt::print("| | | failed: {} | | | | | | | | |\n", r["error"].get<std::string>());
+      fmt::print("| | | failed: {} | | | | | | | | | |\n", r["error"].get<std::string>());
       continue;
     }
     std::string fights;
@@ -131,13 +131,19 @@ void table(const char* title, const std::vector<Json>& runs) {
       fights += fmt::format("{}{}: {:.1f}{} ", it.key().substr(0, it.key().find('_')), open ? " died" : "",
                             it->get<double>(), "");
     }
+    std::string entering;
+    for (int b = ROOMS_A_FLOOR; b <= FLOORS * ROOMS_A_FLOOR; b += ROOMS_A_FLOOR) {
+      const std::string k = std::to_string(b);
+      if (r.contains("entered") && r["entered"].contains(k))
+        entering += fmt::format("{}: {:.0f}/{:.0f} ", b, r["entered"][k][0].get<double>(), r["entered"][k][1].get<double>());
+    }
     const std::string res = result_of(r);
     wins += res == "won";
     const Json& l = r["lost"];
-    fmt::print("| {} | {} | {} | {} | {} | {} | {} | {} | {} | {} | {}|\n", r["seed"].get<int>(),
+    fmt::print("| {} | {} | {} | {} | {} | {} | {} | {} | {} | {} | {}| {}|\n", r["seed"].get<int>(),
                r["room"].get<int>(), res, r["end_room"].get<int>(), clock(r["time"].get<double>()),
                l[0].get<double>(), l[1].get<double>(), l[2].get<double>(), l[3].get<double>(), l[4].get<double>(),
-               fights);
+               fights, entering);
   }
   fmt::print("\nwon {} of {}\n", wins, runs.size());
 }
