@@ -12,6 +12,7 @@
 #include "engine/os/features.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/tween.h"
+#include "game/boss_fight.h"
 #include "game/game.h"
 #include "game/pixel_art.h"
 #include "game/sound.h"
@@ -756,7 +757,7 @@ double Hud::slot_out(double swap, int column) {
 
 void Hud::step_swap(double dt) {
   const bool fight = game.phase == Phase::Warn || game.phase == Phase::Boss ||
-                     (game.rooms() && game.cat && game.cat->boss.bar());
+                     (game.rooms() && game.boss_fight().bar());
   const double step = std::max(0.0, dt) / 0.3;
   _swap = fight ? std::min(2.0, _swap + step) : std::max(0.0, _swap - step);
   const bool bar_on = _swap > 1;

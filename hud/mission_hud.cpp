@@ -10,6 +10,7 @@
 #include "engine/core/text.h"
 #include "engine/gfx/canvas.h"
 #include "engine/ui/tween.h"
+#include "game/boss_fight.h"
 #include "game/game.h"
 #include "game/pixel_art.h"
 #include "hud/run_reads.h"
@@ -204,8 +205,8 @@ MissionHud::BossBar::BossBar(Game& g) : Control("BossBar"), game(g) {
 
 double MissionHud::BossBar::hp() const {
   const Game& g = game;
-  if (g.rooms() && g.cat)
-    if (const auto b = g.cat->boss.bar()) return b->hp;
+  if (g.rooms())
+    if (const auto b = g.boss_fight().bar()) return b->hp;
   if (g.phase == Phase::Warn) {
     const double dur = boss_warning_seconds(g);
     return dur > 0 ? clamp01(g.phase_t / dur) : 1.0;
@@ -215,8 +216,8 @@ double MissionHud::BossBar::hp() const {
 
 std::string MissionHud::BossBar::title() const {
   const Game& g = game;
-  if (g.rooms() && g.cat)
-    if (const auto b = g.cat->boss.bar()) return std::string(b->name);
+  if (g.rooms())
+    if (const auto b = g.boss_fight().bar()) return std::string(b->name);
   const std::size_t li = static_cast<std::size_t>(std::max(0, g.leg));
   if (li >= g.legs().size()) return "BOSS";
   return upper(jr::str(Game::row(g.boss_defs, g.legs()[li].boss), "name", "BOSS"));
