@@ -125,7 +125,16 @@ void Game::stock_records() {
     pool.stock(n);
     list.reserve(n);
   };
-  stock(pools.chests, chests, 8);
+  // A chest's item texts get room for the longest the chests table holds,
+  // so reading an item into a stocked chest never grows them.
+  std::size_t text = 0;
+  for (const Json& it : jr::array(*chest_cfg, "items"))
+    for (const char* key : {"rarity", "icon", "name", "description"}) text = std::max(text, jr::text(it, key, "").size());
+  pools.chests.stock(8, [text](Chest& c) {
+    for (std::string* s : {&c.item.rarity, &c.item.effect, &c.item.icon, &c.item.name, &c.item.description})
+      s->reserve(text);
+  });
+  chests.reserve(8);
   stock(pools.proj, proj, 128);
   stock(pools.rings, rings, 32);
   stock(pools.nums, nums, 2048);
@@ -172,7 +181,6 @@ void Game::start_up() {
 
   db = add_child(std::make_unique<GameDatabase>());
   db->load_all();
-  stock_records();
 
   auto table_or = [&](const char* name, int absent) -> Json* {
     Json* t = db->table(name);
@@ -214,6 +222,7 @@ void Game::start_up() {
       log::warn("ZINT_STAGE: no stage \"{}\"; keeping \"{}\"", *want, stage.id);
   }
 
+  stock_records();
   index_rows(boss_defs, "bosses", "bosses");
   save = SaveData::load_save(level_cap(db->get_table("skills"), "skills"));
   account = add_child(std::make_unique<Account>(*this));

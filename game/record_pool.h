@@ -91,11 +91,16 @@ class RecordPool {
   // Makes spare records up to `n`, so a busy frame takes records it already
   // has instead of allocating its high-water mark piece by piece.
   void stock(std::size_t n) {
+    stock(n, [](T& r) { prime(r); });
+  }
+  // The same, each new record readied by `ready` (its buffers sized).
+  template <class Ready>
+  void stock(std::size_t n, Ready ready) {
     n = std::min(n, MAX_SPARE);
     _free.reserve(n);
     while (_free.size() < n) {
       auto r = std::make_shared<T>();
-      prime(*r);
+      ready(*r);
       _free.push_back(std::move(r));
     }
   }
