@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "catacombs/catacombs_view.h"
 #include "engine/core/banned.h"
@@ -33,9 +35,19 @@ Color rgbf(double r, double g, double b, double a = 1.0) {
   return Color{byte(r), byte(g), byte(b), byte(a)};
 }
 
-// Non-negative remainder.
+bool power_of_two(double m) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &m, sizeof bits);
+  return m >= 0x1p-16 && m <= 0x1p16 && (bits & ((std::uint64_t{1} << 52) - 1)) == 0;
+}
+
+// Non-negative remainder. Over a power-of-two period the floor form gives
+// fmod's very bytes (v / m, its floor and their product are exact, and so is
+// the difference, or it rounds as fmod's r + m does), for far less than the
+// browser libc's bit-by-bit fmod; every gem's twinkle pays it. (A v so small
+// that v / m underflows to zero leaves r = v, mended below as fmod's is.)
 double wrap(double v, double m) {
-  const double r = std::fmod(v, m);
+  const double r = power_of_two(m) && std::fabs(v) < 0x1p52 ? v - std::floor(v / m) * m : std::fmod(v, m);
   return r < 0 ? r + m : r;
 }
 int wrap_int(int v, int m) { return ((v % m) + m) % m; }
@@ -390,13 +402,15 @@ void WorldView::draw_ground_effects() {
 void WorldView::draw_pickups() {
   const PixelArt& art = *game.art;
   const double clock = game.clock;
+  const Texture& chest = art.sprite("chest");
+  const Texture& chest_rare = art.sprite("chest_rare");
   for (const auto& ch : game.chests) {
     if (!in_view(ch->pos, SMALL_MARGIN)) {
       ++_stats.culled;
       continue;
     }
     shadow(ch->pos + Vec2{0, 5}, 12);
-    sprite(art.sprite(ch->rare ? "chest_rare" : "chest"), ch->pos);
+    sprite(ch->rare ? chest_rare : chest, ch->pos);
     if (!ch->rare) continue;
     const double run = clock * 1.6 + ch->phase;
     const double k = wrap(run, 1.0);
@@ -491,14 +505,12 @@ void WorldView::draw_foe(std::size_t i) {
   if (e.boss) game.bosses->draw(BossFight::Layer::Body, *_c, _cam, &e);
   if (e.custom && game.cat_view) game.cat_view->draw_body(*this, e);
   if (e.custom || e.boss) return;
-  const PixelArt& art = *game.art;
-  const std::string_view name = foe_sprite(e);
-  const Texture* t = &art.sprite(name);
+  const FoeLook& look = foe_look(foe_sprite(e));
+  const Texture* t = look.tex;
   // The white copy is drawn in bone, a step below the hero's cream: a hit
   // reads at once, yet a flashing brute never outshines the cat.
   Color tint{255, 255, 255};
-  if (e.flash > 0)
-    if (auto it = art.white.find(name); it != art.white.end()) t = &it->second, tint = FLASH_TINT;
+  if (e.flash > 0 && look.white) t = look.white, tint = FLASH_TINT;
   const bool mirror = game.p.pos.x < e.pos.x;
   if (e.floats) {
     sprite(*t, e.pos + Vec2{0, trig::sin(game.clock * 4 + e.phase) * 1.5},
@@ -507,6 +519,21 @@ void WorldView::draw_foe(std::size_t i) {
     shadow(e.pos + Vec2{0, e.r - 1}, round_int(2 * e.r));
     sprite(*t, e.pos, {.mirror = mirror, .modulate = tint, .scale = e.scale});
   }
+}
+
+const WorldView::FoeLook& WorldView::foe_look(std::string_view name) {
+  auto same = [name](const FoeLook& l) {
+    return l.name.size() == name.size() && (name.empty() || l.name[0] == name[0]) && l.name == name;
+  };
+  if (_last_look < _foe_looks.size() && same(_foe_looks[_last_look])) return _foe_looks[_last_look];
+  for (std::size_t i = 0; i < _foe_looks.size(); ++i)
+    if (same(_foe_looks[i])) return _foe_looks[_last_look = i];
+  // The store is built at start-up and never changes: what is found stays found.
+  const PixelArt& art = *game.art;
+  const auto white = art.white.find(name);
+  _foe_looks.push_back({std::string(name), &art.sprite(name), white == art.white.end() ? nullptr : &white->second});
+  _last_look = _foe_looks.size() - 1;
+  return _foe_looks.back();
 }
 
 void WorldView::draw_hero() {

@@ -103,6 +103,16 @@ class WorldView : public Node {
   void draw_foe(std::size_t i);
   void draw_air_effects();
 
+  // A foe's picture and its white flash copy, found by name once and kept:
+  // a search of the texture store by name for every foe in every frame was
+  // string compares the browser build pays dearly for.
+  struct FoeLook {
+    std::string name;
+    const Texture* tex;
+    const Texture* white;  // null when the foe has no flash copy
+  };
+  const FoeLook& foe_look(std::string_view name);
+
   Canvas* _c = nullptr;
   Vec2 _cam;
   double _vw = 0, _vh = 0;
@@ -111,6 +121,8 @@ class WorldView : public Node {
   std::vector<SortItem> _items;
   std::vector<Puddle> _puddles;
   std::vector<Detail> _details;  // DETAIL_COLS x DETAIL_ROWS, made on first use
+  std::vector<FoeLook> _foe_looks;  // one per foe picture met so far
+  std::size_t _last_look = 0;       // foes of a kind often follow each other
 };
 
 }  // namespace zint

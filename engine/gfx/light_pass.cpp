@@ -33,6 +33,25 @@ inline std::uint32_t darken(std::uint32_t d, std::uint32_t l, std::uint32_t sa, 
                  div255(px_a(d) * k + 255u * a));
 }
 
+// n bytes of zero. Emscripten's memset stores a word at a time (the browser
+// build has no bulk memory); there sixteen bytes a store instead.
+void clear_bytes(std::uint8_t* p, std::size_t n) {
+#if defined(__EMSCRIPTEN__) && defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 16), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 32), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 48), zero);
+  }
+  for (; i + 16 <= n; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), zero);
+  for (; i < n; ++i) p[i] = 0;
+#else
+  std::memset(p, 0, n);
+#endif
+}
+
 void darken_row(std::uint32_t* row, const std::uint8_t* light, int n, Color shade) {
   const std::uint32_t sa = shade.a, sr = shade.r, sg = shade.g, sb = shade.b;
   int x = 0;
@@ -221,9 +240,13 @@ void LightPass::apply(Canvas& canvas, std::span<const Hole> holes, Color shade) 
   _light.resize(static_cast<std::size_t>(_w) * static_cast<std::size_t>(_h));
   _run.resize(static_cast<std::size_t>(_w));
   _index.resize(static_cast<std::size_t>(_w));
-  for (int y = clip.y; y < clip.y + clip.h; ++y)
-    std::memset(_light.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_w) + clip.x, 0,
-                static_cast<std::size_t>(clip.w));
+  // Whole rows clear as one run.
+  const auto at = [this](int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(_w) + x; };
+  if (clip.x == 0 && clip.w == _w)
+    clear_bytes(_light.data() + at(0, clip.y), at(0, clip.h));
+  else
+    for (int y = clip.y; y < clip.y + clip.h; ++y)
+      clear_bytes(_light.data() + at(clip.x, y), static_cast<std::size_t>(clip.w));
   for (std::size_t i = 0; i < holes.size(); ++i) {
     const Hole& h = holes[i];
     if (!finite4(h) || !(h[2] > 0) || !(h[3] > 0)) continue;
