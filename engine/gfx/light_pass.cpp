@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -247,6 +248,10 @@ void LightPass::apply(Canvas& canvas, std::span<const Hole> holes, Color shade) 
   else
     for (int y = clip.y; y < clip.y + clip.h; ++y)
       clear_bytes(_light.data() + at(clip.x, y), static_cast<std::size_t>(clip.w));
+  // Each hole's core once, not once per later hole it might hide.
+  _cores.resize(holes.size());
+  for (std::size_t i = 0; i < holes.size(); ++i)
+    _cores[i] = finite4(holes[i]) ? CORE * holes[i][2] : -std::numeric_limits<double>::infinity();
   for (std::size_t i = 0; i < holes.size(); ++i) {
     const Hole& h = holes[i];
     if (!finite4(h) || !(h[2] > 0) || !(h[3] > 0)) continue;
@@ -254,10 +259,9 @@ void LightPass::apply(Canvas& canvas, std::span<const Hole> holes, Color shade) 
     // strong adds nothing: the max would keep the earlier light everywhere.
     bool hidden = false;
     for (std::size_t j = 0; j < i && !hidden; ++j) {
+      const double reach = _cores[j] - h[2];
       const Hole& g = holes[j];
-      if (!finite4(g) || !(g[3] >= h[3])) continue;
-      const double reach = CORE * g[2] - h[2];
-      if (reach <= 0) continue;
+      if (!(reach > 0) || !(g[3] >= h[3])) continue;
       const double dx = h[0] - g[0], dy = h[1] - g[1];
       hidden = dx * dx + dy * dy < reach * reach;
     }

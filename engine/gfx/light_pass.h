@@ -53,6 +53,7 @@ class LightPass {
   std::vector<std::uint8_t> _light;  // per pixel of the image
   std::vector<std::uint8_t> _run;    // one hole's lights along a row
   std::vector<std::int32_t> _index;  // their table steps
+  std::vector<double> _cores;        // per hole its fully lit radius, -inf when not drawn
   int _w = 0, _h = 0;
 };
 
