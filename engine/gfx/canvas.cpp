@@ -241,13 +241,29 @@ void Canvas::thin_line_device(Vec2 a, Vec2 b, std::uint32_t p, bool skip_first, 
     x += sx * i;
     err = D - E + k0 * D - i * E;
   }
+  // The pixels a flat line lays on one row blend as one span.
   const bool add = _blend == BlendMode::Additive;
+  int run_x = 0, run_y = 0, run_n = 0;
+  auto flush = [&] {
+    if (run_n == 0) return;
+    std::uint32_t* d = &_img->at(run_x, run_y);
+    if (add)
+      blend::solid<true>(d, run_n, p);
+    else
+      blend::solid<false>(d, run_n, p);
+    run_n = 0;
+  };
   for (long long k = k0;; ++k) {
     const bool first = k == 0, last = k == n;
-    if (c.contains(static_cast<int>(x), static_cast<int>(y)) && !(first && skip_first) &&
-        !(last && skip_last && !first)) {
-      std::uint32_t& d = _img->at(static_cast<int>(x), static_cast<int>(y));
-      d = add ? blend::add_sat(p, d) : blend::over(p, d);
+    const int xi = static_cast<int>(x), yi = static_cast<int>(y);
+    if (c.contains(xi, yi) && !(first && skip_first) && !(last && skip_last && !first)) {
+      if (run_n > 0 && yi == run_y && (xi == run_x + run_n || xi == run_x - 1)) {
+        run_x = std::min(run_x, xi);
+        ++run_n;
+      } else {
+        flush();
+        run_x = xi, run_y = yi, run_n = 1;
+      }
     }
     if (k == k1) break;
     const long long e2 = 2 * err;
@@ -260,6 +276,7 @@ void Canvas::thin_line_device(Vec2 a, Vec2 b, std::uint32_t p, bool skip_first, 
       y += sy;
     }
   }
+  flush();
 }
 
 // ---- Shapes
