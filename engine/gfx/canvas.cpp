@@ -418,6 +418,21 @@ template <bool ADD>
   blit_rows<false, ADD>(dst, d, src, sx, sy, 0xFFFFFFFFu);
 }
 
+// One texture pixel per image pixel: the rows of d from (sx, sy) in src.
+void blit_sprite(Image& dst, IRect d, const Image& src, int sx, int sy, std::uint32_t m, bool add) {
+  if (m != 0xFFFFFFFFu) {
+    if (add)
+      blit_rows<true, true>(dst, d, src, sx, sy, m);
+    else
+      blit_rows<true, false>(dst, d, src, sx, sy, m);
+  } else {
+    if (add)
+      blit_rows_plain<true>(dst, d, src, sx, sy);
+    else
+      blit_rows_plain<false>(dst, d, src, sx, sy);
+  }
+}
+
 void blend_row(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m, bool mod, bool add) {
   if (mod) {
     if (add)
@@ -478,18 +493,7 @@ void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, 
 
     // Sprite fast path: one texture pixel per image pixel, no repeat.
     if (!wrap && !tflip && !vflip && box.w == src.w && box.h == src.h) {
-      const int sx = sx0 + (d.x - box.x), sy = src.y + (d.y - box.y);
-      if (mod) {
-        if (add)
-          blit_rows<true, true>(*_img, d, img, sx, sy, m);
-        else
-          blit_rows<true, false>(*_img, d, img, sx, sy, m);
-      } else {
-        if (add)
-          blit_rows_plain<true>(*_img, d, img, sx, sy);
-        else
-          blit_rows_plain<false>(*_img, d, img, sx, sy);
-      }
+      blit_sprite(*_img, d, img, sx0 + (d.x - box.x), src.y + (d.y - box.y), m, add);
       return;
     }
 
@@ -586,6 +590,21 @@ void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, 
 void Canvas::texture(const Texture& t, Vec2 pos, const TextureOptions& o) {
   const double scale = o.scale;
   if (!finite(scale) || scale <= 0) return;
+  // Most sprites: whole size under a plain shift. What draw_texture would
+  // do, without its general checks: a finite corner means a finite position
+  // and shift, the box is the texture's size at the rounded corner.
+  if (scale == 1.0 && _xf.a == 1.0 && _xf.d == 1.0 && _xf.is_axis_aligned()) {
+    const Vec2 c = _xf.apply(pos);
+    if (!finite(c) || t.empty()) return;
+    const std::uint32_t m = premultiply(o.modulate);
+    if (px_a(m) == 0) return;
+    const IRect box{px(c.x), px(c.y), t.width(), t.height()};
+    const IRect d = box.intersect(_clip.intersect(bounds_of(*_img)));
+    if (d.empty()) return;
+    const Image& img = o.mirror ? t.mirrored() : t.image();
+    blit_sprite(*_img, d, img, d.x - box.x, d.y - box.y, m, _blend == BlendMode::Additive);
+    return;
+  }
   draw_texture(t, IRect{0, 0, t.width(), t.height()},
                Rect{pos.x, pos.y, t.width() * scale, t.height() * scale}, o.mirror, o.modulate, false, {});
 }
