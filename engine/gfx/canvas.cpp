@@ -30,8 +30,9 @@ int ceil_px(double v) { return static_cast<int>(std::ceil(lim(v))); }
 IRect bounds_of(const Image& img) { return IRect{0, 0, img.width(), img.height()}; }
 
 // Position and size rounded separately (a moving box keeps its size), except
-// for sizes beyond any view, whose far edge is rounded instead.
-IRect round_box(double x, double y, double w, double h) {
+// for sizes beyond any view, whose far edge is rounded instead. Inlined: the
+// browser build left it a call of its own for every sprite and fill.
+[[gnu::always_inline]] inline IRect round_box(double x, double y, double w, double h) {
   const int x0 = px(x), y0 = px(y);
   const int wi = w >= COORD_LIMIT ? px(x + w) - x0 : px(w);
   const int hi = h >= COORD_LIMIT ? px(y + h) - y0 : px(h);
