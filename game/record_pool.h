@@ -13,17 +13,13 @@ namespace zint {
 
 // A record made fresh in place. Made again, never assigned: a record with a
 // key (a paw, a drop, a chest) takes a key of its own, as a new one takes it
-// (assigning keeps the old key, so a reused paw would pass for a taken one).
+// (assigning keeps the old key, so a reused paw would pass for a taken one),
+// and a body takes an identity of its own, once, as a new one does, so
+// pooling never shifts the identities.
 template <class T>
 void renew(T& r) {
   r.~T();
   ::new (&r) T();
-}
-// A body made again: a new body with an identity of its own, taken once as a
-// new one takes it, so pooling never shifts the identities.
-inline void renew(Enemy& r) {
-  r.~Enemy();
-  ::new (&r) Enemy();
 }
 // A chest keeps its item, texts and their buffers, for the next item it is
 // given: spawning sets the whole item (ChestItem::read) before anything reads it.
