@@ -522,9 +522,7 @@ void WorldView::draw_foe(std::size_t i) {
 }
 
 const WorldView::FoeLook& WorldView::foe_look(std::string_view name) {
-  auto same = [name](const FoeLook& l) {
-    return l.name.size() == name.size() && (name.empty() || l.name[0] == name[0]) && l.name == name;
-  };
+  auto same = [name](const FoeLook& l) { return l.name == name; };
   if (_last_look < _foe_looks.size() && same(_foe_looks[_last_look])) return _foe_looks[_last_look];
   for (std::size_t i = 0; i < _foe_looks.size(); ++i)
     if (same(_foe_looks[i])) return _foe_looks[_last_look = i];
