@@ -7,11 +7,14 @@
 // light sits at pos - (0, 16), the middle of every body; a body reaches about
 // FieldBoss::BOSS_R to either side.
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/color.h"
 #include "engine/core/rect.h"
 #include "engine/core/vec2.h"
+#include "engine/gfx/blend.h"
 #include "engine/gfx/canvas.h"
+#include "engine/gfx/image.h"
 #include "game/pixel_draw.h"
 
 namespace zint::boss_pen {
@@ -79,6 +82,50 @@ struct BossPen {
     disc(s, r, col.alpha(a * 0.35));
     disc(s, r * 0.6, col.alpha(a * 0.35));
   }
+};
+
+// A colour for Dots: kept straight for the slow path, premultiplied once for the fast one.
+struct Ink {
+  Color col;
+  std::uint32_t p;
+  explicit Ink(Color c) : col(c), p(premultiply(c)) {}
+};
+
+// Single pixels for the shapes drawn point by point (path bands, beams,
+// hands): each blended straight into the target, the same bytes as
+// `BossPen::px` gives, without a one-pixel rectangle's rounding, transform
+// and clip through the canvas's general path. Under a transform other than a
+// whole-pixel shift every pixel goes through `px`.
+class Dots {
+ public:
+  explicit Dots(const BossPen& p);
+  void put(int x, int y, const Ink& ink) const {
+    if (!_direct) {
+      _pen.px(x, y, ink.col);
+      return;
+    }
+    x += _dx;
+    y += _dy;
+    if (ink.p == 0 || !_clip.contains(x, y)) return;
+    std::uint32_t& d = _img.at(x, y);
+    d = _add ? blend::add_sat(ink.p, d) : blend::over(ink.p, d);
+  }
+  // A small block, as `BossPen::rect` draws it.
+  void rect(int x, int y, int w, int h, const Ink& ink) const {
+    if (!_direct) {
+      _pen.rect(x, y, w, h, ink.col);
+      return;
+    }
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) put(x + i, y + j, ink);
+  }
+
+ private:
+  const BossPen& _pen;
+  Image& _img;
+  IRect _clip;
+  int _dx = 0, _dy = 0;
+  bool _direct = false, _add = false;
 };
 
 // A warning band along `dir` from the body (path warnings), filled to `k`:

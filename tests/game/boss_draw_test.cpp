@@ -124,6 +124,62 @@ TEST(BossLook, FlattenedRingsAreThinClosedAndOpenAtTheirGap) {
   }
 }
 
+// The pen's direct pixels give the very bytes its one-pixel fills give,
+// under every canvas state: shifted by whole pixels or not, scaled, adding,
+// clipped, and for pixels off the target, drawn twice or clear.
+TEST(BossLook, DirectDotsDrawWhatThePensPixelsDraw) {
+  struct Case {
+    const char* name;
+    Vec2 shift;
+    double scale;
+    bool add;
+    IRect clip;
+  };
+  const Case cases[] = {
+      {"plain", {0, 0}, 1, false, {0, 0, 12, 10}},
+      {"whole shift", {3, -2}, 1, false, {0, 0, 12, 10}},
+      {"half shift", {0.5, -0.5}, 1, false, {0, 0, 12, 10}},
+      {"scaled", {0, 0}, 2, false, {0, 0, 12, 10}},
+      {"adding", {1, 1}, 1, true, {0, 0, 12, 10}},
+      {"clipped", {0, 0}, 1, false, {2, 3, 5, 4}},
+  };
+  const Color half = Color::hex("#d0504a").alpha(0.5), solid = Color::hex("#8fd3f0"), clear = half.alpha(0);
+  struct Dot {
+    int x, y;
+    Color col;
+  };
+  const Dot dots[] = {{-1, 0, solid}, {0, 0, half}, {4, 4, half}, {4, 4, half}, {4, 4, solid}, {5, 4, clear},
+                      {11, 9, half},  {12, 3, solid}, {3, 10, half}, {6, 5, solid}, {6, 5, half}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto draw = [&](bool direct) {
+      Image img(12, 10);
+      img.fill(Color::hex("#3e2a37").alpha(0.8));
+      Canvas canvas(img);
+      canvas.translate(c.shift);
+      canvas.scale(c.scale);
+      canvas.set_blend(c.add ? BlendMode::Additive : BlendMode::Normal);
+      canvas.push_clip(c.clip);
+      const boss_pen::BossPen pen{canvas, {}};
+      const boss_pen::Dots d(pen);
+      for (const Dot& o : dots) {
+        if (direct)
+          d.put(o.x, o.y, boss_pen::Ink(o.col));
+        else
+          pen.px(o.x, o.y, o.col);
+      }
+      if (direct)
+        d.rect(7, 1, 3, 2, boss_pen::Ink(half));
+      else
+        pen.rect(7, 1, 3, 2, half);
+      return img;
+    };
+    const Image by_pen = draw(false), by_dots = draw(true);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 12; ++x) EXPECT_EQ(by_dots.at(x, y), by_pen.at(x, y)) << x << "," << y;
+  }
+}
+
 TEST(BossLook, AHitShowsTheWhiteFlashNeverTheWarningTint) {
   EXPECT_EQ(body_layer(0.1, true), BodyLayer::Flash);
   EXPECT_EQ(body_layer(0.1, false), BodyLayer::Flash);
