@@ -128,6 +128,36 @@ class Dots {
   bool _direct = false, _add = false;
 };
 
+// The pixels of the points c + r (cos a, sin a), a = first + span * i / n for
+// i = 0..n, each rounded as `ri` rounds the exact point, passed to f(i, x, y).
+// The points are turned one from the next instead of each taking a sine and
+// a cosine: a turned point strays from the exact one by far less than 1e-9
+// px, so it lands in the same pixel unless it lies within 1e-6 px of a
+// pixel's edge, where the exact point decides.
+template <class F>
+void arc_pixels(Vec2 c, double r, double first, double span, int n, F&& f) {
+  if (n < 1) return;
+  // Far from zero the angle's own rounding outweighs the margin: exact points there.
+  const bool turn = std::abs(first) < 64 && std::abs(span) < 64 && n < 100000;
+  const double step = span / n, cos_step = std::cos(step), sin_step = std::sin(step);
+  double cx = std::cos(first), sx = std::sin(first);
+  auto settled = [](double v) { return std::abs(v) < 1e7 && std::abs(v - std::floor(v) - 0.5) > 1e-6; };
+  for (int i = 0; i <= n; ++i) {
+    if (i > 0) {
+      const double was = cx;
+      cx = cx * cos_step - sx * sin_step;
+      sx = sx * cos_step + was * sin_step;
+    }
+    double vx = c.x + cx * r, vy = c.y + sx * r;
+    if (!turn || !settled(vx) || !settled(vy)) {
+      const double a = first + span * i / n;
+      vx = c.x + std::cos(a) * r;
+      vy = c.y + std::sin(a) * r;
+    }
+    f(i, ri(vx), ri(vy));
+  }
+}
+
 // A warning band along `dir` from the body (path warnings), filled to `k`:
 // brighter near its end when it blinks, its edges flickering with time `t`.
 // The band's edges are 2 px (the colour outside, the rim inside) over a dark

@@ -254,7 +254,9 @@ void Gravekeeper::draw_ground(const BossPen& p) const {
 
 void Gravekeeper::draw_beam(const BossPen& p) const {
   const double R = std::min(tune().beam_reach, 600.0);
-  const double half = tune().beam_width * DEG / 2;
+  // Wider than a whole turn draws the whole turn: a width from data cannot
+  // make the arcs' point count run away.
+  const double half = std::min(tune().beam_width * DEG / 2, PI);
   if (!(R > 6)) return;
   const Color col = rage ? PALE_BLUE : GOLD_LIGHT;
   const Vec2 c = p.at(lantern());
@@ -267,19 +269,15 @@ void Gravekeeper::draw_beam(const BossPen& p) const {
     const int n = std::max(1, static_cast<int>(2 * half * r / 2));
     // The edges near full strength, the inside faint.
     const Ink edge(col.alpha((warn ? 0.95 : 0.9) * (1 - 0.4 * r / R))), inside(col.alpha(0.32 * fade));
-    for (int i = 0; i <= n; ++i) {
-      const bool is_edge = i == 0 || i == n;
-      if (warn && !is_edge) continue;
-      const double a = a0 - half + 2 * half * i / n;
-      const int x = ri(c.x + std::cos(a) * r), y = ri(c.y + std::sin(a) * r);
-      if (is_edge) {
+    arc_pixels(c, r, a0 - half, 2 * half, n, [&](int i, int x, int y) {
+      if (i == 0 || i == n) {
         // The beam's edges: 2 x 2 dots on a dark line.
         dots.rect(x + 1, y + 1, 2, 2, under);
         dots.rect(x, y, 2, 2, edge);
-      } else {
+      } else if (!warn) {
         dots.put(x, y, inside);
       }
-    }
+    });
   }
 }
 
