@@ -147,24 +147,53 @@ inline void row(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32
   }
 }
 
-// n pixels of one solid premultiplied colour.
+// n pixels of one solid premultiplied colour. Most fills are short (shadows,
+// pixels, one-row runs of lines): the vector path has no scalar tail; it
+// blends the last group from the row as it was before any store, so groups
+// may overlap it and each pixel is still blended once.
 template <bool ADD>
-inline void solid(std::uint32_t* dst, int n, std::uint32_t s) {
+ZINT_BLEND_INLINE void solid(std::uint32_t* dst, int n, std::uint32_t s) {
+  if (n <= 0) return;
   if (!ADD && px_a(s) == 255u) {
+#if defined(__SSE2__)
+    if (n >= 4) {
+      const __m128i sv = _mm_set1_epi32(static_cast<int>(s));
+      for (int i = 0; i + 4 < n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), sv);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 4), sv);
+      return;
+    }
+#endif
     for (int i = 0; i < n; ++i) dst[i] = s;
     return;
   }
   if (s == 0u) return;
-  int i = 0;
+  if (n == 1) {
+    dst[0] = ADD ? add_sat(s, dst[0]) : over(s, dst[0]);
+    return;
+  }
 #if defined(__SSE2__)
   const __m128i sv = _mm_set1_epi32(static_cast<int>(s));
   const __m128i none = _mm_setzero_si128();
-  for (; i + 4 <= n; i += 4) {
-    __m128i* dp = reinterpret_cast<__m128i*>(dst + i);
-    _mm_storeu_si128(dp, detail::blend4<false, ADD>(sv, _mm_loadu_si128(dp), none));
+  if (n >= 4) {
+    __m128i* tail = reinterpret_cast<__m128i*>(dst + n - 4);
+    const __m128i last = detail::blend4<false, ADD>(sv, _mm_loadu_si128(tail), none);
+    for (int i = 0; i + 4 < n; i += 4) {
+      __m128i* dp = reinterpret_cast<__m128i*>(dst + i);
+      _mm_storeu_si128(dp, detail::blend4<false, ADD>(sv, _mm_loadu_si128(dp), none));
+    }
+    _mm_storeu_si128(tail, last);
+    return;
   }
+  // Two or three: two pairs, overlapping when three.
+  __m128i* a = reinterpret_cast<__m128i*>(dst);
+  __m128i* b = reinterpret_cast<__m128i*>(dst + n - 2);
+  const __m128i ra = detail::blend4<false, ADD>(sv, _mm_loadl_epi64(a), none);
+  const __m128i rb = detail::blend4<false, ADD>(sv, _mm_loadl_epi64(b), none);
+  _mm_storel_epi64(a, ra);
+  _mm_storel_epi64(b, rb);
+#else
+  for (int i = 0; i < n; ++i) dst[i] = ADD ? add_sat(s, dst[i]) : over(s, dst[i]);
 #endif
-  for (; i < n; ++i) dst[i] = ADD ? add_sat(s, dst[i]) : over(s, dst[i]);
 }
 
 }  // namespace zint::blend

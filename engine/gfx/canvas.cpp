@@ -166,6 +166,11 @@ void Canvas::fill_irect(IRect r, std::uint32_t p) {
   const IRect c = _clip.intersect(bounds_of(*_img)).intersect(r);
   if (c.empty()) return;
   const bool add = _blend == BlendMode::Additive;
+  if (c.w == 1 && c.h == 1) {  // a dot: a third of a heavy frame's fills
+    std::uint32_t& d = _img->at(c.x, c.y);
+    d = add ? blend::add_sat(p, d) : blend::over(p, d);
+    return;
+  }
   for (int y = c.y; y < c.y + c.h; ++y) {
     std::uint32_t* d = _img->row(y) + c.x;
     if (add)
@@ -283,10 +288,19 @@ void Canvas::thin_line_device(Vec2 a, Vec2 b, std::uint32_t p, bool skip_first, 
 // ---- Shapes
 
 void Canvas::fill_rect(Rect r, Color col) {
-  if (!finite(r.x) || !finite(r.y) || !finite(r.w) || !finite(r.h) || r.w <= 0 || r.h <= 0 || !finite(_xf))
-    return;
+  if (!(r.w > 0 && r.h > 0)) return;
   const std::uint32_t p = premultiply(col);
   if (p == 0) return;
+  if (_xf.a == 1.0 && _xf.d == 1.0 && _xf.is_axis_aligned()) {
+    // A plain shift, as nearly every fill is drawn. The corner is what apply()
+    // gives (1 * x + 0 * y + tx is x + tx); x - x is 0 for finite x and NaN
+    // otherwise, so one test covers the shift, the corner and the size.
+    const double x = r.x + _xf.tx, y = r.y + _xf.ty;
+    if ((x - x) + (y - y) + (r.w - r.w) + (r.h - r.h) != 0.0) return;
+    fill_irect(round_box(x, y, r.w, r.h), p);
+    return;
+  }
+  if (!finite(r.x) || !finite(r.y) || !finite(r.w) || !finite(r.h) || !finite(_xf)) return;
   if (_xf.is_axis_aligned()) {
     const Vec2 o = _xf.apply({r.x, r.y});
     double w = _xf.a * r.w, h = _xf.d * r.h;

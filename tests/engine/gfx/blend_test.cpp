@@ -54,5 +54,31 @@ TEST(BlendRow, EveryLengthMatchesThePerPixelDefinition) {
   check_rows<true, true>(rng);
 }
 
+// Solid runs blend their last group from the row as it was: a run whose
+// groups overlap that group must still blend each pixel once, over any row.
+template <bool ADD>
+void check_solid(Rng& rng) {
+  for (int n = 0; n <= 19; ++n) {
+    for (int trial = 0; trial < 50; ++trial) {
+      std::vector<std::uint32_t> dst(static_cast<std::size_t>(n) + 1);
+      for (auto& p : dst) p = random_px(rng);
+      const std::uint32_t s = random_px(rng), guard = dst.back();
+      std::vector<std::uint32_t> want(dst.begin(), dst.end() - 1);
+      for (auto& p : want) p = reference(s, p, 0, false, ADD);
+      blend::solid<ADD>(dst.data(), n, s);
+      for (int i = 0; i < n; ++i)
+        ASSERT_EQ(dst[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)])
+            << "length " << n << " pixel " << i << (ADD ? " additive" : " over");
+      ASSERT_EQ(dst.back(), guard) << "wrote past the run, length " << n;
+    }
+  }
+}
+
+TEST(BlendSolid, EveryLengthBlendsEachPixelOnce) {
+  Rng rng(2027);
+  check_solid<false>(rng);
+  check_solid<true>(rng);
+}
+
 }  // namespace
 }  // namespace zint
