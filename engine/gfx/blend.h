@@ -12,8 +12,10 @@
 
 #if defined(__GNUC__)
 #define ZINT_BLEND_INLINE inline __attribute__((always_inline))
+#define ZINT_BLEND_INLINE_LAMBDA __attribute__((always_inline))
 #else
 #define ZINT_BLEND_INLINE inline
+#define ZINT_BLEND_INLINE_LAMBDA
 #endif
 
 namespace zint::blend {

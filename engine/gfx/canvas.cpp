@@ -36,6 +36,15 @@ bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 int floor_px(double v) { return static_cast<int>(std::floor(lim(v))); }
 int ceil_px(double v) { return static_cast<int>(std::ceil(lim(v))); }
 
+// gcc pairs the two coordinates of an incoming Vec2 into one register through
+// the stack, and the pair's load waits on the two stores (a third of a
+// sprite call's time): where that shows, it is kept from pairing them.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ZINT_SCALAR_CORNERS __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define ZINT_SCALAR_CORNERS
+#endif
+
 IRect bounds_of(const Image& img) { return IRect{0, 0, img.width(), img.height()}; }
 
 // Position and size rounded separately (a moving box keeps its size), except
@@ -259,7 +268,7 @@ void Canvas::thin_line_device(Vec2 a, Vec2 b, std::uint32_t p, bool skip_first, 
   // The pixels a flat line lays on one row blend as one span.
   const bool add = _blend == BlendMode::Additive;
   int run_x = 0, run_y = 0, run_n = 0;
-  auto flush = [&] {
+  auto flush = [&]() ZINT_BLEND_INLINE_LAMBDA {
     if (run_n == 0) return;
     std::uint32_t* d = &_img->at(run_x, run_y);
     if (add)
@@ -621,18 +630,20 @@ void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, 
   }
 }
 
-void Canvas::texture(const Texture& t, Vec2 pos, const TextureOptions& o) {
+ZINT_SCALAR_CORNERS void Canvas::texture(const Texture& t, Vec2 pos, const TextureOptions& o) {
   const double scale = o.scale;
   if (!finite(scale) || scale <= 0) return;
   // Most sprites: whole size under a plain shift. What draw_texture would
   // do, without its general checks: a finite corner means a finite position
   // and shift, the box is the texture's size at the rounded corner.
   if (scale == 1.0 && _xf.a == 1.0 && _xf.d == 1.0 && _xf.is_axis_aligned()) {
-    const Vec2 c = _xf.apply(pos);
-    if (!finite(c) || t.empty()) return;
+    // The corner apply() gives (1 * x + 0 * y + tx is x + tx), one coordinate
+    // at a time: as a pair it went through the stack and back (a stall).
+    const double cx = pos.x + _xf.tx, cy = pos.y + _xf.ty;
+    if ((cx - cx) + (cy - cy) != 0.0 || t.empty()) return;
     const std::uint32_t m = premultiply(o.modulate);
     if (px_a(m) == 0) return;
-    const IRect box{px(c.x), px(c.y), t.width(), t.height()};
+    const IRect box{px(cx), px(cy), t.width(), t.height()};
     const IRect d = box.intersect(_clip.intersect(bounds_of(*_img)));
     if (d.empty()) return;
     const Image& img = o.mirror ? t.mirrored() : t.image();
