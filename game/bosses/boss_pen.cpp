@@ -96,46 +96,61 @@ void BossPen::shadow(Vec2 s, int w) const {
   rect(x + 2, y + 1, w - 4, 1, SHADOW);
 }
 
+Dots::Dots(const BossPen& p) : _pen(p), _img(p.c.target()) {
+  // A whole-pixel shift moves a one-pixel fill by exactly that much; any
+  // other transform rounds its corners, so those pixels take the pen's path.
+  const Transform& xf = p.c.transform();
+  const bool shift = xf.is_translation() && std::abs(xf.tx) < 1e6 && std::abs(xf.ty) < 1e6 &&
+                     xf.tx == std::floor(xf.tx) && xf.ty == std::floor(xf.ty);
+  if (!shift) return;
+  _direct = true;
+  _dx = static_cast<int>(xf.tx);
+  _dy = static_cast<int>(xf.ty);
+  _clip = p.c.clip().intersect(IRect{0, 0, _img.width(), _img.height()});
+  _add = p.c.blend() == BlendMode::Additive;
+}
+
 void path_warning(const BossPen& p, Vec2 from, Vec2 dir, double k, double len, Color col, PathLook look) {
   if (!(len > 6)) return;
   len = std::min(len, 600.0);
   const Vec2 side{-dir.y, dir.x};
   const double strong = look.blink && k > 0.7 ? 1.4 : 1.0;
   const double filled_to = 6 + (len - 6) * k;
+  const Dots dots(p);
+  // The band's inks, [filled]: the dark line under it, its edge, its rim and its inside.
+  const Ink under_ink(UNDER.alpha(0.55));
+  auto ink = [&](Color c, double a) { return Ink(c.alpha(std::min(1.0, a * strong))); };
+  const Ink edge_ink[2] = {ink(col, 0.6), ink(col, 0.95)};
+  const Ink rim_ink[2] = {ink(look.rim, 0.3), ink(look.rim, 0.8)};
+  const Ink fill_ink[2] = {ink(col, 0.12), ink(col, 0.4)};
   for (double s = 6; s <= len; s += 1) {
     const bool filled = s < filled_to;
+    const bool dotted = static_cast<int>(s) % 2 == 0;
     const Vec2 mid = from + dir * s;
     for (int q = -9; q <= 9; ++q) {
       const int side_q = std::abs(q);
       const bool under = side_q == 9, edge = side_q == 8, rim = side_q == 7;
-      if (!under && !edge && !rim && !filled && (static_cast<int>(s) % 2 != 0 || q % 2 != 0)) continue;
+      if (!under && !edge && !rim && !filled && (!dotted || q % 2 != 0)) continue;
       const Vec2 at = mid + side * q;
       if ((under || edge || rim) && look.flicker &&
           hash3(std::floor(at.x), std::floor(at.y), std::floor(10 * look.t)) < 0.3)
         continue;
-      Color c = col;
-      double a = filled ? 0.4 : 0.12;
-      if (under)
-        c = UNDER, a = 0.55;
-      else if (edge)
-        a = filled ? 0.95 : 0.6;
-      else if (rim)
-        c = look.rim, a = filled ? 0.8 : 0.3;
-      a = std::min(1.0, a * (under ? 1.0 : strong));
-      p.px(ri(at.x), ri(at.y), c.alpha(a));
+      const Ink& c = under ? under_ink : edge ? edge_ink[filled] : rim ? rim_ink[filled] : fill_ink[filled];
+      dots.put(ri(at.x), ri(at.y), c);
     }
   }
   // Chevrons pointing along the path, 2 px thick on a dark line.
   for (double s = 24; s < len - 8; s += 22) {
     const bool filled = s < filled_to;
     const double a = std::min(1.0, (filled ? 0.95 : 0.5) * strong);
+    const Ink line(col.alpha(a)), tip((filled ? look.rim : col).alpha(a));
     for (int q = -4; q <= 4; ++q) {
       const double back = s - std::abs(q);
       const Vec2 under = from + dir * (back - 2) + side * q, a0 = from + dir * (back - 1) + side * q,
                  a1 = from + dir * back + side * q;
-      p.px(ri(under.x), ri(under.y), UNDER.alpha(0.55));
-      p.px(ri(a0.x), ri(a0.y), col.alpha(a));
-      p.px(ri(a1.x), ri(a1.y), (filled ? look.rim : col).alpha(a));
+      dots.put(ri(under.x), ri(under.y), under_ink);
+      dots.put(ri(a0.x), ri(a0.y), line);
+      dots.put(ri(a1.x), ri(a1.y), tip);
     }
   }
 }

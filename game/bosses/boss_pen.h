@@ -7,11 +7,14 @@
 // light sits at pos - (0, 16), the middle of every body; a body reaches about
 // FieldBoss::BOSS_R to either side.
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/color.h"
 #include "engine/core/rect.h"
 #include "engine/core/vec2.h"
+#include "engine/gfx/blend.h"
 #include "engine/gfx/canvas.h"
+#include "engine/gfx/image.h"
 #include "game/pixel_draw.h"
 
 namespace zint::boss_pen {
@@ -80,6 +83,80 @@ struct BossPen {
     disc(s, r * 0.6, col.alpha(a * 0.35));
   }
 };
+
+// A colour for Dots: kept straight for the slow path, premultiplied once for the fast one.
+struct Ink {
+  Color col;
+  std::uint32_t p;
+  explicit Ink(Color c) : col(c), p(premultiply(c)) {}
+};
+
+// Single pixels for the shapes drawn point by point (path bands, beams,
+// hands): each blended straight into the target, the same bytes as
+// `BossPen::px` gives, without a one-pixel rectangle's rounding, transform
+// and clip through the canvas's general path. Under a transform other than a
+// whole-pixel shift every pixel goes through `px`.
+class Dots {
+ public:
+  explicit Dots(const BossPen& p);
+  void put(int x, int y, const Ink& ink) const {
+    if (!_direct) {
+      _pen.px(x, y, ink.col);
+      return;
+    }
+    x += _dx;
+    y += _dy;
+    if (ink.p == 0 || !_clip.contains(x, y)) return;
+    std::uint32_t& d = _img.at(x, y);
+    d = _add ? blend::add_sat(ink.p, d) : blend::over(ink.p, d);
+  }
+  // A small block, as `BossPen::rect` draws it.
+  void rect(int x, int y, int w, int h, const Ink& ink) const {
+    if (!_direct) {
+      _pen.rect(x, y, w, h, ink.col);
+      return;
+    }
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) put(x + i, y + j, ink);
+  }
+
+ private:
+  const BossPen& _pen;
+  Image& _img;
+  IRect _clip;
+  int _dx = 0, _dy = 0;
+  bool _direct = false, _add = false;
+};
+
+// The pixels of the points c + r (cos a, sin a), a = first + span * i / n for
+// i = 0..n, each rounded as `ri` rounds the exact point, passed to f(i, x, y).
+// The points are turned one from the next instead of each taking a sine and
+// a cosine: a turned point strays from the exact one by far less than 1e-9
+// px, so it lands in the same pixel unless it lies within 1e-6 px of a
+// pixel's edge, where the exact point decides.
+template <class F>
+void arc_pixels(Vec2 c, double r, double first, double span, int n, F&& f) {
+  if (n < 1) return;
+  // Far from zero the angle's own rounding outweighs the margin: exact points there.
+  const bool turn = std::abs(first) < 64 && std::abs(span) < 64 && n < 100000;
+  const double step = span / n, cos_step = std::cos(step), sin_step = std::sin(step);
+  double cx = std::cos(first), sx = std::sin(first);
+  auto settled = [](double v) { return std::abs(v) < 1e7 && std::abs(v - std::floor(v) - 0.5) > 1e-6; };
+  for (int i = 0; i <= n; ++i) {
+    if (i > 0) {
+      const double was = cx;
+      cx = cx * cos_step - sx * sin_step;
+      sx = sx * cos_step + was * sin_step;
+    }
+    double vx = c.x + cx * r, vy = c.y + sx * r;
+    if (!turn || !settled(vx) || !settled(vy)) {
+      const double a = first + span * i / n;
+      vx = c.x + std::cos(a) * r;
+      vy = c.y + std::sin(a) * r;
+    }
+    f(i, ri(vx), ri(vy));
+  }
+}
 
 // A warning band along `dir` from the body (path warnings), filled to `k`:
 // brighter near its end when it blinks, its edges flickering with time `t`.

@@ -94,9 +94,11 @@ double FieldBoss::angle_gap(double a, double b) {
   return std::abs((m < 0 ? m + TAU : m) - PI);
 }
 
-std::vector<bool> FieldBoss::ring_gaps(int n, int g, int w, double u) {
-  std::vector<bool> empty(static_cast<std::size_t>(std::max(0, n)), false);
-  if (n <= 0 || g <= 0) return empty;
+FieldBoss::RingGaps FieldBoss::ring_gaps(int n, int g, int w, double u) {
+  RingGaps out;
+  out.n = std::clamp(n, 0, MAX_COUNT);
+  n = out.n;
+  if (n <= 0 || g <= 0) return out;
   g = std::min(g, n);
   const double per = static_cast<double>(n) / g;
   const long g0 = static_cast<long>(std::floor(n / (2.0 * g))) + (w % 2 != 0 ? 1 : 0) +
@@ -109,14 +111,12 @@ std::vector<bool> FieldBoss::ring_gaps(int n, int g, int w, double u) {
       else c = n - 3;
       c = (c % n + n) % n;
     }
-    for (int i = 0; i < n; ++i) {
-      const long di = std::labs(i - c);
-      if (std::min(di, n - di) <= 1) empty[static_cast<std::size_t>(i)] = true;
-    }
+    // The gap's place and its two neighbours round the ring.
+    for (const long i : {c - 1, c, c + 1}) out.empty.set(static_cast<std::size_t>((i % n + n) % n));
   }
   // The orb aimed at the hero always flies, however small the ring.
-  empty[0] = false;
-  return empty;
+  out.empty.reset(0);
+  return out;
 }
 
 double FieldBoss::hp_ratio() const {
@@ -230,10 +230,10 @@ void FieldBoss::fire_ring(int w) {
   const Vec2 s = e->pos - Vec2{0, 8};
   const double aim = (feet() - s).angle();
   const double u = n > 0 && g > 0 ? game.rng.uniform() : 0.0;
-  const std::vector<bool> empty = ring_gaps(n, g, w, u);
+  const RingGaps empty = ring_gaps(n, g, w, u);
   const double speed = k.speed;
-  for (int i = 0; i < n; ++i) {
-    if (empty[static_cast<std::size_t>(i)]) continue;
+  for (int i = 0; i < empty.size(); ++i) {
+    if (empty[i]) continue;
     orbs.push_back({s, Vec2::from_angle(aim + static_cast<double>(i) / n * TAU) * speed, false});
   }
   game.add_ring(s, 18, 0.25, ECTO);

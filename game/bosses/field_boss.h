@@ -5,6 +5,7 @@
 // arena's walls, the ring orbs two of them fire, the hurt, the fall, the
 // light and the bar. A kind (one class and one file in game/bosses/, listed
 // in field_bosses.cpp) adds its attack machine, its own hazards and its look.
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -138,8 +139,16 @@ class FieldBoss : public BossFight {
   // A warning's progress: st / w up to 1, and 1 for a warning of no length.
   static double prog(double st, double w);
   static double angle_gap(double a, double b);
-  // The places of a ring of n orbs left empty for g gaps in wave w (u in [0, 1)).
-  static std::vector<bool> ring_gaps(int n, int g, int w, double u);
+  // The places of a ring left empty, one bit per place (no allocation per ring).
+  struct RingGaps {
+    int n = 0;
+    std::bitset<MAX_COUNT> empty;
+    int size() const { return n; }
+    bool operator[](int i) const { return empty[static_cast<std::size_t>(i)]; }
+  };
+  // The places of a ring of n orbs (cut to MAX_COUNT) left empty for g gaps
+  // in wave w (u in [0, 1)).
+  static RingGaps ring_gaps(int n, int g, int w, double u);
   // A sheet or its white copy by name.
   const Texture& sheet(std::string_view name, bool whiteout) const;
 

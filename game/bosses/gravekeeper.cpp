@@ -23,6 +23,8 @@ const Color KEEPER_DUST = Color::hex("#3e2a37");
 const Color DIRT = Color::hex("#6f665a");
 const Color DIRT_DARK = Color::hex("#3b2a22");
 const Color RAGE = Color::hex("#8fd3f0");
+const Color HAND_LIT = Color::hex("#b9a8d8");
+const Color HAND_SHADE = Color::hex("#7d7390");
 
 // The round of attacks, calm and enraged.
 constexpr std::array<Gravekeeper::Attack, 2> CALM = {Gravekeeper::Attack::Sweep, Gravekeeper::Attack::Graves};
@@ -252,29 +254,30 @@ void Gravekeeper::draw_ground(const BossPen& p) const {
 
 void Gravekeeper::draw_beam(const BossPen& p) const {
   const double R = std::min(tune().beam_reach, 600.0);
-  const double half = tune().beam_width * DEG / 2;
+  // Wider than a whole turn draws the whole turn: a width from data cannot
+  // make the arcs' point count run away.
+  const double half = std::min(tune().beam_width * DEG / 2, PI);
   if (!(R > 6)) return;
   const Color col = rage ? PALE_BLUE : GOLD_LIGHT;
   const Vec2 c = p.at(lantern());
   const bool warn = is(State::SweepWarn);
   const double a0 = warn ? sweep->from : sweep->a;
+  const Dots dots(p);
+  const Ink under(UNDER.alpha(0.55));
   for (double r = 6; r <= R; r += 2) {
     const double fade = 1 - 0.6 * r / R;
     const int n = std::max(1, static_cast<int>(2 * half * r / 2));
-    for (int i = 0; i <= n; ++i) {
-      const bool edge = i == 0 || i == n;
-      if (warn && !edge) continue;
-      const double a = a0 - half + 2 * half * i / n;
-      const int x = ri(c.x + std::cos(a) * r), y = ri(c.y + std::sin(a) * r);
-      if (edge) {
-        // The beam's edges: 2 x 2 dots on a dark line, near full strength.
-        const double al = (warn ? 0.95 : 0.9) * (1 - 0.4 * r / R);
-        p.rect(x + 1, y + 1, 2, 2, UNDER.alpha(0.55));
-        p.rect(x, y, 2, 2, col.alpha(al));
-      } else {
-        p.px(x, y, col.alpha(0.32 * fade));
+    // The edges near full strength, the inside faint.
+    const Ink edge(col.alpha((warn ? 0.95 : 0.9) * (1 - 0.4 * r / R))), inside(col.alpha(0.32 * fade));
+    arc_pixels(c, r, a0 - half, 2 * half, n, [&](int i, int x, int y) {
+      if (i == 0 || i == n) {
+        // The beam's edges: 2 x 2 dots on a dark line.
+        dots.rect(x + 1, y + 1, 2, 2, under);
+        dots.rect(x, y, 2, 2, edge);
+      } else if (!warn) {
+        dots.put(x, y, inside);
       }
-    }
+    });
   }
 }
 
@@ -307,7 +310,10 @@ void Gravekeeper::draw_body(const BossPen& p, Vec2 s) const {
 }
 
 void Gravekeeper::draw_air(const BossPen& p) const {
-  const double grave_warn = graves.empty() ? 0 : tune().grave_warn;
+  if (graves.empty()) return;
+  const double grave_warn = tune().grave_warn;
+  const Dots dots(p);
+  const Ink lit_ink(HAND_LIT), shade_ink(HAND_SHADE), outline(DARK.alpha(0.9));
   for (const Grave& g : graves) {
     if (!g.burst) continue;
     const int rows = hand_rows(g.t, grave_warn);
@@ -319,13 +325,13 @@ void Gravekeeper::draw_air(const BossPen& p) const {
       for (int x = 0; x < 9; ++x) {
         if (row[static_cast<std::size_t>(x)] != '#') continue;
         const bool lit = x < 4;
-        p.px(ri(s.x) - 4 + x, y, lit ? Color::hex("#b9a8d8") : Color::hex("#7d7390"));
+        dots.put(ri(s.x) - 4 + x, y, lit ? lit_ink : shade_ink);
       }
       // A dark outline on either side of each row.
       const std::size_t first = row.find('#'), last = row.rfind('#');
       if (first != std::string_view::npos) {
-        p.px(ri(s.x) - 4 + static_cast<int>(first) - 1, y, DARK.alpha(0.9));
-        p.px(ri(s.x) - 4 + static_cast<int>(last) + 1, y, DARK.alpha(0.9));
+        dots.put(ri(s.x) - 4 + static_cast<int>(first) - 1, y, outline);
+        dots.put(ri(s.x) - 4 + static_cast<int>(last) + 1, y, outline);
       }
     }
   }

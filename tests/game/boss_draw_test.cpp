@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/bosses/boss_look.h"
 #include "game/bosses/boss_pen.h"
@@ -122,6 +124,100 @@ TEST(BossLook, FlattenedRingsAreThinClosedAndOpenAtTheirGap) {
       EXPECT_EQ(drawn, 0);
     }
   }
+}
+
+// The pen's direct pixels give the very bytes its one-pixel fills give,
+// under every canvas state: shifted by whole pixels or not, scaled, adding,
+// clipped, and for pixels off the target, drawn twice or clear.
+TEST(BossLook, DirectDotsDrawWhatThePensPixelsDraw) {
+  struct Case {
+    const char* name;
+    Vec2 shift;
+    double scale;
+    bool add;
+    IRect clip;
+  };
+  const Case cases[] = {
+      {"plain", {0, 0}, 1, false, {0, 0, 12, 10}},
+      {"whole shift", {3, -2}, 1, false, {0, 0, 12, 10}},
+      {"half shift", {0.5, -0.5}, 1, false, {0, 0, 12, 10}},
+      {"scaled", {0, 0}, 2, false, {0, 0, 12, 10}},
+      {"adding", {1, 1}, 1, true, {0, 0, 12, 10}},
+      {"clipped", {0, 0}, 1, false, {2, 3, 5, 4}},
+  };
+  const Color half = Color::hex("#d0504a").alpha(0.5), solid = Color::hex("#8fd3f0"), clear = half.alpha(0);
+  struct Dot {
+    int x, y;
+    Color col;
+  };
+  const Dot dots[] = {{-1, 0, solid}, {0, 0, half}, {4, 4, half}, {4, 4, half}, {4, 4, solid}, {5, 4, clear},
+                      {11, 9, half},  {12, 3, solid}, {3, 10, half}, {6, 5, solid}, {6, 5, half}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto draw = [&](bool direct) {
+      Image img(12, 10);
+      img.fill(Color::hex("#3e2a37").alpha(0.8));
+      Canvas canvas(img);
+      canvas.translate(c.shift);
+      canvas.scale(c.scale);
+      canvas.set_blend(c.add ? BlendMode::Additive : BlendMode::Normal);
+      canvas.push_clip(c.clip);
+      const boss_pen::BossPen pen{canvas, {}};
+      const boss_pen::Dots d(pen);
+      for (const Dot& o : dots) {
+        if (direct)
+          d.put(o.x, o.y, boss_pen::Ink(o.col));
+        else
+          pen.px(o.x, o.y, o.col);
+      }
+      if (direct)
+        d.rect(7, 1, 3, 2, boss_pen::Ink(half));
+      else
+        pen.rect(7, 1, 3, 2, half);
+      return img;
+    };
+    const Image by_pen = draw(false), by_dots = draw(true);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 12; ++x) EXPECT_EQ(by_dots.at(x, y), by_pen.at(x, y)) << x << "," << y;
+  }
+}
+
+// Arc points turned one from the next land on the very pixels of the exact
+// points, over every start angle, for narrow and whole-turn arcs, and where a
+// point lies on a pixel's edge.
+TEST(BossLook, TurnedArcPointsLandWhereTheExactPointsDo) {
+  struct Case {
+    Vec2 c;
+    double r, span;
+    int n;
+  };
+  const Case cases[] = {{{140, 300}, 6, 0.28, 1},   {{140, 300}, 200, 0.28, 27}, {{-40, 12}, 600, boss_pen::TAU, 1884},
+                        {{3, 7}, 2.5, boss_pen::PI, 2}, {{0, 0}, 97, -1.3, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.r);
+    int wrong = 0;
+    for (int k = -720; k <= 720; ++k) {
+      const double first = k * boss_pen::PI / 720;
+      boss_pen::arc_pixels(c.c, c.r, first, c.span, c.n, [&](int i, int x, int y) {
+        const double a = first + c.span * i / c.n;
+        wrong += x != boss_pen::ri(c.c.x + std::cos(a) * c.r) || y != boss_pen::ri(c.c.y + std::sin(a) * c.r);
+      });
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  // A point on a pixel's edge: turned, its y reads -0.5 and would round to
+  // -1; exactly, sin(-5 pi / 6) is a hair above it and rounds to 0.
+  std::vector<std::pair<int, int>> got;
+  boss_pen::arc_pixels({0, 0}, 1, -boss_pen::PI, boss_pen::PI / 6, 1,
+                       [&](int, int x, int y) { got.emplace_back(x, y); });
+  EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{-1, 0}, {-1, 0}}));
+  // Angles far from zero take the exact points.
+  int far_wrong = 0;
+  boss_pen::arc_pixels({10, 10}, 300, 1e6, 0.5, 50, [&](int i, int x, int y) {
+    const double a = 1e6 + 0.5 * i / 50;
+    far_wrong += x != boss_pen::ri(10 + std::cos(a) * 300) || y != boss_pen::ri(10 + std::sin(a) * 300);
+  });
+  EXPECT_EQ(far_wrong, 0);
 }
 
 TEST(BossLook, AHitShowsTheWhiteFlashNeverTheWarningTint) {

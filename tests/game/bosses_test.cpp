@@ -213,18 +213,22 @@ TEST(BossRing, GapTableKeepsPlaceZeroAndShiftsOddWaves) {
       {4, 1, 0, 0.0, {1, 2, 3}},
       {16, 0, 0, 0.3, {}},
       {3, 3, 1, 0.9, {1, 2}},  // every place but the one aimed at the hero
+      {2, 1, 0, 0.0, {1}},     // the neighbours of a place round a ring of two
+      {1, 1, 0, 0.0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.n << " orbs, " << c.g << " gaps, wave " << c.w);
-    const std::vector<bool> e = FieldBoss::ring_gaps(c.n, c.g, c.w, c.u);
-    ASSERT_EQ(static_cast<int>(e.size()), c.n);
+    const FieldBoss::RingGaps e = FieldBoss::ring_gaps(c.n, c.g, c.w, c.u);
+    ASSERT_EQ(e.size(), c.n);
     std::set<int> got;
     for (int i = 0; i < c.n; ++i)
-      if (e[static_cast<std::size_t>(i)]) got.insert(i);
+      if (e[i]) got.insert(i);
     EXPECT_EQ(got, c.empty);
     EXPECT_FALSE(e[0]);
   }
-  EXPECT_TRUE(FieldBoss::ring_gaps(0, 2, 0, 0.5).empty());
+  EXPECT_EQ(FieldBoss::ring_gaps(0, 2, 0, 0.5).size(), 0);
+  EXPECT_EQ(FieldBoss::ring_gaps(-3, 2, 0, 0.5).size(), 0);
+  EXPECT_EQ(FieldBoss::ring_gaps(FieldBoss::MAX_COUNT + 40, 2, 0, 0.5).size(), FieldBoss::MAX_COUNT);
 }
 
 TEST_F(BossTest, WispMotherRingWavesLeaveHalfASecondApartAndTheFloatResumesAt17) {
