@@ -128,17 +128,17 @@ class Dots {
   bool _direct = false, _add = false;
 };
 
-// The pixels of the points c + r (cos a, sin a), a = first + span * i / n for
-// i = 0..n, each rounded as `ri` rounds the exact point, passed to f(i, x, y).
+// The pixels of the points c + r (cos a, sin a flat), a = first + span * i / n
+// for i = 0..n, each rounded as `ri` rounds the exact point, passed to f(i, x, y).
 // The points are turned one from the next instead of each taking a sine and
 // a cosine: a turned point strays from the exact one by far less than 1e-9
 // px, so it lands in the same pixel unless it lies within 1e-6 px of a
 // pixel's edge, where the exact point decides.
 template <class F>
-void arc_pixels(Vec2 c, double r, double first, double span, int n, F&& f) {
+void arc_pixels(Vec2 c, double r, double flat, double first, double span, int n, F&& f) {
   if (n < 1) return;
   // Far from zero the angle's own rounding outweighs the margin: exact points there.
-  const bool turn = std::abs(first) < 64 && std::abs(span) < 64 && n < 100000;
+  const bool turn = std::abs(first) < 64 && std::abs(span) < 64 && n < 100000 && std::abs(flat) <= 1;
   const double step = span / n, cos_step = std::cos(step), sin_step = std::sin(step);
   double cx = std::cos(first), sx = std::sin(first);
   auto settled = [](double v) { return std::abs(v) < 1e7 && std::abs(v - std::floor(v) - 0.5) > 1e-6; };
@@ -148,11 +148,11 @@ void arc_pixels(Vec2 c, double r, double first, double span, int n, F&& f) {
       cx = cx * cos_step - sx * sin_step;
       sx = sx * cos_step + was * sin_step;
     }
-    double vx = c.x + cx * r, vy = c.y + sx * r;
+    double vx = c.x + cx * r, vy = c.y + sx * r * flat;
     if (!turn || !settled(vx) || !settled(vy)) {
       const double a = first + span * i / n;
       vx = c.x + std::cos(a) * r;
-      vy = c.y + std::sin(a) * r;
+      vy = c.y + std::sin(a) * r * flat;
     }
     f(i, ri(vx), ri(vy));
   }
