@@ -6,6 +6,7 @@
 // Anchors, relative to a body's `pos` (its feet, where the shadow lies): the
 // light sits at pos - (0, 16), the middle of every body; a body reaches about
 // FieldBoss::BOSS_R to either side.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -109,6 +110,22 @@ class Dots {
     if (ink.p == 0 || !_clip.contains(x, y)) return;
     std::uint32_t& d = _img.at(x, y);
     d = _add ? blend::add_sat(ink.p, d) : blend::over(ink.p, d);
+  }
+  // A row of w pixels from x, as `BossPen::rect` draws it.
+  void span(int x, int y, int w, const Ink& ink) const {
+    if (!_direct) {
+      _pen.rect(x, y, w, 1, ink.col);
+      return;
+    }
+    x += _dx;
+    y += _dy;
+    if (ink.p == 0 || y < _clip.y || y >= _clip.y + _clip.h) return;
+    const int x0 = std::max(x, _clip.x), x1 = std::min(x + w, _clip.x + _clip.w);
+    if (x0 >= x1) return;
+    if (_add)
+      blend::solid<true>(&_img.at(x0, y), x1 - x0, ink.p);
+    else
+      blend::solid<false>(&_img.at(x0, y), x1 - x0, ink.p);
   }
   // A small block, as `BossPen::rect` draws it.
   void rect(int x, int y, int w, int h, const Ink& ink) const {

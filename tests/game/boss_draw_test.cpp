@@ -170,10 +170,17 @@ TEST(BossLook, DirectDotsDrawWhatThePensPixelsDraw) {
         else
           pen.px(o.x, o.y, o.col);
       }
-      if (direct)
+      if (direct) {
         d.rect(7, 1, 3, 2, boss_pen::Ink(half));
-      else
+        d.span(-2, 6, 5, boss_pen::Ink(half));
+        d.span(9, 7, 6, boss_pen::Ink(solid));
+        d.span(2, 8, 0, boss_pen::Ink(solid));
+      } else {
         pen.rect(7, 1, 3, 2, half);
+        pen.rect(-2, 6, 5, 1, half);
+        pen.rect(9, 7, 6, 1, solid);
+        pen.rect(2, 8, 0, 1, solid);
+      }
       return img;
     };
     const Image by_pen = draw(false), by_dots = draw(true);
