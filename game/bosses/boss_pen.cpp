@@ -12,6 +12,18 @@ namespace boss_pen {
 
 using boss_look::hash3;
 
+void BossPen::disc(Vec2 s, double r, Color col) const {
+  const Dots dots(*this);
+  const Ink ink(col);
+  PixelDraw::disc_runs(c, s, std::round(r), [&](int x0, int x1, int y) { dots.span(x0, y, x1 - x0 + 1, ink); });
+}
+
+void BossPen::ring(Vec2 s, double r, Color col) const {
+  const Dots dots(*this);
+  const Ink ink(col);
+  PixelDraw::ring_runs(c, s, std::round(r), [&](int x0, int x1, int y) { dots.span(x0, y, x1 - x0 + 1, ink); });
+}
+
 void BossPen::warn_ring(Vec2 s, double r, Color col, Color rim, double a) const {
   ring(s, r + 1, UNDER.alpha(0.6 * a));
   ring(s, r, col.alpha(a));

@@ -64,8 +64,9 @@ struct BossPen {
     c.fill_rect(Rect{static_cast<double>(x), static_cast<double>(y), static_cast<double>(w), static_cast<double>(h)},
                 col);
   }
-  void disc(Vec2 s, double r, Color col) const { PixelDraw::disc(c, s, std::round(r), col); }
-  void ring(Vec2 s, double r, Color col) const { PixelDraw::ring(c, s, std::round(r), col); }
+  // PixelDraw's disc and ring at a whole radius, their rows blended as Dots spans.
+  void disc(Vec2 s, double r, Color col) const;
+  void ring(Vec2 s, double r, Color col) const;
   // A warning ring: a dark line outside, the colour 2 px wide, its inner
   // line in the rim colour, all at alpha a.
   void warn_ring(Vec2 s, double r, Color col, Color rim, double a) const;
