@@ -1,12 +1,16 @@
-// The heavy crypt frame of bench_draw, drawn in the browser: the scene is
-// built, drawn a few times to warm up, then each of FRAMES draws is timed
-// with emscripten_get_now. Then each boss frame of bench_bosses, timed as
-// natively (the boss part and the whole frame). The median and mean ms per
-// frame go to the console and to window.zintBench, where bench/web/run.mjs
-// reads them.
+// The heavy crypt frame of bench_draw, drawn in the browser. main() builds
+// the scene and draws it for a few seconds to warm up, then leaves the page
+// ready (window.zintBenchReady, with the grain of the page's clock). The
+// runner, bench/web/run.mjs, then asks for slices of timed frames
+// (zint_bench_heavy) between its native runs, so that a change in the
+// machine's load falls on both sides alike, and last for the boss frames of
+// bench_bosses (zint_bench_bosses), timed as natively: the boss part and the
+// whole frame. Each answer is left in window.zintBenchSlice or
+// window.zintBenchBosses.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "bench/boss_frame.h"
@@ -18,89 +22,90 @@ namespace {
 
 constexpr int WARM_UP = 20;
 constexpr double WARM_UP_MS = 3000;
-constexpr int FRAMES = 300;
 constexpr int BOSS_WARM_UP = 5;
 constexpr int BOSS_FRAMES = 100;
 
-// The median of the frames and their mean. The page's clock is coarse (0.1
-// ms in a page that is not cross-origin isolated): the mean of many frames
-// evens that out.
-struct Timing {
-  double median, mean, fastest, slowest;
-};
-
-template <typename F>
-Timing time_frames(int frames, F&& frame) {
-  std::vector<double> ms;
-  ms.reserve(static_cast<std::size_t>(frames));
-  double span = 0;
-  for (int i = 0; i < frames; ++i) {
-    const double t = frame();
-    span += t;
-    ms.push_back(t);
+// The scene stays between the runner's calls.
+struct Heavy {
+  zint::bench::HeavyFrame h;
+  zint::Canvas canvas{h.view};
+  // As natively: each frame clears the view, then draws the whole tree.
+  void draw() {
+    h.view.fill(0xFF000000u);
+    h.tree->draw(canvas);
   }
-  std::sort(ms.begin(), ms.end());
-  const auto half = static_cast<std::size_t>(frames / 2);
-  return {(ms[half - 1] + ms[half]) / 2, span / frames, ms.front(), ms.back()};
+};
+std::unique_ptr<Heavy> g_heavy;
+
+// Each frame is read on its own, so the clock must be fine: served
+// cross-origin isolated, the page's clock has a grain of a few microseconds,
+// else 0.1 ms, in which a median says little (run.mjs refuses that).
+template <typename F>
+std::vector<double> time_frames(int frames, F&& frame) {
+  std::vector<double> ms;
+  ms.reserve(static_cast<std::size_t>(std::max(frames, 0)));
+  for (int i = 0; i < frames; ++i) ms.push_back(frame());
+  return ms;
 }
 
 }  // namespace
 
-// One boss case, kept until the report.
-EM_JS(void, zint_bench_boss, (const char* name, double median, double mean), {
-  var list = globalThis.zintBenchBosses || (globalThis.zintBenchBosses = []);
-  list.push({name : UTF8ToString(name), median : median, mean : mean});
-  console.log('[bench] boss frame ' + UTF8ToString(name) + ': median ' + median.toFixed(3) + ' ms, mean ' +
-              mean.toFixed(3) + ' ms');
+// The smallest step of the page's clock, in ms: the finest a frame's time can read.
+EM_JS(double, zint_bench_clock_grain, (), {
+  var grain = Infinity;
+  for (var i = 0; i < 50; ++i) {
+    var t0 = performance.now(), t1;
+    while ((t1 = performance.now()) == t0) {
+    }
+    grain = Math.min(grain, t1 - t0);
+  }
+  return grain;
 });
 
-EM_JS(void, zint_bench_report,
-      (double median, double mean, double fastest, double slowest, int frames, int foes, int holes, int gems,
-       int play),
-      {
-        var r = {
-          median : median,
-          mean : mean,
-          fastest : fastest,
-          slowest : slowest,
-          frames : frames,
-          foes : foes,
-          holes : holes,
-          gems : gems,
-          play : play !== 0,
-          bosses : globalThis.zintBenchBosses || []
-        };
-        var line = '[bench] heavy frame: median ' + median.toFixed(3) + ' ms, mean ' + mean.toFixed(3) + ' ms over ' +
-                   frames + ' frames (' + foes + ' foes, ' + holes + ' holes, ' + gems + ' gems)';
-        console.log(line);
-        var status = document.getElementById('status');
-        if (status) status.textContent = line;
-        globalThis.zintBench = r;
-      });
-
-int main() {
-  using namespace zint;
-  // Preloaded by the page from the game's own zint.data.
-  io::set_package_dir("/package");
-  bench::HeavyFrame h;
-  Canvas canvas(h.view);
-  // As natively: each frame clears the view, then draws the whole tree.
-  auto draw = [&] {
-    h.view.fill(0xFF000000u);
-    h.tree->draw(canvas);
+EM_JS(void, zint_bench_ready, (double grain, int foes, int holes, int gems, int play), {
+  globalThis.zintBenchReady = {
+    isolated : globalThis.crossOriginIsolated === true,
+    grain : grain,
+    foes : foes,
+    holes : holes,
+    gems : gems,
+    play : play !== 0
   };
-  // The first draw also makes the dithered discs. The page starts on the
-  // browser's quick first compile and moves to its optimised code while it
-  // runs: warm up long enough that the timed frames are the game's steady ones.
-  const double warm_until = emscripten_get_now() + WARM_UP_MS;
-  for (int i = 0; i < WARM_UP || emscripten_get_now() < warm_until; ++i) draw();
+  var status = document.getElementById('status');
+  if (status)
+    status.textContent = '[bench] ready: ' + foes + ' foes, ' + holes + ' holes, ' + gems + ' gems; clock grain ' +
+                         (grain * 1000).toFixed(1) + ' us' +
+                         (globalThis.crossOriginIsolated ? "" : ", not cross-origin isolated");
+});
+
+// Each frame's ms, and the span from the first frame's start to the last's end.
+EM_JS(void, zint_bench_slice, (const double* ms, int n, double span), {
+  globalThis.zintBenchSlice = {frames : Array.from(HEAPF64.subarray(ms >> 3, (ms >> 3) + n)), span : span};
+});
+
+EM_JS(void, zint_bench_boss, (const char* name, const double* ms, int n), {
+  globalThis.zintBenchBosses.push(
+      {name : UTF8ToString(name), frames : Array.from(HEAPF64.subarray(ms >> 3, (ms >> 3) + n))});
+});
+
+EM_JS(void, zint_bench_bosses_begin, (), { globalThis.zintBenchBosses = []; });
+
+// `frames` timed heavy frames, back to back.
+extern "C" EMSCRIPTEN_KEEPALIVE void zint_bench_heavy(int frames) {
+  if (!g_heavy) return;
   const double start = emscripten_get_now();
-  Timing heavy = time_frames(FRAMES, [&] {
+  const std::vector<double> ms = time_frames(frames, [] {
     const double t0 = emscripten_get_now();
-    draw();
+    g_heavy->draw();
     return emscripten_get_now() - t0;
   });
-  heavy.mean = (emscripten_get_now() - start) / FRAMES;  // nothing but drawing between the frames
+  zint_bench_slice(ms.data(), static_cast<int>(ms.size()), emscripten_get_now() - start);
+}
+
+// Every boss case of bench_bosses, BOSS_FRAMES timed frames each.
+extern "C" EMSCRIPTEN_KEEPALIVE void zint_bench_bosses() {
+  using namespace zint;
+  zint_bench_bosses_begin();
   for (const bench::BossCase& c : bench::boss_cases()) {
     bench::BossFrame f(c);
     Canvas boss_canvas(f.view);
@@ -116,11 +121,24 @@ int main() {
       return emscripten_get_now() - t0;
     };
     for (int i = 0; i < BOSS_WARM_UP; ++i) frame();
-    const Timing t = time_frames(BOSS_FRAMES, frame);
-    zint_bench_boss(c.name, t.median, t.mean);
+    const std::vector<double> ms = time_frames(BOSS_FRAMES, frame);
+    zint_bench_boss(c.name, ms.data(), static_cast<int>(ms.size()));
   }
-  zint_bench_report(heavy.median, heavy.mean, heavy.fastest, heavy.slowest, FRAMES,
-                    static_cast<int>(h.game->enemies.size()), h.game->hole_count(),
-                    static_cast<int>(h.game->coins.size()), h.game->state == Game::State::PLAY);
+}
+
+int main() {
+  using namespace zint;
+  // Preloaded by the page from the game's own zint.data.
+  io::set_package_dir("/package");
+  const double grain = zint_bench_clock_grain();
+  g_heavy = std::make_unique<Heavy>();
+  // The first draw also makes the dithered discs. The page starts on the
+  // browser's quick first compile and moves to its optimised code while it
+  // runs: warm up long enough that the timed frames are the game's steady ones.
+  const double warm_until = emscripten_get_now() + WARM_UP_MS;
+  for (int i = 0; i < WARM_UP || emscripten_get_now() < warm_until; ++i) g_heavy->draw();
+  const Game& game = *g_heavy->h.game;
+  zint_bench_ready(grain, static_cast<int>(game.enemies.size()), game.hole_count(),
+                   static_cast<int>(game.coins.size()), game.state == Game::State::PLAY);
   return 0;
 }

@@ -1,9 +1,11 @@
 // The heavy drawn frame and the worst boss frame natively and in headless
 // Chromium, as ratios.
 //   node bench/web/run.mjs [--reps N] [--cpu K]
-// Runs build/release/bench_draw (BM_DrawHeavyFrame), build/release/bench_bosses
-// and the page in build/web/bench (zint_bench_draw) in turn, N times each
-// (default 3), and prints each run's ms per frame, the median run of each and
+// N runs (default 3). Each loads the page in build/web/bench (zint_bench_draw,
+// served cross-origin isolated for a clock of a few microseconds), then takes
+// slices of build/release/bench_draw's heavy frame (BM_DrawHeavyFrame) and of
+// the page's in turn, then build/release/bench_bosses and the page's boss
+// frames. It prints each run's figures with their spread, the median run and
 // browser/native. --cpu K pins the native runs and the browser to core K with
 // taskset. `./zint bench --web` builds them first.
 import { spawnSync } from 'node:child_process';
@@ -51,9 +53,10 @@ function findChromium() {
   return path;
 }
 
-// One run of google benchmark: its mean ms per frame and the scene's counts.
+// One slice of google benchmark's heavy frame, about a fifth of a second:
+// its mean ms per frame, its frames and the scene's counts.
 function native(cpu) {
-  const args = ['--benchmark_filter=^BM_DrawHeavyFrame$', '--benchmark_format=json'];
+  const args = ['--benchmark_filter=^BM_DrawHeavyFrame$', '--benchmark_format=json', '--benchmark_min_time=0.2'];
   const r = cpu === null ? spawnSync(NATIVE, args, { encoding: 'utf8' })
     : spawnSync('taskset', ['-c', String(cpu), NATIVE, ...args], { encoding: 'utf8' });
   if (r.status !== 0) throw new Error(`${NATIVE} failed (${r.status}): ${r.stderr}`);
@@ -76,13 +79,13 @@ function nativeBosses(cpu) {
   return out;
 }
 
-// The case that costs most natively, with its browser figure beside it.
+// The case that costs most natively, with its browser frames beside it.
 function worstBoss(nat, web) {
   let worst = null;
   for (const [name, ms] of Object.entries(nat)) if (!worst || ms > worst.native) worst = { name, native: ms };
   const w = web.find((b) => b.name === worst.name);
   if (!w) throw new Error(`the browser bench has no boss case ${worst.name}`);
-  return { ...worst, mean: w.mean, median: w.median };
+  return { ...worst, ...spreadOf(w.frames) };
 }
 
 // Chromium itself under taskset, so the browser runs on the native runs' core.
@@ -93,24 +96,44 @@ function pinnedChromium(cpu) {
   return wrapper;
 }
 
-// One load of the bench page: what it leaves in window.zintBench.
-async function browser(chrome, url) {
+// The bench page, loaded and warmed up: its scene's counts and its clock.
+async function openPage(chrome, url) {
   const page = await chrome.newPage();
   const errors = [];
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   page.on('pageerror', (e) => errors.push(String(e)));
-  try {
+  const call = async (what) => {
+    try {
+      const r = await what();
+      if (errors.length) throw new Error(`the bench page logged errors:\n  ${errors.join('\n  ')}`);
+      return r;
+    } catch (e) {
+      if (errors.length && !String(e.message).includes('logged errors')) e.message += `\n  ${errors.join('\n  ')}`;
+      throw e;
+    }
+  };
+  await call(async () => {
     await page.goto(url);
-    await page.waitForFunction(() => globalThis.zintBench, null, { timeout: 180000 });
-    const r = await page.evaluate(() => globalThis.zintBench);
-    if (errors.length) throw new Error(`the bench page logged errors:\n  ${errors.join('\n  ')}`);
-    return r;
-  } catch (e) {
-    if (errors.length && !String(e.message).includes('logged errors')) e.message += `\n  ${errors.join('\n  ')}`;
-    throw e;
-  } finally {
-    await page.close();
-  }
+    await page.waitForFunction(() => globalThis.zintBenchReady, null, { timeout: 180000 });
+  });
+  const ready = await page.evaluate(() => globalThis.zintBenchReady);
+  // Each frame is read on its own: a clock of 0.1 ms would round every
+  // frame to 0.8 or 0.9 ms and leave the median meaningless.
+  if (!ready.isolated || !(ready.grain <= 0.02))
+    throw new Error(`the bench page's clock is too coarse (${(ready.grain * 1000).toFixed(1)} us, ` +
+      `cross-origin isolated: ${ready.isolated}): serve it with COOP and COEP`);
+  return {
+    ...ready,
+    heavy: (frames) => call(() => page.evaluate((n) => {
+      globalThis.Module._zint_bench_heavy(n);
+      return globalThis.zintBenchSlice;
+    }, frames)),
+    bosses: () => call(() => page.evaluate(() => {
+      globalThis.Module._zint_bench_bosses();
+      return globalThis.zintBenchBosses;
+    })),
+    close: () => page.close(),
+  };
 }
 
 const median = (xs) => {
@@ -118,44 +141,85 @@ const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 const ms = (x) => x.toFixed(3).padStart(7);
+const mean = (xs) => xs.reduce((t, x) => t + x, 0) / xs.length;
+const spreadOf = (frames) => ({ fastest: Math.min(...frames), median: median(frames), mean: mean(frames) });
 
 const opts = parseArgs(process.argv.slice(2));
 for (const need of [NATIVE, NATIVE_BOSSES, join(WEB, 'bench/zint_bench_draw.js'), join(WEB, 'site/zint.data')])
   if (!existsSync(need)) usage(`${need} is missing: build with ./zint bench --web`);
 
-const { server, url } = await startServer(WEB);
+// Each run: the page loaded and warmed up, then SLICES pairs of a native
+// slice and a browser slice of about the same length, one right after the
+// other, then the boss frames on both sides. A run's figure on each side is
+// the mean of all its frames (native: its slices' frames weighed alike).
+const SLICES = 5;
+const PAGE_FRAMES = 250;
+// A run whose browser mean lies well above its median frame, or whose pairs
+// disagree, was disturbed: something else took the core for part of it.
+const DISTURBED = 1.1;
+
+const { server, url } = await startServer(WEB, 0, { isolated: true });
 const executablePath = opts.cpu === null ? findChromium() : pinnedChromium(opts.cpu);
 const chrome = await chromium.launch({ executablePath, args: QUIET });
 const runs = [];
 try {
   const pinned = opts.cpu === null ? '' : ` (native and browser pinned to core ${opts.cpu})`;
-  console.log(`ms per frame${pinned}`);
-  console.log('run   heavy: native mean   browser median   browser mean   worst boss frame: native   browser mean');
-  // Native and browser in turn, so a change in the machine's load falls on both.
+  console.log(`ms per frame${pinned}; each run ${SLICES} native and browser slices in turn`);
+  console.log('run  heavy native slices: fastest slowest    mean   browser frames: fastest median    mean' +
+    '   pair ratios: low  high   worst boss: native  browser: fastest median    mean');
   for (let i = 1; i <= opts.reps; i++) {
-    const n = native(opts.cpu);
+    const page = await openPage(chrome, url + 'bench/');
+    const slices = [];
+    let frames = [];
+    let n;
+    for (let s = 0; s < SLICES; s++) {
+      n = native(opts.cpu);
+      for (const key of ['foes', 'holes', 'gems', 'play'])
+        if (n[key] !== page[key]) throw new Error(`the scenes differ: ${key} ${n[key]} natively, ${page[key]} in the browser`);
+      const w = await page.heavy(PAGE_FRAMES);
+      frames = frames.concat(w.frames);
+      slices.push({ native: n.mean, nframes: n.frames, web: mean(w.frames) });
+    }
     const nb = nativeBosses(opts.cpu);
-    const w = await browser(chrome, url + 'bench/');
-    for (const key of ['foes', 'holes', 'gems', 'play'])
-      if (n[key] !== w[key]) throw new Error(`the scenes differ: ${key} ${n[key]} natively, ${w[key]} in the browser`);
-    const boss = worstBoss(nb, w.bosses);
-    runs.push({ n, w, boss });
-    console.log(`${String(i).padStart(3)}          ${ms(n.mean)}          ${ms(w.median)}        ${ms(w.mean)}` +
-      `                    ${ms(boss.native)}       ${ms(boss.mean)}  ${boss.name}`);
+    const boss = worstBoss(nb, await page.bosses());
+    await page.close();
+    const nat = slices.reduce((t, x) => t + x.native * x.nframes, 0) / slices.reduce((t, x) => t + x.nframes, 0);
+    const web = spreadOf(frames);
+    const pairs = slices.map((x) => x.web / x.native);
+    // Load only ever adds time: the fastest slice of each side is the figure
+    // least moved by the machine.
+    const floor = Math.min(...slices.map((x) => x.web)) / Math.min(...slices.map((x) => x.native));
+    const run = { nat, natSlow: Math.max(...slices.map((x) => x.native)), natFast: Math.min(...slices.map((x) => x.native)),
+      web, pairs, floor, boss, grain: page.grain, scene: n, frames: frames.length };
+    run.disturbed = web.mean > DISTURBED * web.median || boss.mean > DISTURBED * boss.median ||
+      Math.max(...pairs) > DISTURBED * Math.min(...pairs);
+    runs.push(run);
+    console.log(`${String(i).padStart(3)}                     ${ms(run.natFast)} ${ms(run.natSlow)} ${ms(nat)}` +
+      `                ${ms(web.fastest)} ${ms(web.median)} ${ms(web.mean)}` +
+      `           ${ms(Math.min(...pairs))} ${ms(Math.max(...pairs))}${run.disturbed ? '*' : ' '}` +
+      `               ${ms(boss.native)}           ${ms(boss.fastest)} ${ms(boss.median)} ${ms(boss.mean)}  ${boss.name}`);
   }
 } finally {
   await chrome.close();
   server.close();
 }
-const nat = median(runs.map((r) => r.n.mean));
-const webMedian = median(runs.map((r) => r.w.median));
-const webMean = median(runs.map((r) => r.w.mean));
+const nat = median(runs.map((r) => r.nat));
+const webMedian = median(runs.map((r) => r.web.median));
+const webMean = median(runs.map((r) => r.web.mean));
+const ratio = median(runs.map((r) => r.web.mean / r.nat));
+const floor = median(runs.map((r) => r.floor));
 const bossNat = median(runs.map((r) => r.boss.native));
 const bossWeb = median(runs.map((r) => r.boss.mean));
-const { foes, holes, gems } = runs[0].n;
-console.log(`scene: ${foes} foes, ${holes} light holes, ${gems} gems; browser ${runs[0].w.frames} timed frames a run`);
-console.log(`median run: native ${nat.toFixed(3)} ms, browser ${webMedian.toFixed(3)} ms (median frame), ` +
-  `${webMean.toFixed(3)} ms (mean)`);
-console.log(`browser / native: ${(webMean / nat).toFixed(2)}x (mean against mean; target within 1.4x)`);
+const { foes, holes, gems } = runs[0].scene;
+const disturbed = runs.filter((r) => r.disturbed).length;
+console.log(`scene: ${foes} foes, ${holes} light holes, ${gems} gems; browser ${runs[0].frames} timed frames a run; ` +
+  `clock grain ${(runs[0].grain * 1000).toFixed(1)} us (cross-origin isolated)`);
+if (disturbed)
+  console.log(`* ${disturbed} of ${runs.length} runs disturbed (a browser mean over ${DISTURBED}x its median frame, ` +
+    `or pair ratios ${DISTURBED}x apart): run again on a quieter machine`);
+console.log(`median run: native ${nat.toFixed(3)} ms (mean; budget 0.7), browser ${webMedian.toFixed(3)} ms ` +
+  `(median frame), ${webMean.toFixed(3)} ms (mean)`);
+console.log(`browser / native: ${ratio.toFixed(2)}x (mean against mean, the median run's; target within 1.4x); ` +
+  `${floor.toFixed(2)}x fastest slice against fastest slice`);
 console.log(`worst boss frame (${runs[0].boss.name} natively): native ${bossNat.toFixed(3)} ms ` +
   `(budget 0.8), browser ${bossWeb.toFixed(3)} ms, ${(bossWeb / bossNat).toFixed(2)}x (target within 1.4x)`);

@@ -1,5 +1,5 @@
 // Serves the built page on 127.0.0.1 only. `node serve.mjs SITE [PORT]`
-// prints the address; tests import startServer.
+// prints the address; tests and the browser bench import startServer.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, resolve, sep } from 'node:path';
@@ -15,7 +15,17 @@ const TYPES = {
   '.json': 'application/json',
 };
 
-export function startServer(site, port = 0) {
+// A cross-origin-isolated page gets a fine clock (performance.now to a few
+// microseconds instead of 100). Only what the folder itself serves may load
+// in such a page, which holds for the bench; the game's page stays as it is,
+// free to reach its online services.
+const ISOLATED = {
+  'Cross-Origin-Opener-Policy': 'same-origin',
+  'Cross-Origin-Embedder-Policy': 'require-corp',
+  'Cross-Origin-Resource-Policy': 'same-origin',
+};
+
+export function startServer(site, port = 0, { isolated = false } = {}) {
   const root = resolve(site);
   const server = createServer(async (req, res) => {
     try {
@@ -30,6 +40,7 @@ export function startServer(site, port = 0) {
         'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
         'Content-Length': body.length,
         'Cache-Control': 'no-cache',
+        ...(isolated ? ISOLATED : {}),
       });
       res.end(req.method === 'HEAD' ? undefined : body);
     } catch (e) {

@@ -61,6 +61,7 @@ target_link_options(zint_bench_draw PRIVATE
   -sINITIAL_MEMORY=67108864
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1
+  -sEXPORTED_FUNCTIONS=_main,_zint_bench_heavy,_zint_bench_bosses
   -sEXPORTED_RUNTIME_METHODS=FS_createPath,FS_createDataFile,FS_createPreloadedFile,addRunDependency,removeRunDependency)
 add_custom_command(OUTPUT ${ZINT_BENCH_SITE}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/bench/web/index.html ${ZINT_BENCH_SITE}/index.html

@@ -389,3 +389,21 @@ test('a token from the page sheet syncs and pushes the save through fetch', asyn
     svc.proc.kill('SIGTERM');
   }
 });
+
+// The browser bench serves its page isolated for a fine clock; the game's own
+// page is served as before, free to reach services of other origins.
+test('only a server started isolated makes the page cross-origin isolated', async () => {
+  for (const [isolated, expected] of [[false, false], [true, true]]) {
+    const s = await startServer(SITE, 0, { isolated });
+    const page = await browser.newPage();
+    try {
+      const res = await page.goto(s.url);
+      assert.equal(res.status(), 200);
+      assert.equal(res.headers()['cross-origin-embedder-policy'] === 'require-corp', expected);
+      assert.equal(await page.evaluate(() => globalThis.crossOriginIsolated), expected, `isolated: ${isolated}`);
+    } finally {
+      await page.close();
+      s.server.close();
+    }
+  }
+});
