@@ -24,6 +24,11 @@ const Color CANDLE{0xf4, 0xb6, 0x3a};
 const Color LASER{0xff, 0x3b, 0x3b};
 const Color GEM{0xfd, 0xe6, 0x8a};
 
+// A glow of radius r at s cannot touch a w x h view.
+bool off_view(Vec2 s, double r, double w, double h) {
+  return s.x + r <= 0 || s.y + r <= 0 || s.x - r >= w || s.y - r >= h;
+}
+
 }  // namespace
 
 GlowView::GlowView(Game& g) : Node("GlowView"), game(g) {}
@@ -42,7 +47,7 @@ const Texture& GlowView::stretched(int r) {
 
 void GlowView::glow(Canvas& canvas, Vec2 s, double r, Color c) {
   if (!(r > 0) || c.a == 0) return;
-  if (s.x + r <= 0 || s.y + r <= 0 || s.x - r >= canvas.width() || s.y - r >= canvas.height()) return;
+  if (off_view(s, r, canvas.width(), canvas.height())) return;
   if (r == std::floor(r) && r <= MAX_CACHED_R && canvas.transform().is_translation())
     canvas.texture(stretched(static_cast<int>(r)), Vec2{s.x - r, s.y - r}, {.modulate = c});
   else
@@ -73,7 +78,13 @@ void GlowView::draw(Canvas& canvas) {
   const Color paw = rgbf(0.96, 0.71, 0.23, 0.22);
   for (const auto& w : game.paws) glow(canvas, w->pos - cam, 9, paw);
   const Color gem = GEM.alpha(0.16);
-  for (const auto& g : game.coins) glow(canvas, g->pos - cam, g->value >= 5 ? 10 : 7, gem);
+  // Most of the thousands of gems lie off the view: tested here, not in a call each.
+  const double vw = canvas.width(), vh = canvas.height();
+  for (const auto& g : game.coins) {
+    const Vec2 s = g->pos - cam;
+    const double r = g->value >= 5 ? 10 : 7;
+    if (!off_view(s, r, vw, vh)) glow(canvas, s, r, gem);
+  }
   canvas.set_blend(was);
 }
 

@@ -438,9 +438,10 @@ void WorldView::draw_pickups() {
   }
   const Texture* gems[2][2] = {{&art.sprite("gem"), &art.sprite("gem_b")},
                                {&art.sprite("gem_big"), &art.sprite("gem_big_b")}};
+  int culled = 0;  // counted here: a store to the stats each gem would chain the loop
   for (const auto& g : game.coins) {
     if (!in_view(g->pos, SMALL_MARGIN)) {
-      ++_stats.culled;
+      ++culled;
       continue;
     }
     const int lift =
@@ -448,6 +449,7 @@ void WorldView::draw_pickups() {
     const bool twinkle = wrap(clock * 1.3 + g->phase, 2.0) < 0.18;
     sprite(*gems[g->value >= 5 ? 1 : 0][twinkle ? 1 : 0], g->pos - Vec2{0, double(lift)});
   }
+  _stats.culled += culled;
   for (const auto& r : game.rings) {
     if (!in_view(r->pos, r->max_r + 2)) {
       ++_stats.culled;
@@ -468,14 +470,16 @@ void WorldView::draw_actors() {
   _actors.clear();
   _items.clear();
   const auto& foes = game.enemies;
+  int culled = 0;
   for (std::size_t i = 0; i < foes.size(); ++i) {
     const Enemy& e = *foes[i];
     if (!in_view(e.pos, FOE_MARGIN + e.r * std::max(1.0, e.scale))) {
-      ++_stats.culled;
+      ++culled;
       continue;
     }
     _actors.push_back({e.pos.y, FOE, static_cast<std::uint32_t>(i)});
   }
+  _stats.culled += culled;
   // A depth that is not a number would break the sort's ordering.
   auto depth = [](double y) { return std::isfinite(y) ? y : 0.0; };
   _actors.push_back({depth(game.p.pos.y), HERO, 0});
