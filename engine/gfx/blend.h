@@ -12,8 +12,10 @@
 
 #if defined(__GNUC__)
 #define ZINT_BLEND_INLINE inline __attribute__((always_inline))
+#define ZINT_BLEND_INLINE_LAMBDA __attribute__((always_inline))
 #else
 #define ZINT_BLEND_INLINE inline
+#define ZINT_BLEND_INLINE_LAMBDA
 #endif
 
 namespace zint::blend {
@@ -145,6 +147,21 @@ inline void row(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32
     if (MOD) s = mul_px(s, m);
     dst[i] = ADD ? add_sat(s, dst[i]) : over(s, dst[i]);
   }
+}
+
+// n pixels copied: an opaque source over anything is itself.
+ZINT_BLEND_INLINE void copy(std::uint32_t* dst, const std::uint32_t* src, int n) {
+#if defined(__SSE2__)
+  if (n >= 4) {
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n - 4));
+    for (int i = 0; i + 4 < n; i += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 4), last);
+    return;
+  }
+#endif
+  for (int i = 0; i < n; ++i) dst[i] = src[i];
 }
 
 // n pixels of one solid premultiplied colour. Most fills are short (shadows,

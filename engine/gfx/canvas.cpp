@@ -22,10 +22,28 @@ bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // Converting a double beyond int range (or NaN) to int is undefined, and
 // transformed coordinates can be anything: every conversion goes through here.
-double lim(double v) { return v != v ? 0.0 : std::clamp(v, -COORD_LIMIT, COORD_LIMIT); }
-int px(double v) { return round_px(lim(v)); }
+// Inlined: every fill and sprite rounds its corners through them.
+[[gnu::always_inline]] inline double lim(double v) {
+  return v != v ? 0.0 : std::clamp(v, -COORD_LIMIT, COORD_LIMIT);
+}
+// round_px within the limit, where its own range test always passes.
+[[gnu::always_inline]] inline int px(double v) {
+  const double l = lim(v);
+  const int i = static_cast<int>(l);
+  const double f = l - i;
+  return i + (f >= 0.5) - (f <= -0.5);
+}
 int floor_px(double v) { return static_cast<int>(std::floor(lim(v))); }
 int ceil_px(double v) { return static_cast<int>(std::ceil(lim(v))); }
+
+// gcc pairs the two coordinates of an incoming Vec2 into one register through
+// the stack, and the pair's load waits on the two stores (a third of a
+// sprite call's time): where that shows, it is kept from pairing them.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ZINT_SCALAR_CORNERS __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define ZINT_SCALAR_CORNERS
+#endif
 
 IRect bounds_of(const Image& img) { return IRect{0, 0, img.width(), img.height()}; }
 
@@ -250,7 +268,7 @@ void Canvas::thin_line_device(Vec2 a, Vec2 b, std::uint32_t p, bool skip_first, 
   // The pixels a flat line lays on one row blend as one span.
   const bool add = _blend == BlendMode::Additive;
   int run_x = 0, run_y = 0, run_n = 0;
-  auto flush = [&] {
+  auto flush = [&]() ZINT_BLEND_INLINE_LAMBDA {
     if (run_n == 0) return;
     std::uint32_t* d = &_img->at(run_x, run_y);
     if (add)
@@ -434,7 +452,12 @@ template <bool ADD>
 }
 
 // One texture pixel per image pixel: the rows of d from (sx, sy) in src.
-void blit_sprite(Image& dst, IRect d, const Image& src, int sx, int sy, std::uint32_t m, bool add) {
+void blit_sprite(Image& dst, IRect d, const Image& src, int sx, int sy, std::uint32_t m, bool add,
+                 bool opaque) {
+  if (opaque && !add && m == 0xFFFFFFFFu) {
+    for (int j = 0; j < d.h; ++j) blend::copy(dst.row(d.y + j) + d.x, src.row(sy + j) + sx, d.w);
+    return;
+  }
   if (m != 0xFFFFFFFFu) {
     if (add)
       blit_rows<true, true>(dst, d, src, sx, sy, m);
@@ -448,8 +471,12 @@ void blit_sprite(Image& dst, IRect d, const Image& src, int sx, int sy, std::uin
   }
 }
 
-void blend_row(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m, bool mod, bool add) {
-  if (mod) {
+// `copy`: an opaque, untinted source drawn over.
+void blend_row(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t m, bool mod, bool add,
+               bool copy) {
+  if (copy) {
+    blend::copy(d, s, n);
+  } else if (mod) {
     if (add)
       blend::row<true, true>(d, s, n, m);
     else
@@ -508,10 +535,11 @@ void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, 
 
     // Sprite fast path: one texture pixel per image pixel, no repeat.
     if (!wrap && !tflip && !vflip && box.w == src.w && box.h == src.h) {
-      blit_sprite(*_img, d, img, sx0 + (d.x - box.x), src.y + (d.y - box.y), m, add);
+      blit_sprite(*_img, d, img, sx0 + (d.x - box.x), src.y + (d.y - box.y), m, add, t.opaque());
       return;
     }
 
+    const bool copy = t.opaque() && !mod && !add;
     // Nearest sampling: a source column per destination column, a source row per row.
     auto map = [&](int k, int box_n, int src_n, double local_n, int off) -> int {
       if (wrap) return wrap_px((k + 0.5) * local_n / box_n, off, src_n);
@@ -545,14 +573,14 @@ void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, 
         const int c0 = _cols[static_cast<std::size_t>(i)];
         const int n = _runs[static_cast<std::size_t>(i)];
         if (n >= 8) {
-          blend_row(drow + i, srow + c0, n, m, mod, add);
+          blend_row(drow + i, srow + c0, n, m, mod, add, copy);
           i += n;
           continue;
         }
         // Otherwise gather a chunk.
         const int cn = std::min(SAMPLE_CHUNK, d.w - i);
         for (int q = 0; q < cn; ++q) buf[q] = srow[_cols[static_cast<std::size_t>(i + q)]];
-        blend_row(drow + i, buf, cn, m, mod, add);
+        blend_row(drow + i, buf, cn, m, mod, add, copy);
         i += cn;
       }
     }
@@ -597,27 +625,29 @@ void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, 
         if (mirror) u = src.w - 1 - u;
         buf[q] = img.at(src.x + u, src.y + v);
       }
-      blend_row(drow + x, buf, cn, m, mod, add);
+      blend_row(drow + x, buf, cn, m, mod, add, false);
     }
   }
 }
 
-void Canvas::texture(const Texture& t, Vec2 pos, const TextureOptions& o) {
+ZINT_SCALAR_CORNERS void Canvas::texture(const Texture& t, Vec2 pos, const TextureOptions& o) {
   const double scale = o.scale;
   if (!finite(scale) || scale <= 0) return;
   // Most sprites: whole size under a plain shift. What draw_texture would
   // do, without its general checks: a finite corner means a finite position
   // and shift, the box is the texture's size at the rounded corner.
   if (scale == 1.0 && _xf.a == 1.0 && _xf.d == 1.0 && _xf.is_axis_aligned()) {
-    const Vec2 c = _xf.apply(pos);
-    if (!finite(c) || t.empty()) return;
+    // The corner apply() gives (1 * x + 0 * y + tx is x + tx), one coordinate
+    // at a time: as a pair it went through the stack and back (a stall).
+    const double cx = pos.x + _xf.tx, cy = pos.y + _xf.ty;
+    if ((cx - cx) + (cy - cy) != 0.0 || t.empty()) return;
     const std::uint32_t m = premultiply(o.modulate);
     if (px_a(m) == 0) return;
-    const IRect box{px(c.x), px(c.y), t.width(), t.height()};
+    const IRect box{px(cx), px(cy), t.width(), t.height()};
     const IRect d = box.intersect(_clip.intersect(bounds_of(*_img)));
     if (d.empty()) return;
     const Image& img = o.mirror ? t.mirrored() : t.image();
-    blit_sprite(*_img, d, img, d.x - box.x, d.y - box.y, m, _blend == BlendMode::Additive);
+    blit_sprite(*_img, d, img, d.x - box.x, d.y - box.y, m, _blend == BlendMode::Additive, t.opaque());
     return;
   }
   draw_texture(t, IRect{0, 0, t.width(), t.height()},

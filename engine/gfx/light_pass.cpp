@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -20,6 +22,7 @@ namespace {
 
 constexpr double CORE = 0.3;         // share of the radius that is fully lit
 constexpr double COORD_LIMIT = 1e7;  // far past any view
+constexpr int BLOCK = LightPass::BLOCK;
 
 bool finite4(const LightPass::Hole& h) {
   return std::isfinite(h[0]) && std::isfinite(h[1]) && std::isfinite(h[2]) && std::isfinite(h[3]);
@@ -53,43 +56,132 @@ void clear_bytes(std::uint8_t* p, std::size_t n) {
 #endif
 }
 
+#if defined(__wasm_simd128__)
+// The browser's own SIMD: one shuffle spreads four pixels' alphas over their
+// channels and its widening products take bytes as they are, where the SSE2
+// forms (unpacks, mulhi) each become several wasm ops.
+using V = v128_t;
+inline V load16(const void* p) { return wasm_v128_load(p); }
+inline void store16(void* p, V v) { wasm_v128_store(p, v); }
+inline V splat8(std::uint32_t v) { return wasm_i8x16_splat(static_cast<std::int8_t>(v)); }
+inline V splat_px(std::uint32_t p) { return wasm_i32x4_splat(static_cast<std::int32_t>(p)); }
+inline V max8(V a, V b) { return wasm_u8x16_max(a, b); }
+inline bool all_zero(V v) { return !wasm_v128_any_true(v); }
+inline bool all_ones(V v) { return !wasm_v128_any_true(wasm_v128_not(v)); }
+inline V not8(V v) { return wasm_v128_not(v); }
+inline V load4(const void* p) { return wasm_v128_load32_zero(p); }
+inline V div255x(V x) {
+  const V t = wasm_i16x8_add(x, wasm_i16x8_splat(128));
+  return wasm_u16x8_shr(wasm_i16x8_add(t, wasm_u16x8_shr(t, 8)), 8);
+}
+// a × b / 255 rounded, byte by byte.
+inline V mul8(V a, V b) {
+  return wasm_u8x16_narrow_i16x8(div255x(wasm_u16x8_extmul_low_u8x16(a, b)),
+                                 div255x(wasm_u16x8_extmul_high_u8x16(a, b)));
+}
+// (v × k + k) / 256, byte by byte, k < 255.
+inline V scale8(V v, std::uint32_t k) {
+  const V kk = splat8(k), k16 = wasm_i16x8_splat(static_cast<std::int16_t>(k));
+  return wasm_u8x16_narrow_i16x8(wasm_u16x8_shr(wasm_i16x8_add(wasm_u16x8_extmul_low_u8x16(v, kk), k16), 8),
+                                 wasm_u16x8_shr(wasm_i16x8_add(wasm_u16x8_extmul_high_u8x16(v, kk), k16), 8));
+}
+// Pixel q's (0..3) alphas of a16, each over its pixel's four channels.
+template <int Q>
+inline V spread(V a16) {
+  return wasm_i8x16_shuffle(a16, a16, 4 * Q, 4 * Q, 4 * Q, 4 * Q, 4 * Q + 1, 4 * Q + 1, 4 * Q + 1, 4 * Q + 1,
+                            4 * Q + 2, 4 * Q + 2, 4 * Q + 2, 4 * Q + 2, 4 * Q + 3, 4 * Q + 3, 4 * Q + 3, 4 * Q + 3);
+}
+// Four pixels darkened by their per-channel alphas a4: d × (255 − a) + s × a.
+inline V darken4(V d, V a4, V s) {
+  const V k4 = wasm_v128_not(a4);
+  const V lo = wasm_i16x8_add(wasm_u16x8_extmul_low_u8x16(d, k4), wasm_u16x8_extmul_low_u8x16(s, a4));
+  const V hi = wasm_i16x8_add(wasm_u16x8_extmul_high_u8x16(d, k4), wasm_u16x8_extmul_high_u8x16(s, a4));
+  return wasm_u8x16_narrow_i16x8(div255x(lo), div255x(hi));
+}
+// Four pixels under one alpha for all: k8 = 255 − a as bytes, sa16 = s × a.
+inline V darken4_even(V d, V k8, V sa16) {
+  return wasm_u8x16_narrow_i16x8(div255x(wasm_i16x8_add(wasm_u16x8_extmul_low_u8x16(d, k8), sa16)),
+                                 div255x(wasm_i16x8_add(wasm_u16x8_extmul_high_u8x16(d, k8), sa16)));
+}
+inline V mul16(V s, V a) { return wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(s), wasm_u16x8_extend_low_u8x16(a)); }
+#define ZINT_LIGHT_SIMD 1
+#elif defined(__SSE2__)
+using V = __m128i;
+inline V load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void store16(void* p, V v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+inline V splat8(std::uint32_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
+inline V splat_px(std::uint32_t p) { return _mm_set1_epi32(static_cast<int>(p)); }
+inline V max8(V a, V b) { return _mm_max_epu8(a, b); }
+inline bool all_zero(V v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF; }
+inline bool all_ones(V v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(-1))) == 0xFFFF; }
+inline V not8(V v) { return _mm_xor_si128(v, _mm_set1_epi8(-1)); }
+inline V load4(const void* p) {
+  std::int32_t v;
+  std::memcpy(&v, p, 4);
+  return _mm_cvtsi32_si128(v);
+}
+inline V div255x(V x) { return blend::detail::div255_epu16(x); }
+inline V mul8(V a, V b) {
+  const V zero = _mm_setzero_si128();
+  return _mm_packus_epi16(div255x(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero))),
+                          div255x(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero))));
+}
+inline V scale8(V v, std::uint32_t k) {
+  const V zero = _mm_setzero_si128(), k16 = _mm_set1_epi16(static_cast<short>(k));
+  return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), k16), k16), 8),
+                          _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), k16), k16), 8));
+}
+template <int Q>
+inline V spread(V a16) {
+  const V pairs = Q < 2 ? _mm_unpacklo_epi8(a16, a16) : _mm_unpackhi_epi8(a16, a16);
+  return Q % 2 == 0 ? _mm_unpacklo_epi16(pairs, pairs) : _mm_unpackhi_epi16(pairs, pairs);
+}
+inline V darken4(V d, V a4, V s) {
+  const V zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255);
+  const V alo = _mm_unpacklo_epi8(a4, zero), ahi = _mm_unpackhi_epi8(a4, zero);
+  const V slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+  const V lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(ff, alo)),
+                             _mm_mullo_epi16(slo, alo));
+  const V hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(ff, ahi)),
+                             _mm_mullo_epi16(shi, ahi));
+  return _mm_packus_epi16(div255x(lo), div255x(hi));
+}
+inline V darken4_even(V d, V k8, V sa16) {
+  const V zero = _mm_setzero_si128(), k16 = _mm_unpacklo_epi8(k8, zero);
+  return _mm_packus_epi16(div255x(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), k16), sa16)),
+                          div255x(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), k16), sa16)));
+}
+inline V mul16(V s, V a) {
+  const V zero = _mm_setzero_si128();
+  return _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(a, zero));
+}
+#define ZINT_LIGHT_SIMD 1
+#endif
+
 void darken_row(std::uint32_t* row, const std::uint8_t* light, int n, Color shade) {
   const std::uint32_t sa = shade.a, sr = shade.r, sg = shade.g, sb = shade.b;
   int x = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i c255 = _mm_set1_epi16(255);
-  const __m128i vsa = _mm_set1_epi16(static_cast<short>(sa));
-  const __m128i vs =
-      _mm_setr_epi16(static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb), 255,
-                     static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb), 255);
-  auto div = [](__m128i v) { return blend::detail::div255_epu16(v); };
-  auto blend2 = [&](__m128i d16, __m128i l16) {
-    const __m128i a = div(_mm_mullo_epi16(vsa, _mm_sub_epi16(c255, l16)));
-    const __m128i k = _mm_sub_epi16(c255, a);
-    return div(_mm_add_epi16(_mm_mullo_epi16(d16, k), _mm_mullo_epi16(vs, a)));
-  };
-  // Unlit pixels (most of a dark crypt) take the shade at its own alpha:
-  // a = sa, so shade x a and 255 - a are the same for every one of them.
-  const __m128i dark_k = _mm_sub_epi16(c255, vsa), dark_sa = _mm_mullo_epi16(vs, vsa);
-  auto dark2 = [&](__m128i d16) { return div(_mm_add_epi16(_mm_mullo_epi16(d16, dark_k), dark_sa)); };
+#if defined(ZINT_LIGHT_SIMD)
+  // Sixteen pixels at a time: their alphas a = shade.a × (1 − light) as
+  // bytes in one go, then spread over each pixel's channels.
+  const V s = splat_px(pack_px(sr, sg, sb, 255));
+  const V dark = splat8(sa), dark_k = not8(dark), dark_sa = mul16(s, dark);
+  auto quad = [&](int at, V a4) { store16(row + at, darken4(load16(row + at), a4, s)); };
+  auto quad_dark = [&](int at) { store16(row + at, darken4_even(load16(row + at), dark_k, dark_sa)); };
+  for (; x + 16 <= n; x += 16) {
+    const V l = load16(light + x);
+    if (all_ones(l)) continue;  // fully lit: nothing to darken
+    if (all_zero(l)) {          // unlit, as most of a dark crypt is: a = shade.a
+      quad_dark(x), quad_dark(x + 4), quad_dark(x + 8), quad_dark(x + 12);
+      continue;
+    }
+    const V a = mul8(dark, not8(l));
+    quad(x, spread<0>(a)), quad(x + 4, spread<1>(a)), quad(x + 8, spread<2>(a)), quad(x + 12, spread<3>(a));
+  }
   for (; x + 4 <= n; x += 4) {
     std::uint32_t l4;
     std::memcpy(&l4, light + x, 4);
-    if (l4 == 0xFFFFFFFFu) continue;  // fully lit: nothing to darken
-    if (l4 == 0) {
-      const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-      const __m128i lo = dark2(_mm_unpacklo_epi8(px, zero)), hi = dark2(_mm_unpackhi_epi8(px, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(lo, hi));
-      continue;
-    }
-    __m128i l = _mm_cvtsi32_si128(static_cast<int>(l4));
-    l = _mm_unpacklo_epi8(l, l);   // l0 l0 l1 l1 l2 l2 l3 l3
-    l = _mm_unpacklo_epi16(l, l);  // each light four times, one per channel
-    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-    const __m128i lo = blend2(_mm_unpacklo_epi8(px, zero), _mm_unpacklo_epi8(l, zero));
-    const __m128i hi = blend2(_mm_unpackhi_epi8(px, zero), _mm_unpackhi_epi8(l, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(lo, hi));
+    if (l4 != 0xFFFFFFFFu) quad(x, spread<0>(mul8(dark, not8(load4(light + x)))));
   }
 #endif
   for (; x < n; ++x)
@@ -117,12 +209,15 @@ LightPass::LightPass() {
 
 // A light's shape at full strength for a whole radius, centred on the
 // middle pixel, with each row's lit span; made once per radius and kept.
+// Each row has sixteen zero bytes past its end, so a span may be taken in
+// whole blocks of sixteen: the zeros leave the light under them as it is.
 const LightPass::Stamp& LightPass::stamp(int r) {
   if (static_cast<std::size_t>(r) >= _stamps.size()) _stamps.resize(static_cast<std::size_t>(r) + 1);
   Stamp& st = _stamps[static_cast<std::size_t>(r)];
   if (!st.light.empty()) return st;
   const int n = 2 * r + 1;
-  st.light.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0);
+  st.stride = n + BLOCK;
+  st.light.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(st.stride), 0);
   st.first.assign(static_cast<std::size_t>(n), 0);
   st.count.assign(static_cast<std::size_t>(n), 0);
   const double to_index = TABLE / (static_cast<double>(r) * r);
@@ -133,7 +228,7 @@ const LightPass::Stamp& LightPass::stamp(int r) {
       const double q = d2 * to_index;
       if (q >= TABLE) continue;
       const std::uint8_t v = _table[static_cast<std::size_t>(q)];
-      st.light[static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)] = v;
+      st.light[static_cast<std::size_t>(j) * static_cast<std::size_t>(st.stride) + static_cast<std::size_t>(i)] = v;
       if (v == 0) continue;
       if (first < 0) first = i;
       last = i;
@@ -146,9 +241,40 @@ const LightPass::Stamp& LightPass::stamp(int r) {
   return st;
 }
 
+namespace {
+
+// dst = max(dst, src × k / 255) over len bytes (k = 255: src as it is; else
+// (v k + k) / 256, exact at full strength and within a step below it).
+// `spare`: the bytes of src up to the next whole block are zeros, so the
+// last block may run past len. Else a short tail is done byte by byte, or,
+// as the max may be taken twice, by one last block ending at len.
+void max_span(std::uint8_t* dst, const std::uint8_t* src, int len, std::uint32_t k, bool spare) {
+  int i = 0;
+#if defined(ZINT_LIGHT_SIMD)
+  auto block = [&](int at) {
+    const V v = load16(src + at);
+    store16(dst + at, max8(load16(dst + at), k == 255 ? v : scale8(v, k)));
+  };
+  if (spare || len >= BLOCK) {
+    for (; i + BLOCK <= len; i += BLOCK) block(i);
+    if (i < len) block(spare ? i : len - BLOCK);
+    return;
+  }
+#else
+  (void)spare;
+#endif
+  const std::uint16_t kk = static_cast<std::uint16_t>(k);
+  for (; i < len; ++i) {
+    const auto v = k == 255 ? src[i] : static_cast<std::uint8_t>((static_cast<std::uint16_t>(src[i] * kk + kk)) >> 8);
+    dst[i] = std::max(dst[i], v);
+  }
+}
+
+}  // namespace
+
 // A light of moderate size: its radius taken to the whole pixel and its
 // centre to the pixel it falls in, the kept shape scaled by the strength
-// and combined by max, in plain loops the compiler vectorises.
+// and combined by max, a row's span at a time.
 void LightPass::stamp_hole(const Hole& h, int x0, int y0, int x1, int y1) {
   const int r = std::max(1, static_cast<int>(std::lround(h[2])));
   const std::uint32_t k =
@@ -161,28 +287,20 @@ void LightPass::stamp_hole(const Hole& h, int x0, int y0, int x1, int y1) {
   const Stamp& st = stamp(r);
   const int n = 2 * r + 1;
   const int ja = std::max(0, y0 - (cy - r)), jb = std::min(n, y1 - (cy - r));
+  const int left = x0 - (cx - r), right = x1 - (cx - r);  // the clip in the stamp's columns
   for (int j = ja; j < jb; ++j) {
     const int cnt = st.count[static_cast<std::size_t>(j)];
     if (cnt == 0) continue;
-    int ia = st.first[static_cast<std::size_t>(j)], ib = ia + cnt;
-    ia = std::max(ia, x0 - (cx - r));
-    ib = std::min(ib, x1 - (cx - r));
+    const int first = st.first[static_cast<std::size_t>(j)];
+    const int ia = std::max(first, left), ib = std::min(first + cnt, right);
     if (ia >= ib) continue;
     const std::uint8_t* src =
-        st.light.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + ia;
+        st.light.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(st.stride) + ia;
     std::uint8_t* dst =
         _light.data() + static_cast<std::size_t>(cy - r + j) * static_cast<std::size_t>(_w) + (cx - r + ia);
-    const int len = ib - ia;
-    if (k == 255) {
-      for (int i = 0; i < len; ++i) dst[i] = std::max(dst[i], src[i]);
-    } else {
-      // v × k / 255 within a step: (v k + k) / 256 is exact at full strength.
-      const std::uint16_t kk = static_cast<std::uint16_t>(k);
-      for (int i = 0; i < len; ++i) {
-        const auto v = static_cast<std::uint8_t>((static_cast<std::uint16_t>(src[i] * kk + kk)) >> 8);
-        dst[i] = std::max(dst[i], v);
-      }
-    }
+    // Past a span that the clip does not cut come the row's zeros, and the
+    // light buffer has a block to spare at its end.
+    max_span(dst, src, ib - ia, k, ib == first + cnt);
   }
 }
 
@@ -238,7 +356,7 @@ void LightPass::apply(Canvas& canvas, std::span<const Hole> holes, Color shade) 
   if (clip.empty() || shade.a == 0) return;
   _w = img.width();
   _h = img.height();
-  _light.resize(static_cast<std::size_t>(_w) * static_cast<std::size_t>(_h));
+  _light.resize(static_cast<std::size_t>(_w) * static_cast<std::size_t>(_h) + BLOCK);
   _run.resize(static_cast<std::size_t>(_w));
   _index.resize(static_cast<std::size_t>(_w));
   // Whole rows clear as one run.

@@ -19,6 +19,7 @@ class LightPass {
   // A light in image pixels: centre x, centre y, radius, strength 0..1.
   using Hole = std::array<float, 4>;
   static constexpr int TABLE = 256;  // falloff steps over the squared distance
+  static constexpr int BLOCK = 16;   // bytes a light is stamped by at a time
 
   LightPass();
 
@@ -40,7 +41,8 @@ class LightPass {
   // ones (only on huge views) are rasterised directly.
   static constexpr int MAX_STAMP_R = 720;
   struct Stamp {
-    std::vector<std::uint8_t> light;  // (2r + 1)² at full strength
+    std::vector<std::uint8_t> light;  // 2r + 1 rows of `stride` bytes at full strength
+    int stride = 0;                   // 2r + 1 and a block of zeros
     std::vector<int> first, count;    // each row's lit span
   };
   const Stamp& stamp(int r);

@@ -6,6 +6,16 @@
 
 namespace zint {
 
+namespace {
+bool all_opaque(const Image& img) {
+  if (img.empty()) return false;
+  const std::uint32_t* p = img.data();
+  std::uint32_t a = 0xFFu;
+  for (std::size_t i = 0, n = img.pixel_count(); i < n; ++i) a &= px_a(p[i]);
+  return a == 0xFFu;
+}
+}  // namespace
+
 Texture::Texture() : _d(std::make_shared<const Data>()) {}
 
 Texture::Texture(Image image) {
@@ -17,6 +27,7 @@ Texture::Texture(Image image) {
   }
   auto d = std::make_shared<Data>();
   d->image = std::move(image);
+  d->opaque = all_opaque(d->image);
   _d = std::move(d);
 }
 
@@ -35,6 +46,7 @@ const Image& Texture::flash_white() const {
     for (std::size_t i = 0; i < n; ++i) {
       if (px_a(p[i]) > 0) p[i] = 0xFFFFFFFFu;
     }
+    w->opaque = all_opaque(w->image);
     _d->white = std::move(w);
   }
   return _d->white->image;
@@ -48,6 +60,7 @@ const Image& Texture::mirrored() const {
       std::uint32_t* r = m->image.row(y);
       std::reverse(r, r + m->image.width());
     }
+    m->opaque = _d->opaque;
     _d->mirror = std::move(m);
   }
   return _d->mirror->image;

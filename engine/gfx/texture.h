@@ -24,6 +24,8 @@ class Texture {
   int height() const { return _d->image.height(); }
   bool empty() const { return _d->image.empty(); }
   const Image& image() const { return _d->image; }
+  // Every pixel fully opaque (floors, walls): drawn over, it is a plain copy.
+  bool opaque() const { return _d->opaque; }
 
   // Every pixel with alpha above 0 becomes opaque white; the others stay.
   const Image& flash_white() const;
@@ -35,6 +37,7 @@ class Texture {
  private:
   struct Data {
     Image image;
+    bool opaque = false;
     mutable std::shared_ptr<const Data> white;
     mutable std::shared_ptr<const Data> mirror;
   };

@@ -12,6 +12,18 @@ namespace boss_pen {
 
 using boss_look::hash3;
 
+void BossPen::disc(Vec2 s, double r, Color col) const {
+  const Dots dots(*this);
+  const Ink ink(col);
+  PixelDraw::disc_runs(c, s, std::round(r), [&](int x0, int x1, int y) { dots.span(x0, y, x1 - x0 + 1, ink); });
+}
+
+void BossPen::ring(Vec2 s, double r, Color col) const {
+  const Dots dots(*this);
+  const Ink ink(col);
+  PixelDraw::ring_runs(c, s, std::round(r), [&](int x0, int x1, int y) { dots.span(x0, y, x1 - x0 + 1, ink); });
+}
+
 void BossPen::warn_ring(Vec2 s, double r, Color col, Color rim, double a) const {
   ring(s, r + 1, UNDER.alpha(0.6 * a));
   ring(s, r, col.alpha(a));
@@ -51,6 +63,8 @@ void BossPen::ellipse(Vec2 s, double r, double flat, Color col, double gap, doub
   };
   // Half width of the curve at height t from the centre.
   auto half_width = [&](double t) { return ri(rx * std::sqrt(std::max(0.0, 1 - (t / ry) * (t / ry)))); };
+  const Dots dots(*this);
+  const Ink ink(col);
   // x from dx0 to dx1 (offsets, inclusive) on row dy, split around the gap.
   auto run = [&](int dy, int dx0, int dx1) {
     const int y = cy + dy;
@@ -58,13 +72,13 @@ void BossPen::ellipse(Vec2 s, double r, double flat, Color col, double gap, doub
     dx0 = std::max(dx0, -cx);
     dx1 = std::min(dx1, c.width() - 1 - cx);
     if (!has_gap) {
-      rect(cx + dx0, y, dx1 - dx0 + 1, 1, col);
+      if (dx1 >= dx0) dots.span(cx + dx0, y, dx1 - dx0 + 1, ink);
       return;
     }
     int from = dx0;
     for (int dx = dx0; dx <= dx1 + 1; ++dx) {
       if (dx <= dx1 && !in_gap(dx, dy)) continue;
-      rect(cx + from, y, dx - from, 1, col);
+      if (dx > from) dots.span(cx + from, y, dx - from, ink);
       from = dx + 1;
     }
   };

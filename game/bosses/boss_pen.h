@@ -6,6 +6,7 @@
 // Anchors, relative to a body's `pos` (its feet, where the shadow lies): the
 // light sits at pos - (0, 16), the middle of every body; a body reaches about
 // FieldBoss::BOSS_R to either side.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -63,8 +64,9 @@ struct BossPen {
     c.fill_rect(Rect{static_cast<double>(x), static_cast<double>(y), static_cast<double>(w), static_cast<double>(h)},
                 col);
   }
-  void disc(Vec2 s, double r, Color col) const { PixelDraw::disc(c, s, std::round(r), col); }
-  void ring(Vec2 s, double r, Color col) const { PixelDraw::ring(c, s, std::round(r), col); }
+  // PixelDraw's disc and ring at a whole radius, their rows blended as Dots spans.
+  void disc(Vec2 s, double r, Color col) const;
+  void ring(Vec2 s, double r, Color col) const;
   // A warning ring: a dark line outside, the colour 2 px wide, its inner
   // line in the rim colour, all at alpha a.
   void warn_ring(Vec2 s, double r, Color col, Color rim, double a) const;
@@ -110,6 +112,22 @@ class Dots {
     std::uint32_t& d = _img.at(x, y);
     d = _add ? blend::add_sat(ink.p, d) : blend::over(ink.p, d);
   }
+  // A row of w pixels from x, as `BossPen::rect` draws it.
+  void span(int x, int y, int w, const Ink& ink) const {
+    if (!_direct) {
+      _pen.rect(x, y, w, 1, ink.col);
+      return;
+    }
+    x += _dx;
+    y += _dy;
+    if (ink.p == 0 || y < _clip.y || y >= _clip.y + _clip.h) return;
+    const int x0 = std::max(x, _clip.x), x1 = std::min(x + w, _clip.x + _clip.w);
+    if (x0 >= x1) return;
+    if (_add)
+      blend::solid<true>(&_img.at(x0, y), x1 - x0, ink.p);
+    else
+      blend::solid<false>(&_img.at(x0, y), x1 - x0, ink.p);
+  }
   // A small block, as `BossPen::rect` draws it.
   void rect(int x, int y, int w, int h, const Ink& ink) const {
     if (!_direct) {
@@ -128,17 +146,17 @@ class Dots {
   bool _direct = false, _add = false;
 };
 
-// The pixels of the points c + r (cos a, sin a), a = first + span * i / n for
-// i = 0..n, each rounded as `ri` rounds the exact point, passed to f(i, x, y).
+// The pixels of the points c + r (cos a, sin a flat), a = first + span * i / n
+// for i = 0..n, each rounded as `ri` rounds the exact point, passed to f(i, x, y).
 // The points are turned one from the next instead of each taking a sine and
 // a cosine: a turned point strays from the exact one by far less than 1e-9
 // px, so it lands in the same pixel unless it lies within 1e-6 px of a
 // pixel's edge, where the exact point decides.
 template <class F>
-void arc_pixels(Vec2 c, double r, double first, double span, int n, F&& f) {
+void arc_pixels(Vec2 c, double r, double flat, double first, double span, int n, F&& f) {
   if (n < 1) return;
   // Far from zero the angle's own rounding outweighs the margin: exact points there.
-  const bool turn = std::abs(first) < 64 && std::abs(span) < 64 && n < 100000;
+  const bool turn = std::abs(first) < 64 && std::abs(span) < 64 && n < 100000 && std::abs(flat) <= 1;
   const double step = span / n, cos_step = std::cos(step), sin_step = std::sin(step);
   double cx = std::cos(first), sx = std::sin(first);
   auto settled = [](double v) { return std::abs(v) < 1e7 && std::abs(v - std::floor(v) - 0.5) > 1e-6; };
@@ -148,11 +166,11 @@ void arc_pixels(Vec2 c, double r, double first, double span, int n, F&& f) {
       cx = cx * cos_step - sx * sin_step;
       sx = sx * cos_step + was * sin_step;
     }
-    double vx = c.x + cx * r, vy = c.y + sx * r;
+    double vx = c.x + cx * r, vy = c.y + sx * r * flat;
     if (!turn || !settled(vx) || !settled(vy)) {
       const double a = first + span * i / n;
       vx = c.x + std::cos(a) * r;
-      vy = c.y + std::sin(a) * r;
+      vy = c.y + std::sin(a) * r * flat;
     }
     f(i, ri(vx), ri(vy));
   }

@@ -269,7 +269,7 @@ void Gravekeeper::draw_beam(const BossPen& p) const {
     const int n = std::max(1, static_cast<int>(2 * half * r / 2));
     // The edges near full strength, the inside faint.
     const Ink edge(col.alpha((warn ? 0.95 : 0.9) * (1 - 0.4 * r / R))), inside(col.alpha(0.32 * fade));
-    arc_pixels(c, r, a0 - half, 2 * half, n, [&](int i, int x, int y) {
+    arc_pixels(c, r, 1, a0 - half, 2 * half, n, [&](int i, int x, int y) {
       if (i == 0 || i == n) {
         // The beam's edges: 2 x 2 dots on a dark line.
         dots.rect(x + 1, y + 1, 2, 2, under);

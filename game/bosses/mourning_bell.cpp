@@ -18,6 +18,7 @@ using namespace boss_look;
 
 namespace {
 const Color SOUL_VIOLET = Color::hex("#7a4a9a");
+const Color LASH_LIT = Color::hex("#b9a8d8");
 }  // namespace
 
 void MourningBellTuning::read(const FieldBoss& b) {
@@ -147,32 +148,35 @@ void MourningBell::act(double dt) {
 void MourningBell::draw_ground(const BossPen& p) const {
   if (!lash || !e) return;
   const double reach = tune().lash_reach;
-  const double half = tune().lash_arc * DEG / 2;
+  // Wider than a whole turn draws the whole turn: an arc from data cannot
+  // make the fan's point count run away.
+  const double half = std::min(tune().lash_arc * DEG / 2, PI);
   if (!(reach > 8) || !(half > 0)) return;
   const double k = is(State::LashWarn) ? prog(st, tune().lash_warn) : 1.0;
   const double strong = blink12(st) && k > 0.7 ? 1.4 : 1.0;
   const Vec2 c = p.at(e->pos - Vec2{0, 10});
   const double fill = 8 + (std::min(reach, 400.0) - 8) * k;
+  const Dots dots(p);
+  const Ink under(UNDER.alpha(0.5));
   for (double r = 8; r <= std::min(reach, 400.0); r += 2) {
     const bool rim = r + 2 > reach;
     const bool filled = r < fill;
     const int n = std::max(4, static_cast<int>(2 * half * r / 2));
-    for (int i = 0; i <= n; ++i) {
-      const double a = lash->dir - half + 2 * half * i / n;
+    // The outline's inks (its sides, and the whole row at the rim) and the inside's.
+    const double al_out = std::min(1.0, (filled ? 0.95 : 0.45) * strong);
+    const double al_in = std::min(1.0, (filled ? 0.32 : 0.06) * strong);
+    const Ink line(RED.alpha(al_out)), top(RED_RIM.alpha(al_out)), inside(RED.alpha(al_in));
+    arc_pixels(c, r, 0.75, lash->dir - half, 2 * half, n, [&](int i, int x, int y) {
       const bool side = i == 0 || i == n;
-      double al = rim || side ? (filled ? 0.95 : 0.45) : (filled ? 0.32 : 0.06);
-      if (!filled && !rim && !side) continue;
-      al = std::min(1.0, al * strong);
-      const int x = ri(c.x + std::cos(a) * r), y = ri(c.y + std::sin(a) * r * 0.75);
       if (rim || side) {
         // The fan's outline: 2 px, bright on top, on a dark line.
-        p.rect(x, y + 1, 2, 2, UNDER.alpha(0.5));
-        p.rect(x, y, 2, 1, RED.alpha(al));
-        p.px(x, y - 1, RED_RIM.alpha(al));
-      } else {
-        p.px(x, y, RED.alpha(al));
+        dots.rect(x, y + 1, 2, 2, under);
+        dots.rect(x, y, 2, 1, line);
+        dots.put(x, y - 1, top);
+      } else if (filled) {
+        dots.put(x, y, inside);
       }
-    }
+    });
   }
 }
 
@@ -215,12 +219,15 @@ void MourningBell::draw_air(const BossPen& p) const {
   if (is(State::Lash) && lash && e) {
     const double half = tune().lash_arc * DEG / 2;
     const double a = lash->dir - half + 2 * half * std::min(1.0, st / 0.35);
+    const double ca = std::cos(a), sa = std::sin(a);
     const Vec2 c = p.at(e->pos - Vec2{0, 10});
     const double reach = std::min(tune().lash_reach, 400.0);
+    const Dots dots(p);
+    const Ink dark(DARK.alpha(0.8)), tip(WHITE), lit(LASH_LIT);
     for (double r = 10; r <= reach; r += 3) {
-      const Vec2 q = c + Vec2{std::cos(a) * r, std::sin(a) * r * 0.75};
-      p.rect(ri(q.x) - 1, ri(q.y) - 1, 2, 2, DARK.alpha(0.8));
-      p.px(ri(q.x), ri(q.y) - 1, r + 3 > reach ? WHITE : Color::hex("#b9a8d8"));
+      const Vec2 q = c + Vec2{ca * r, sa * r * 0.75};
+      dots.rect(ri(q.x) - 1, ri(q.y) - 1, 2, 2, dark);
+      dots.put(ri(q.x), ri(q.y) - 1, r + 3 > reach ? tip : lit);
     }
   }
 }

@@ -170,10 +170,17 @@ TEST(BossLook, DirectDotsDrawWhatThePensPixelsDraw) {
         else
           pen.px(o.x, o.y, o.col);
       }
-      if (direct)
+      if (direct) {
         d.rect(7, 1, 3, 2, boss_pen::Ink(half));
-      else
+        d.span(-2, 6, 5, boss_pen::Ink(half));
+        d.span(9, 7, 6, boss_pen::Ink(solid));
+        d.span(2, 8, 0, boss_pen::Ink(solid));
+      } else {
         pen.rect(7, 1, 3, 2, half);
+        pen.rect(-2, 6, 5, 1, half);
+        pen.rect(9, 7, 6, 1, solid);
+        pen.rect(2, 8, 0, 1, solid);
+      }
       return img;
     };
     const Image by_pen = draw(false), by_dots = draw(true);
@@ -188,19 +195,21 @@ TEST(BossLook, DirectDotsDrawWhatThePensPixelsDraw) {
 TEST(BossLook, TurnedArcPointsLandWhereTheExactPointsDo) {
   struct Case {
     Vec2 c;
-    double r, span;
+    double r, flat, span;
     int n;
   };
-  const Case cases[] = {{{140, 300}, 6, 0.28, 1},   {{140, 300}, 200, 0.28, 27}, {{-40, 12}, 600, boss_pen::TAU, 1884},
-                        {{3, 7}, 2.5, boss_pen::PI, 2}, {{0, 0}, 97, -1.3, 40}};
+  const Case cases[] = {{{140, 300}, 6, 1, 0.28, 1},   {{140, 300}, 200, 1, 0.28, 27},
+                        {{-40, 12}, 600, 1, boss_pen::TAU, 1884}, {{3, 7}, 2.5, 1, boss_pen::PI, 2},
+                        {{0, 0}, 97, 1, -1.3, 40},   {{135, 280}, 398, 0.75, 1.9, 377}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.r);
     int wrong = 0;
     for (int k = -720; k <= 720; ++k) {
       const double first = k * boss_pen::PI / 720;
-      boss_pen::arc_pixels(c.c, c.r, first, c.span, c.n, [&](int i, int x, int y) {
+      boss_pen::arc_pixels(c.c, c.r, c.flat, first, c.span, c.n, [&](int i, int x, int y) {
         const double a = first + c.span * i / c.n;
-        wrong += x != boss_pen::ri(c.c.x + std::cos(a) * c.r) || y != boss_pen::ri(c.c.y + std::sin(a) * c.r);
+        wrong += x != boss_pen::ri(c.c.x + std::cos(a) * c.r) ||
+                 y != boss_pen::ri(c.c.y + std::sin(a) * c.r * c.flat);
       });
     }
     EXPECT_EQ(wrong, 0);
@@ -208,12 +217,12 @@ TEST(BossLook, TurnedArcPointsLandWhereTheExactPointsDo) {
   // A point on a pixel's edge: turned, its y reads -0.5 and would round to
   // -1; exactly, sin(-5 pi / 6) is a hair above it and rounds to 0.
   std::vector<std::pair<int, int>> got;
-  boss_pen::arc_pixels({0, 0}, 1, -boss_pen::PI, boss_pen::PI / 6, 1,
+  boss_pen::arc_pixels({0, 0}, 1, 1, -boss_pen::PI, boss_pen::PI / 6, 1,
                        [&](int, int x, int y) { got.emplace_back(x, y); });
   EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{-1, 0}, {-1, 0}}));
   // Angles far from zero take the exact points.
   int far_wrong = 0;
-  boss_pen::arc_pixels({10, 10}, 300, 1e6, 0.5, 50, [&](int i, int x, int y) {
+  boss_pen::arc_pixels({10, 10}, 300, 1, 1e6, 0.5, 50, [&](int i, int x, int y) {
     const double a = 1e6 + 0.5 * i / 50;
     far_wrong += x != boss_pen::ri(10 + std::cos(a) * 300) || y != boss_pen::ri(10 + std::sin(a) * 300);
   });

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <cmath>
 #include <limits>
 
+#include "engine/core/rng.h"
+#include "engine/gfx/blend.h"
 #include "engine/gfx/texture.h"
 #include "tests/engine/gfx/gfx_test_util.h"
 
@@ -405,6 +408,66 @@ INSTANTIATE_TEST_SUITE_P(
         TexCase{
             "tiled mirror flips every tile", 3, true, {}, {0, 0, 6, 2}, {}, {"BGRBGR", ".WK.WK", "......"}},
         TexCase{"tiled zero size", 3, false, {}, {0, 0, 0, 3}, {}, {"......", "......", "......"}}));
+
+TEST(TextureOpacity, OnlyEveryPixelOpaqueCounts) {
+  struct Case {
+    std::vector<std::string> rows;
+    bool opaque, white_opaque;
+  };
+  for (const Case& c : {Case{{"RG", "BK"}, true, true}, Case{{"RG", "B."}, false, false},
+                        Case{{"RG", "Bh"}, false, true}, Case{{}, false, false}}) {
+    const Texture t(image_from(c.rows));
+    EXPECT_EQ(t.opaque(), c.opaque) << ::testing::PrintToString(c.rows);
+    EXPECT_EQ(t.white_texture().opaque(), c.white_opaque) << ::testing::PrintToString(c.rows);
+  }
+}
+
+// Opaque textures are copied, not blended. Drawn over any background, each
+// pixel must be the one it gets on a clear image put over the background:
+// the texture's own where opaque, a blend at the one translucent pixel of
+// the second texture, the background where nothing lands; at widths that
+// leave every tail length.
+TEST(TextureOpacity, DrawingOverABackgroundIsThePixelDrawnAlonePutOverIt) {
+  Image pic = image_from({"RGBKWRG", "KWRGBKW", "GBKWRGB"});
+  const Texture solid(pic);
+  pic.at(3, 1) = premultiply(Color{255, 255, 255, 128});
+  const Texture holed(pic);
+  ASSERT_TRUE(solid.opaque());
+  ASSERT_FALSE(holed.opaque());
+  Rng rng(31);
+  Image bg(13, 5);
+  for (int y = 0; y < bg.height(); ++y)
+    for (int x = 0; x < bg.width(); ++x) {
+      const auto a = static_cast<std::uint8_t>(rng.range_int(0, 255));
+      bg.at(x, y) = premultiply(Color{static_cast<std::uint8_t>(rng.range_int(0, 255)), 9, 200, a});
+    }
+  using Draw = std::function<void(Canvas&, const Texture&)>;
+  const std::vector<std::pair<const char*, Draw>> draws = {
+      {"sprite", [](Canvas& c, const Texture& t) { c.texture(t, {3, 1}); }},
+      {"sprite clipped", [](Canvas& c, const Texture& t) { c.texture(t, {-2, 3}); }},
+      {"mirrored", [](Canvas& c, const Texture& t) { c.texture(t, {5, 0}, {.mirror = true}); }},
+      {"region", [](Canvas& c, const Texture& t) { c.texture_region(t, IRect{1, 0, 5, 3}, {2, 2}); }},
+      {"stretched", [](Canvas& c, const Texture& t) { c.texture_rect(t, Rect{0, 0, 13, 4}); }},
+      {"tiled", [](Canvas& c, const Texture& t) { c.tiled(t, Rect{0, 0, 13, 5}, {2, 1}); }},
+      {"tiled narrow", [](Canvas& c, const Texture& t) { c.tiled(t, Rect{1, 1, 6, 3}, {5, 0}); }},
+  };
+  for (const Texture* t : {&solid, &holed})
+    for (const auto& [name, draw] : draws) {
+      Image alone(13, 5), over = bg;
+      Canvas a(alone), o(over);
+      draw(a, *t);
+      draw(o, *t);
+      int translucent = 0;
+      for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 13; ++x) {
+          const std::uint32_t s = alone.at(x, y);
+          translucent += px_a(s) > 0 && px_a(s) < 255;
+          ASSERT_EQ(over.at(x, y), blend::over(s, bg.at(x, y)))
+              << name << (t->opaque() ? " opaque" : " translucent") << " at " << x << "," << y;
+        }
+      EXPECT_EQ(translucent > 0, !t->opaque()) << name;
+    }
+}
 
 TEST(TextureStretch, NearestColumnsAreCentred) {
   const Texture tex(image_from({"RGB"}));

@@ -129,6 +129,60 @@ TEST(LightPass, NoShadeLeavesTheFrameAlone) {
   EXPECT_EQ(img.at(3, 3), premultiply(FLOOR));
 }
 
+// Every pixel of a clip is darkened by exactly its own light, the light is
+// the same whatever clip cuts it, and nothing outside the clip changes:
+// clips of many widths and offsets run every block, group and single-pixel
+// path of a row, and lights cut at either edge of the clip or the image.
+TEST(LightPass, EachPixelTakesTheExactShadeOfItsLightInAnyClip) {
+  constexpr int W = 83, H = 30;
+  Image floor(W, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const auto a = static_cast<std::uint8_t>(y % 3 == 0 ? 255 : (x * 37 + y * 11) % 256);
+      floor.at(x, y) = premultiply(Color{static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(255 - x * 3),
+                                         static_cast<std::uint8_t>(y * 9), a});
+    }
+  const std::vector<LightPass::Hole> holes = {{40.5f, 15.0f, 30.0f, 1.0f}, {2.0f, 4.0f, 9.0f, 0.7f},
+                                              {81.0f, 26.0f, 12.0f, 0.45f}, {60.0f, 8.0f, 5.0f, 1.0f},
+                                              {20.0f, 29.0f, 17.0f, 0.9f}};
+  LightPass whole;
+  {
+    Image img = floor;
+    Canvas c(img);
+    whole.apply(c, holes, SHADE);
+  }
+  const IRect clips[] = {{0, 0, W, H},  {1, 0, 16, H},  {0, 3, 17, 20}, {5, 1, 20, 28}, {62, 0, 21, H},
+                         {61, 2, 15, 9}, {30, 0, 1, H}, {10, 10, 4, 4}, {7, 5, 35, 3}, {0, 0, 48, 1}};
+  for (const IRect& clip : clips) {
+    Image img = floor;
+    Canvas c(img);
+    c.push_clip(clip);
+    LightPass pass;
+    pass.apply(c, holes, SHADE);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const std::uint32_t d = floor.at(x, y);
+        if (!clip.contains(x, y)) {
+          ASSERT_EQ(img.at(x, y), d) << x << "," << y << " outside clip " << clip.x << "," << clip.w;
+          ASSERT_EQ(pass.light_at(x, y), 0) << x << "," << y << " outside clip " << clip.x << "," << clip.w;
+          continue;
+        }
+        const int l = pass.light_at(x, y);
+        ASSERT_EQ(l, whole.light_at(x, y)) << x << "," << y << " in clip " << clip.x << "," << clip.w;
+        // a = shade.a x (1 - light), then d x (1 - a) + shade x a, each rounded to the nearest /255.
+        auto div = [](int v) { return (2 * v + 255) / 510; };
+        const int a = div(SHADE.a * (255 - l));
+        const int shade[4] = {SHADE.r, SHADE.g, SHADE.b, 255};
+        for (int ch = 0; ch < 4; ++ch) {
+          const int dc = static_cast<int>((d >> (8 * ch)) & 0xFF);
+          const int got = static_cast<int>((img.at(x, y) >> (8 * ch)) & 0xFF);
+          ASSERT_EQ(got, div(dc * (255 - a) + shade[ch] * a))
+              << x << "," << y << " channel " << ch << " light " << l << " in clip " << clip.x << "," << clip.w;
+        }
+      }
+  }
+}
+
 TEST(LightPass, FalloffRunsFromFullToNone) {
   EXPECT_DOUBLE_EQ(LightPass::falloff(0.0), 1.0);
   EXPECT_DOUBLE_EQ(LightPass::falloff(1.0), 0.0);
