@@ -137,20 +137,36 @@ void path_warning(const BossPen& p, Vec2 from, Vec2 dir, double k, double len, C
   const Ink edge_ink[2] = {ink(col, 0.6), ink(col, 0.95)};
   const Ink rim_ink[2] = {ink(look.rim, 0.3), ink(look.rim, 0.8)};
   const Ink fill_ink[2] = {ink(col, 0.12), ink(col, 0.4)};
+  // Across the band, q = -9..9: the ink of each place, for a filled step, an
+  // unfilled one that shows the dotted inside (even steps, even places), and
+  // an unfilled one that shows only the lines; none where nothing is drawn.
+  enum { FILLED, DOTTED, LINES };
+  const Ink* across[3][19] = {};
+  for (int q = -9; q <= 9; ++q) {
+    const int side_q = std::abs(q);
+    const std::size_t i = static_cast<std::size_t>(q + 9);
+    for (int kind = FILLED; kind <= LINES; ++kind) {
+      const bool filled = kind == FILLED;
+      const Ink* c = side_q == 9   ? &under_ink
+                     : side_q == 8 ? &edge_ink[filled]
+                     : side_q == 7 ? &rim_ink[filled]
+                                   : &fill_ink[filled];
+      if (side_q < 7 && kind == LINES) c = nullptr;
+      if (side_q < 7 && kind == DOTTED && q % 2 != 0) c = nullptr;
+      across[kind][i] = c;
+    }
+  }
   for (double s = 6; s <= len; s += 1) {
-    const bool filled = s < filled_to;
-    const bool dotted = static_cast<int>(s) % 2 == 0;
+    const int kind = s < filled_to ? FILLED : static_cast<int>(s) % 2 == 0 ? DOTTED : LINES;
     const Vec2 mid = from + dir * s;
     for (int q = -9; q <= 9; ++q) {
-      const int side_q = std::abs(q);
-      const bool under = side_q == 9, edge = side_q == 8, rim = side_q == 7;
-      if (!under && !edge && !rim && !filled && (!dotted || q % 2 != 0)) continue;
+      const Ink* c = across[kind][static_cast<std::size_t>(q + 9)];
+      if (!c) continue;
       const Vec2 at = mid + side * q;
-      if ((under || edge || rim) && look.flicker &&
+      if (std::abs(q) >= 7 && look.flicker &&
           hash3(std::floor(at.x), std::floor(at.y), std::floor(10 * look.t)) < 0.3)
         continue;
-      const Ink& c = under ? under_ink : edge ? edge_ink[filled] : rim ? rim_ink[filled] : fill_ink[filled];
-      dots.put(ri(at.x), ri(at.y), c);
+      dots.put(ri(at.x), ri(at.y), *c);
     }
   }
   // Chevrons pointing along the path, 2 px thick on a dark line.

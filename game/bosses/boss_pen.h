@@ -90,7 +90,8 @@ struct BossPen {
 struct Ink {
   Color col;
   std::uint32_t p;
-  explicit Ink(Color c) : col(c), p(premultiply(c)) {}
+  std::uint32_t keep;  // 255 less its alpha: how much of the pixel beneath stays
+  explicit Ink(Color c) : col(c), p(premultiply(c)), keep(255u - px_a(p)) {}
 };
 
 // Single pixels for the shapes drawn point by point (path bands, beams,
@@ -110,7 +111,10 @@ class Dots {
     y += _dy;
     if (ink.p == 0 || !_clip.contains(x, y)) return;
     std::uint32_t& d = _img.at(x, y);
-    d = _add ? blend::add_sat(ink.p, d) : blend::over(ink.p, d);
+    // Source-over as blend::over has it: a premultiplied ink's byte is at
+    // most its alpha and what stays of the pixel beneath at most `keep`, so
+    // the bytes add without a carry and without saturating.
+    d = _add ? blend::add_sat(ink.p, d) : ink.p + blend::scale_px(d, ink.keep);
   }
   // A row of w pixels from x, as `BossPen::rect` draws it.
   void span(int x, int y, int w, const Ink& ink) const {

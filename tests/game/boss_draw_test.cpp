@@ -128,7 +128,7 @@ TEST(BossLook, FlattenedRingsAreThinClosedAndOpenAtTheirGap) {
 
 // The pen's direct pixels give the very bytes its one-pixel fills give,
 // under every canvas state: shifted by whole pixels or not, scaled, adding,
-// clipped, and for pixels off the target, drawn twice or clear.
+// clipped, and for pixels off the target, drawn twice or clear, over any pixel.
 TEST(BossLook, DirectDotsDrawWhatThePensPixelsDraw) {
   struct Case {
     const char* name;
@@ -156,7 +156,8 @@ TEST(BossLook, DirectDotsDrawWhatThePensPixelsDraw) {
     SCOPED_TRACE(c.name);
     auto draw = [&](bool direct) {
       Image img(12, 10);
-      img.fill(Color::hex("#3e2a37").alpha(0.8));
+      // Brighter than its alpha allows on purpose: no byte may carry into the next.
+      img.fill(0xC0FFD0E0u);
       Canvas canvas(img);
       canvas.translate(c.shift);
       canvas.scale(c.scale);
