@@ -189,13 +189,12 @@ void Canvas::fill_irect(IRect r, std::uint32_t p) {
     d = add ? blend::add_sat(p, d) : blend::over(p, d);
     return;
   }
-  for (int y = c.y; y < c.y + c.h; ++y) {
-    std::uint32_t* d = _img->row(y) + c.x;
-    if (add)
-      blend::solid<true>(d, c.w, p);
-    else
-      blend::solid<false>(d, c.w, p);
-  }
+  std::uint32_t* d = _img->row(c.y) + c.x;
+  const std::ptrdiff_t stride = _img->width();
+  if (add)
+    for (int j = 0; j < c.h; ++j, d += stride) blend::solid<true>(d, c.w, p);
+  else
+    for (int j = 0; j < c.h; ++j, d += stride) blend::solid<false>(d, c.w, p);
 }
 
 // Even-odd scanline fill; a pixel is in when its centre is.
@@ -437,11 +436,22 @@ void Canvas::polygon(std::span<const Vec2> points, Color col) {
 
 namespace {
 
+// f(dst row, src row, width) for the rows of d from (sx, sy) in src. The row
+// pointers are stepped by the widths, read once: a pixel store may alias an
+// image's int width, so row(y) would read it again after every row.
+template <typename F>
+ZINT_BLEND_INLINE void for_rows(Image& dst, IRect d, const Image& src, int sx, int sy, F&& f) {
+  std::uint32_t* dp = dst.row(d.y) + d.x;
+  const std::uint32_t* sp = src.row(sy) + sx;
+  const std::ptrdiff_t dw = dst.width(), sw = src.width();
+  for (int j = 0; j < d.h; ++j, dp += dw, sp += sw) f(dp, sp, d.w);
+}
+
 template <bool MOD, bool ADD>
 void blit_rows(Image& dst, IRect d, const Image& src, int sx, int sy, std::uint32_t m) {
-  for (int j = 0; j < d.h; ++j) {
-    blend::row<MOD, ADD>(dst.row(d.y + j) + d.x, src.row(sy + j) + sx, d.w, m);
-  }
+  for_rows(dst, d, src, sx, sy, [m](std::uint32_t* dp, const std::uint32_t* sp, int n) {
+    blend::row<MOD, ADD>(dp, sp, n, m);
+  });
 }
 
 // Untinted layers and large blits: out of line, their row loops get registers
@@ -455,7 +465,7 @@ template <bool ADD>
 void blit_sprite(Image& dst, IRect d, const Image& src, int sx, int sy, std::uint32_t m, bool add,
                  bool opaque) {
   if (opaque && !add && m == 0xFFFFFFFFu) {
-    for (int j = 0; j < d.h; ++j) blend::copy(dst.row(d.y + j) + d.x, src.row(sy + j) + sx, d.w);
+    for_rows(dst, d, src, sx, sy, [](std::uint32_t* dp, const std::uint32_t* sp, int n) { blend::copy(dp, sp, n); });
     return;
   }
   if (m != 0xFFFFFFFFu) {
