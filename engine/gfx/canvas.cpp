@@ -36,9 +36,10 @@ bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 int floor_px(double v) { return static_cast<int>(std::floor(lim(v))); }
 int ceil_px(double v) { return static_cast<int>(std::ceil(lim(v))); }
 
-// gcc pairs the two coordinates of an incoming Vec2 into one register through
-// the stack, and the pair's load waits on the two stores (a third of a
-// sprite call's time): where that shows, it is kept from pairing them.
+// gcc pairs values through the stack, and the paired load waits on the
+// separate stores: a sprite's corner (an incoming Vec2's two coordinates, a
+// third of a sprite call's time) and a fill's box (built as one vector, then
+// read back as two halves). Where that shows, it is kept from pairing them.
 #if defined(__GNUC__) && !defined(__clang__)
 #define ZINT_SCALAR_CORNERS __attribute__((optimize("no-tree-slp-vectorize")))
 #else
@@ -304,7 +305,7 @@ void Canvas::thin_line_device(Vec2 a, Vec2 b, std::uint32_t p, bool skip_first, 
 
 // ---- Shapes
 
-void Canvas::fill_rect(Rect r, Color col) {
+ZINT_SCALAR_CORNERS void Canvas::fill_rect(Rect r, Color col) {
   if (!(r.w > 0 && r.h > 0)) return;
   const std::uint32_t p = premultiply(col);
   if (p == 0) return;

@@ -5,10 +5,11 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if defined(__wasm_simd128__)
 #include <wasm_simd128.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 #include "engine/core/rect.h"
@@ -56,56 +57,7 @@ void clear_bytes(std::uint8_t* p, std::size_t n) {
 #endif
 }
 
-#if defined(__wasm_simd128__)
-// The browser's own SIMD: one shuffle spreads four pixels' alphas over their
-// channels and its widening products take bytes as they are, where the SSE2
-// forms (unpacks, mulhi) each become several wasm ops.
-using V = v128_t;
-inline V load16(const void* p) { return wasm_v128_load(p); }
-inline void store16(void* p, V v) { wasm_v128_store(p, v); }
-inline V splat8(std::uint32_t v) { return wasm_i8x16_splat(static_cast<std::int8_t>(v)); }
-inline V splat_px(std::uint32_t p) { return wasm_i32x4_splat(static_cast<std::int32_t>(p)); }
-inline V max8(V a, V b) { return wasm_u8x16_max(a, b); }
-inline bool all_zero(V v) { return !wasm_v128_any_true(v); }
-inline bool all_ones(V v) { return !wasm_v128_any_true(wasm_v128_not(v)); }
-inline V not8(V v) { return wasm_v128_not(v); }
-inline V load4(const void* p) { return wasm_v128_load32_zero(p); }
-inline V div255x(V x) {
-  const V t = wasm_i16x8_add(x, wasm_i16x8_splat(128));
-  return wasm_u16x8_shr(wasm_i16x8_add(t, wasm_u16x8_shr(t, 8)), 8);
-}
-// a × b / 255 rounded, byte by byte.
-inline V mul8(V a, V b) {
-  return wasm_u8x16_narrow_i16x8(div255x(wasm_u16x8_extmul_low_u8x16(a, b)),
-                                 div255x(wasm_u16x8_extmul_high_u8x16(a, b)));
-}
-// (v × k + k) / 256, byte by byte, k < 255.
-inline V scale8(V v, std::uint32_t k) {
-  const V kk = splat8(k), k16 = wasm_i16x8_splat(static_cast<std::int16_t>(k));
-  return wasm_u8x16_narrow_i16x8(wasm_u16x8_shr(wasm_i16x8_add(wasm_u16x8_extmul_low_u8x16(v, kk), k16), 8),
-                                 wasm_u16x8_shr(wasm_i16x8_add(wasm_u16x8_extmul_high_u8x16(v, kk), k16), 8));
-}
-// Pixel q's (0..3) alphas of a16, each over its pixel's four channels.
-template <int Q>
-inline V spread(V a16) {
-  return wasm_i8x16_shuffle(a16, a16, 4 * Q, 4 * Q, 4 * Q, 4 * Q, 4 * Q + 1, 4 * Q + 1, 4 * Q + 1, 4 * Q + 1,
-                            4 * Q + 2, 4 * Q + 2, 4 * Q + 2, 4 * Q + 2, 4 * Q + 3, 4 * Q + 3, 4 * Q + 3, 4 * Q + 3);
-}
-// Four pixels darkened by their per-channel alphas a4: d × (255 − a) + s × a.
-inline V darken4(V d, V a4, V s) {
-  const V k4 = wasm_v128_not(a4);
-  const V lo = wasm_i16x8_add(wasm_u16x8_extmul_low_u8x16(d, k4), wasm_u16x8_extmul_low_u8x16(s, a4));
-  const V hi = wasm_i16x8_add(wasm_u16x8_extmul_high_u8x16(d, k4), wasm_u16x8_extmul_high_u8x16(s, a4));
-  return wasm_u8x16_narrow_i16x8(div255x(lo), div255x(hi));
-}
-// Four pixels under one alpha for all: k8 = 255 − a as bytes, sa16 = s × a.
-inline V darken4_even(V d, V k8, V sa16) {
-  return wasm_u8x16_narrow_i16x8(div255x(wasm_i16x8_add(wasm_u16x8_extmul_low_u8x16(d, k8), sa16)),
-                                 div255x(wasm_i16x8_add(wasm_u16x8_extmul_high_u8x16(d, k8), sa16)));
-}
-inline V mul16(V s, V a) { return wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(s), wasm_u16x8_extend_low_u8x16(a)); }
-#define ZINT_LIGHT_SIMD 1
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 using V = __m128i;
 inline V load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 inline void store16(void* p, V v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
@@ -131,10 +83,19 @@ inline V scale8(V v, std::uint32_t k) {
   return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), k16), k16), 8),
                           _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), k16), k16), 8));
 }
+// Pixel q's (0..3) alphas of a16, each over its pixel's four channels. In
+// the browser one shuffle does it (wasm has no byte unpacks: each is a
+// shuffle too). Widening stays on shuffles against zero there, which the
+// browser compiles to the unpacks; its extend ops measured slower.
 template <int Q>
 inline V spread(V a16) {
+#if defined(__wasm_simd128__)
+  return wasm_i8x16_shuffle(a16, a16, 4 * Q, 4 * Q, 4 * Q, 4 * Q, 4 * Q + 1, 4 * Q + 1, 4 * Q + 1, 4 * Q + 1,
+                            4 * Q + 2, 4 * Q + 2, 4 * Q + 2, 4 * Q + 2, 4 * Q + 3, 4 * Q + 3, 4 * Q + 3, 4 * Q + 3);
+#else
   const V pairs = Q < 2 ? _mm_unpacklo_epi8(a16, a16) : _mm_unpackhi_epi8(a16, a16);
   return Q % 2 == 0 ? _mm_unpacklo_epi16(pairs, pairs) : _mm_unpackhi_epi16(pairs, pairs);
+#endif
 }
 inline V darken4(V d, V a4, V s) {
   const V zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255);
@@ -146,8 +107,8 @@ inline V darken4(V d, V a4, V s) {
                              _mm_mullo_epi16(shi, ahi));
   return _mm_packus_epi16(div255x(lo), div255x(hi));
 }
-inline V darken4_even(V d, V k8, V sa16) {
-  const V zero = _mm_setzero_si128(), k16 = _mm_unpacklo_epi8(k8, zero);
+inline V darken4_even(V d, V k16, V sa16) {
+  const V zero = _mm_setzero_si128();
   return _mm_packus_epi16(div255x(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), k16), sa16)),
                           div255x(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), k16), sa16)));
 }
@@ -165,7 +126,7 @@ void darken_row(std::uint32_t* row, const std::uint8_t* light, int n, Color shad
   // Sixteen pixels at a time: their alphas a = shade.a × (1 − light) as
   // bytes in one go, then spread over each pixel's channels.
   const V s = splat_px(pack_px(sr, sg, sb, 255));
-  const V dark = splat8(sa), dark_k = not8(dark), dark_sa = mul16(s, dark);
+  const V dark = splat8(sa), dark_k = mul16(splat8(1), not8(dark)), dark_sa = mul16(s, dark);
   auto quad = [&](int at, V a4) { store16(row + at, darken4(load16(row + at), a4, s)); };
   auto quad_dark = [&](int at) { store16(row + at, darken4_even(load16(row + at), dark_k, dark_sa)); };
   for (; x + 16 <= n; x += 16) {
