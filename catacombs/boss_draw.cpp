@@ -13,6 +13,7 @@
 #include "engine/core/banned.h"
 #include "engine/core/log.h"
 #include "engine/gfx/canvas.h"
+#include "game/bosses/boss_pen.h"
 #include "game/game.h"
 #include "game/pixel_draw.h"
 #include "game/world_view.h"
@@ -92,7 +93,7 @@ struct Pen {
     const double rs[] = {r, r * 0.66, r * 0.4};
     const double as[] = {0.10, 0.14, 0.20};
     for (int i = 0; i < 3; ++i)
-      if (rs[i] >= 1) PixelDraw::disc(c, s, std::round(rs[i]), col.alpha(std::min(1.0, as[i] * strength)));
+      if (rs[i] >= 1) boss_pen::BossPen{c, {}}.disc(s, rs[i], col.alpha(std::min(1.0, as[i] * strength)));
   }
 };
 

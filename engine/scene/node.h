@@ -53,6 +53,11 @@ class Node {
   void set_visible(bool v) { _visible = v; }
   bool visible_in_tree() const;
 
+  // Whether this node is a Control (ui): the layout and drawing of controls
+  // pick them out of every child list every frame, cheaper this way than by
+  // a dynamic_cast each.
+  bool is_control() const { return _is_control; }
+
   // Whether process() runs now, given the tree's pause and the pause modes.
   bool can_process() const;
 
@@ -76,6 +81,7 @@ class Node {
 
  private:
   friend class SceneTree;
+  friend class Control;  // the one that sets _is_control
   void adopt(std::unique_ptr<Node> child);
   void propagate_enter(SceneTree* tree);
   void propagate_exit();
@@ -85,6 +91,7 @@ class Node {
   std::vector<std::unique_ptr<Node>> _children;
   bool _visible = true;
   bool _was_ready = false;
+  bool _is_control = false;
 };
 
 }  // namespace zint

@@ -129,7 +129,7 @@ void Control::set_rect(Rect r) {
   offset_bottom = r.y + r.h;
 }
 
-Control* Control::parent_control() const { return dynamic_cast<Control*>(parent()); }
+Control* Control::parent_control() const { return Control::of(parent()); }
 
 double Control::effective_alpha() const {
   double a = alpha;
@@ -182,7 +182,7 @@ void Control::fit_child(Control& child, Rect r) {
 void Control::place_children() {
   // A hidden control is laid out when it shows: its draw lays it out first.
   for (const auto& n : children())
-    if (auto* c = dynamic_cast<Control*>(n.get()); c && c->visible()) c->layout_in(_size);
+    if (auto* c = Control::of(n.get()); c && c->visible()) c->layout_in(_size);
 }
 
 void Control::draw(Canvas& c) {
@@ -202,7 +202,7 @@ void Control::draw_tree(Canvas& c, double parent_alpha) {
   if (clip_children)
     c.push_clip({round_px(_global.x), round_px(_global.y), round_px(_size.x), round_px(_size.y)});
   for (std::size_t i = 0; i < children().size(); ++i)
-    if (auto* k = dynamic_cast<Control*>(children()[i].get())) k->draw_tree(c, a);
+    if (auto* k = Control::of(children()[i].get())) k->draw_tree(c, a);
   if (clip_children) c.pop_clip();
   c.pop_transform();
 }
@@ -463,7 +463,7 @@ Vec2 BoxContainer::content_min_size() const {
   double along = 0, cross = 0;
   int n = 0;
   for (const auto& ch : children()) {
-    auto* c = dynamic_cast<Control*>(ch.get());
+    auto* c = Control::of(ch.get());
     if (!c || !c->visible()) continue;
     const Vec2 m = c->minimum_size();
     along += vertical ? m.y : m.x;
@@ -479,7 +479,7 @@ void BoxContainer::place_children() {
   kids.clear();
   double mins = 0, ratio = 0;
   for (const auto& ch : children()) {
-    auto* c = dynamic_cast<Control*>(ch.get());
+    auto* c = Control::of(ch.get());
     if (!c || !c->visible()) continue;
     kids.push_back(c);
     const Vec2 m = c->minimum_size();
@@ -518,7 +518,7 @@ void BoxContainer::place_children() {
 Vec2 MarginContainer::content_min_size() const {
   Vec2 m;
   for (const auto& ch : children()) {
-    auto* c = dynamic_cast<Control*>(ch.get());
+    auto* c = Control::of(ch.get());
     if (!c || !c->visible()) continue;
     const Vec2 k = c->minimum_size();
     m = {std::max(m.x, k.x), std::max(m.y, k.y)};
@@ -529,7 +529,7 @@ Vec2 MarginContainer::content_min_size() const {
 void MarginContainer::place_children() {
   const Rect inner{1.0 * left, 1.0 * top, size().x - left - right, size().y - top - bottom};
   for (const auto& ch : children())
-    if (auto* c = dynamic_cast<Control*>(ch.get()); c && c->visible()) fit_child(*c, inner);
+    if (auto* c = Control::of(ch.get()); c && c->visible()) fit_child(*c, inner);
 }
 
 }  // namespace zint

@@ -60,7 +60,9 @@ void stroke_cut_rect(Canvas& c, Rect r, int radius, int width, Color col);
 
 class Control : public Node {
  public:
-  explicit Control(std::string name = "Control") : Node(std::move(name)) {}
+  explicit Control(std::string name = "Control") : Node(std::move(name)) { _is_control = true; }
+  // n as a Control, or null when it is none (or null).
+  static Control* of(Node* n) { return n && n->is_control() ? static_cast<Control*>(n) : nullptr; }
   ~Control() override;
 
   // ---- placement inside the parent (ignored when a container places it)

@@ -91,6 +91,28 @@ TEST_F(UiFixture, BoxesShareSpareRoomByRatioAndSkipHiddenChildren) {
   EXPECT_EQ(box->minimum_size(), (Vec2{34, 4}));
 }
 
+TEST_F(UiFixture, PlainNodesAmongControlsTakeNoRoomAndControlsUnderThemStandAlone) {
+  auto* box = root->add_child(std::make_unique<HBox>());
+  box->set_rect({0, 0, 100, 10});
+  auto* a = box->add_child(std::make_unique<Control>());
+  a->custom_min_size = {10, 4};
+  Node* plain = box->add_child(std::make_unique<Node>("plain"));
+  auto* b = box->add_child(std::make_unique<Label>());
+  b->custom_min_size = {20, 4};
+  // Under a plain node a control has no control above it and lays itself out.
+  auto* lone = plain->add_child(std::make_unique<Control>());
+  lone->set_rect({3, 4, 5, 6});
+  draw();
+  EXPECT_EQ(a->rect(), (Rect{0, 0, 10, 10}));
+  EXPECT_EQ(b->rect(), (Rect{10, 0, 20, 10}));  // the plain node between them takes no room
+  EXPECT_EQ(lone->parent_control(), nullptr);
+  EXPECT_EQ(b->parent_control(), box);
+  EXPECT_EQ(lone->global_rect(), (Rect{3, 4, 5, 6}));
+  EXPECT_EQ(Control::of(plain), nullptr);
+  EXPECT_EQ(Control::of(b), b);
+  EXPECT_EQ(Control::of(nullptr), nullptr);
+}
+
 TEST_F(UiFixture, VBoxInMarginStacksAndCentres) {
   auto* m = root->add_child(std::make_unique<MarginContainer>());
   m->set_full_rect();
