@@ -253,8 +253,10 @@ void Canvas::thin_line_device(Vec2 a, Vec2 b, std::uint32_t p, bool skip_first, 
   if (k0 > k1) return;
   // The walk's state after k0 steps: the minor coordinate has moved
   // floor((major + 2 k minor) / (2 major)) times.
-  long long x = x0, y = y0, err = 0;
-  if (xmajor) {
+  long long x = x0, y = y0, err = D - E;
+  if (k0 == 0) {
+    // Starts inside: the walk from its first step (most lines; no division).
+  } else if (xmajor) {
     const long long j = D == 0 ? 0 : (D + 2 * k0 * E) / (2 * D);
     x += sx * k0;
     y += sy * j;
@@ -281,7 +283,11 @@ void Canvas::thin_line_device(Vec2 a, Vec2 b, std::uint32_t p, bool skip_first, 
     const bool first = k == 0, last = k == n;
     const int xi = static_cast<int>(x), yi = static_cast<int>(y);
     if (c.contains(xi, yi) && !(first && skip_first) && !(last && skip_last && !first)) {
-      if (run_n > 0 && yi == run_y && (xi == run_x + run_n || xi == run_x - 1)) {
+      if (!xmajor) {
+        // Every step of a steep line moves to the next row: no runs to gather.
+        std::uint32_t& d = _img->at(xi, yi);
+        d = add ? blend::add_sat(p, d) : blend::over(p, d);
+      } else if (run_n > 0 && yi == run_y && (xi == run_x + run_n || xi == run_x - 1)) {
         run_x = std::min(run_x, xi);
         ++run_n;
       } else {
