@@ -181,7 +181,8 @@ try {
       slices.push({ native: n.mean, nframes: n.frames, web: mean(w.frames) });
     }
     const nb = nativeBosses(opts.cpu);
-    const boss = worstBoss(nb, await page.bosses());
+    const webBosses = await page.bosses();
+    const boss = worstBoss(nb, webBosses);
     await page.close();
     const nat = slices.reduce((t, x) => t + x.native * x.nframes, 0) / slices.reduce((t, x) => t + x.nframes, 0);
     const web = spreadOf(frames);
@@ -190,7 +191,7 @@ try {
     // least moved by the machine.
     const floor = Math.min(...slices.map((x) => x.web)) / Math.min(...slices.map((x) => x.native));
     const run = { nat, natSlow: Math.max(...slices.map((x) => x.native)), natFast: Math.min(...slices.map((x) => x.native)),
-      web, pairs, floor, boss, grain: page.grain, scene: n, frames: frames.length };
+      web, pairs, floor, boss, nb, webBosses, grain: page.grain, scene: n, frames: frames.length };
     run.disturbed = web.mean > DISTURBED * web.median || boss.mean > DISTURBED * boss.median ||
       Math.max(...pairs) > DISTURBED * Math.min(...pairs);
     runs.push(run);
@@ -208,8 +209,15 @@ const webMedian = median(runs.map((r) => r.web.median));
 const webMean = median(runs.map((r) => r.web.mean));
 const ratio = median(runs.map((r) => r.web.mean / r.nat));
 const floor = median(runs.map((r) => r.floor));
-const bossNat = median(runs.map((r) => r.boss.native));
-const bossWeb = median(runs.map((r) => r.boss.mean));
+// The worst boss frame over all runs: the case costliest natively in the
+// median run, the same case on both sides in every run (a run's own worst
+// can flip between cases within noise).
+const bossNames = Object.keys(runs[0].nb);
+const bossName = bossNames.reduce((a, b) => (median(runs.map((r) => r.nb[b])) > median(runs.map((r) => r.nb[a])) ? b : a));
+const bossIn = (r) => worstBoss({ [bossName]: r.nb[bossName] }, r.webBosses);
+const bossNat = median(runs.map((r) => r.nb[bossName]));
+const bossWeb = median(runs.map((r) => bossIn(r).mean));
+const bossRatio = median(runs.map((r) => bossIn(r).mean / r.nb[bossName]));
 const { foes, holes, gems } = runs[0].scene;
 const disturbed = runs.filter((r) => r.disturbed).length;
 console.log(`scene: ${foes} foes, ${holes} light holes, ${gems} gems; browser ${runs[0].frames} timed frames a run; ` +
@@ -221,5 +229,5 @@ console.log(`median run: native ${nat.toFixed(3)} ms (mean; budget 0.7), browser
   `(median frame), ${webMean.toFixed(3)} ms (mean)`);
 console.log(`browser / native: ${ratio.toFixed(2)}x (mean against mean, the median run's; target within 1.4x); ` +
   `${floor.toFixed(2)}x fastest slice against fastest slice`);
-console.log(`worst boss frame (${runs[0].boss.name} natively): native ${bossNat.toFixed(3)} ms ` +
-  `(budget 0.8), browser ${bossWeb.toFixed(3)} ms, ${(bossWeb / bossNat).toFixed(2)}x (target within 1.4x)`);
+console.log(`worst boss frame (${bossName}, the costliest natively): native ${bossNat.toFixed(3)} ms ` +
+  `(budget 0.8), browser ${bossWeb.toFixed(3)} ms, ${bossRatio.toFixed(2)}x (target within 1.4x)`);
