@@ -119,43 +119,7 @@ inline V mul16(V s, V a) {
 #define ZINT_LIGHT_SIMD 1
 #endif
 
-// An unlit pixel's channel under the whole shade, div255(d (255 − a) + s a),
-// is a fixed line in d. For many shades (the crypt's among them) it is
-// exactly (d m + b) >> 8 for all d: one multiply, add and shift in place of
-// the rounded /255, which the browser has no cheap form for. Found once a
-// pass by checking every d; `exact` false keeps the general form.
-struct DarkLine {
-  bool exact = false;
-  std::array<std::uint16_t, 4> m{}, b{};  // per byte of a pixel
-};
-
-DarkLine dark_line(Color shade) {
-  DarkLine line;
-  const std::uint32_t sa = shade.a, k = 255u - sa;
-  const std::uint32_t sc[4] = {shade.r, shade.g, shade.b, 255u};
-  for (int ch = 0; ch < 4; ++ch) {
-    bool found = false;
-    for (const std::uint32_t m : {k, k + 1}) {
-      std::int32_t lo = 0, hi = 65535;
-      for (std::uint32_t d = 0; d < 256; ++d) {
-        const auto f = static_cast<std::int32_t>(div255(d * k + sc[ch] * sa) * 256u);
-        const auto dm = static_cast<std::int32_t>(d * m);
-        lo = std::max(lo, f - dm);
-        hi = std::min(hi, std::min(f + 255, 65535) - dm);
-      }
-      if (lo > hi) continue;
-      line.m[static_cast<std::size_t>(ch)] = static_cast<std::uint16_t>(m);
-      line.b[static_cast<std::size_t>(ch)] = static_cast<std::uint16_t>(lo);
-      found = true;
-      break;
-    }
-    if (!found) return line;
-  }
-  line.exact = true;
-  return line;
-}
-
-void darken_row(std::uint32_t* row, const std::uint8_t* light, int n, Color shade, const DarkLine& line) {
+void darken_row(std::uint32_t* row, const std::uint8_t* light, int n, Color shade) {
   const std::uint32_t sa = shade.a, sr = shade.r, sg = shade.g, sb = shade.b;
   int x = 0;
 #if defined(ZINT_LIGHT_SIMD)
@@ -163,22 +127,8 @@ void darken_row(std::uint32_t* row, const std::uint8_t* light, int n, Color shad
   // bytes in one go, then spread over each pixel's channels.
   const V s = splat_px(pack_px(sr, sg, sb, 255));
   const V dark = splat8(sa), dark_k = mul16(splat8(1), not8(dark)), dark_sa = mul16(s, dark);
-  const auto lanes = [](const std::array<std::uint16_t, 4>& v) {
-    return _mm_setr_epi16(static_cast<short>(v[0]), static_cast<short>(v[1]), static_cast<short>(v[2]),
-                          static_cast<short>(v[3]), static_cast<short>(v[0]), static_cast<short>(v[1]),
-                          static_cast<short>(v[2]), static_cast<short>(v[3]));
-  };
-  const V line_m = lanes(line.m), line_b = lanes(line.b);
   auto quad = [&](int at, V a4) { store16(row + at, darken4(load16(row + at), a4, s)); };
-  auto quad_dark = [&](int at) {
-    const V d = load16(row + at), zero = _mm_setzero_si128();
-    if (line.exact)
-      store16(row + at,
-              _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), line_m), line_b), 8),
-                               _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), line_m), line_b), 8)));
-    else
-      store16(row + at, darken4_even(d, dark_k, dark_sa));
-  };
+  auto quad_dark = [&](int at) { store16(row + at, darken4_even(load16(row + at), dark_k, dark_sa)); };
   for (; x + 16 <= n; x += 16) {
     const V l = load16(light + x);
     if (all_ones(l)) continue;  // fully lit: nothing to darken
@@ -194,8 +144,6 @@ void darken_row(std::uint32_t* row, const std::uint8_t* light, int n, Color shad
     std::memcpy(&l4, light + x, 4);
     if (l4 != 0xFFFFFFFFu) quad(x, spread<0>(mul8(dark, not8(load4(light + x)))));
   }
-#else
-  (void)line;
 #endif
   for (; x < n; ++x)
     if (light[x] != 255) row[x] = darken(row[x], light[x], sa, sr, sg, sb);
@@ -402,11 +350,10 @@ void LightPass::apply(Canvas& canvas, std::span<const Hole> holes, Color shade) 
     else
       add_hole(h, clip.x, clip.y, clip.x + clip.w, clip.y + clip.h);
   }
-  const DarkLine line = dark_line(shade);
   for (int y = clip.y; y < clip.y + clip.h; ++y)
     darken_row(img.row(y) + clip.x,
                _light.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_w) + clip.x, clip.w,
-               shade, line);
+               shade);
 }
 
 }  // namespace zint

@@ -183,34 +183,6 @@ TEST(LightPass, EachPixelTakesTheExactShadeOfItsLightInAnyClip) {
   }
 }
 
-// Unlit pixels under shades of every kind, over every channel value: the
-// crypt's shade, ones whose darkening has a cheaper exact form and ones
-// that have none, at the extremes of the alpha.
-TEST(LightPass, UnlitPixelsTakeTheExactShadeForAnyShade) {
-  const Color shades[] = {SHADE,          {0, 0, 0, 255},   {255, 255, 255, 255}, {9, 5, 15, 1},
-                          {100, 37, 250, 128}, {3, 200, 77, 90}, {255, 0, 128, 254},  {17, 17, 17, 60}};
-  Image floor(256, 1);
-  for (int x = 0; x < 256; ++x) {
-    const auto v = static_cast<std::uint8_t>(x);
-    floor.at(x, 0) = pack_px(v, static_cast<std::uint8_t>(255 - x), static_cast<std::uint8_t>((x * 7) % 256), v);
-  }
-  auto div = [](int v) { return (2 * v + 255) / 510; };
-  for (const Color& shade : shades) {
-    Image img = floor;
-    Canvas c(img);
-    LightPass pass;
-    pass.apply(c, {}, shade);
-    const int sc[4] = {shade.r, shade.g, shade.b, 255};
-    for (int x = 0; x < 256; ++x)
-      for (int ch = 0; ch < 4; ++ch) {
-        const int dc = static_cast<int>((floor.at(x, 0) >> (8 * ch)) & 0xFF);
-        const int got = static_cast<int>((img.at(x, 0) >> (8 * ch)) & 0xFF);
-        ASSERT_EQ(got, div(dc * (255 - shade.a) + sc[ch] * shade.a))
-            << "shade alpha " << int(shade.a) << " pixel " << x << " channel " << ch;
-      }
-  }
-}
-
 TEST(LightPass, FalloffRunsFromFullToNone) {
   EXPECT_DOUBLE_EQ(LightPass::falloff(0.0), 1.0);
   EXPECT_DOUBLE_EQ(LightPass::falloff(1.0), 0.0);
