@@ -153,6 +153,22 @@ void WorldView::dot(int x, int y, Color c) {
     rect(x, y, 1, 1, c);
 }
 
+// PixelDraw's shapes at a whole radius; while a frame is drawn their rows
+// go through the frame's pen as spans.
+void WorldView::disc(Vec2 c, double r, Color col) {
+  if (_pen)
+    _pen->disc(c, r, col);
+  else
+    PixelDraw::disc(*_c, c, r, col);
+}
+
+void WorldView::ring(Vec2 c, double r, Color col) {
+  if (_pen)
+    _pen->ring(c, r, col);
+  else
+    PixelDraw::ring(*_c, c, r, col);
+}
+
 void WorldView::flame(int x, int y, double ph) {
   const bool on = trig::sin(game.clock * 10 + ph * 20) > 0;
   dot(x, y, FLAME_PALE);
@@ -221,9 +237,10 @@ void WorldView::draw(Canvas& canvas) {
   const boss_pen::BossPen pen{*_c, _cam};
   const boss_pen::Dots dots(pen);
   struct Unset {
-    const boss_pen::Dots*& dots;
-    ~Unset() { dots = nullptr; }
-  } unset{_dots};
+    WorldView& v;
+    ~Unset() { v._pen = nullptr, v._dots = nullptr; }
+  } unset{*this};
+  _pen = &pen;
   _dots = &dots;
   if (!game.rooms()) {
     draw_floor();
@@ -487,8 +504,8 @@ void WorldView::draw_pickups() {
     const double k = std::clamp(share(r->t, r->life), 0.0, 1.0);
     const double radius = round_int(r->max_r * std::min(1.0, 1.6 * k));
     const Vec2 c = screen(r->pos);
-    PixelDraw::disc(*_c, c, radius - 1, r->color.alpha((1 - k) * 0.12));
-    PixelDraw::ring(*_c, c, radius, r->color.alpha((1 - k) * 0.9));
+    disc(c, radius - 1, r->color.alpha((1 - k) * 0.12));
+    ring(c, radius, r->color.alpha((1 - k) * 0.9));
   }
   const Texture& toy = art.sprite("toy");
   for (const auto& t : game.toys)
@@ -654,8 +671,8 @@ void WorldView::draw_air_effects() {
       _c->polyline(side, FLAME_GOLD.alpha(0.8 * k));
     }
     _c->polyline(pts, FLAME_PALE.alpha(k));
-    PixelDraw::disc(*_c, b, 2, FLAME_PALE.alpha(0.8 * k));
-    PixelDraw::ring(*_c, b, 3, FLAME_GOLD.alpha(0.6 * k));
+    disc(b, 2, FLAME_PALE.alpha(0.8 * k));
+    ring(b, 3, FLAME_GOLD.alpha(0.6 * k));
   }
   for (const auto& e : game.enemies) {
     if (e->dead || e->freeze <= 0 || !in_view(e->pos, FOE_MARGIN)) continue;

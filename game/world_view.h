@@ -20,6 +20,7 @@ class Game;
 class Texture;
 class WorldView;
 namespace boss_pen {
+struct BossPen;
 class Dots;
 struct Ink;
 }  // namespace boss_pen
@@ -90,6 +91,8 @@ class WorldView : public Node {
   void rect(int x, int y, int w, int h, Color c);
   void rect(int x, int y, int w, int h, const boss_pen::Ink& ink);
   void dot(int x, int y, Color c);
+  void disc(Vec2 centre, double r, Color c);
+  void ring(Vec2 centre, double r, Color c);
   void flame(int x, int y, double ph);
   void candle(int x, int y, double ph);
   void cold_candle(int x, int y);
@@ -122,6 +125,7 @@ class WorldView : public Node {
   // While a frame is drawn: the pen that blends its many small fills (dots,
   // shadows, candles, paw prints) straight into the image, the bytes the
   // canvas's fill gives without its per-call rounding and clipping.
+  const boss_pen::BossPen* _pen = nullptr;
   const boss_pen::Dots* _dots = nullptr;
   Vec2 _cam;
   double _vw = 0, _vh = 0;
