@@ -60,6 +60,12 @@ int to_int(double v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, 
 int floor_int(double v) { return to_int(std::floor(v)); }
 int round_int(double v) { return std::isfinite(v) ? round_px(std::clamp(v, -1e7, 1e7)) : 0; }
 
+// How far a pickup's hop lifts it: an arc of `height` px over `time`. Most
+// pickups lie still (hop 0, a sine of 0): no sine for those.
+int hop_lift(double hop, double time, double height) {
+  return hop == 0 ? 0 : round_int(trig::sin(hop / time * PI) * height);
+}
+
 // Headings snapped to the eight directions the pixel sprites turn to.
 double snap45(double a) { return std::round(a / (PI / 4)) * (PI / 4); }
 
@@ -553,8 +559,7 @@ void WorldView::draw_pickups() {
       ++_stats.culled;
       continue;
     }
-    const int lift =
-        round_int(trig::sin(w->hop / 0.3 * PI) * 5) + wrap_int(floor_int(clock * 2 + w->phase), 2);
+    const int lift = hop_lift(w->hop, 0.3, 5) + wrap_int(floor_int(clock * 2 + w->phase), 2);
     shadow(w->pos + Vec2{0, 5}, 7);
     if (paw) sprite(*paw, w->pos - Vec2{0, double(lift)});
     if (wrap(clock * 1.1 + w->phase, 1.6) < 0.15) {
@@ -570,8 +575,7 @@ void WorldView::draw_pickups() {
       ++culled;
       continue;
     }
-    const int lift =
-        round_int(trig::sin(g->hop / 0.25 * PI) * 4) + wrap_int(floor_int(clock * 2 + g->phase), 2);
+    const int lift = hop_lift(g->hop, 0.25, 4) + wrap_int(floor_int(clock * 2 + g->phase), 2);
     const bool twinkle = wrap(clock * 1.3 + g->phase, 2.0) < 0.18;
     sprite(*gems[g->value >= 5 ? 1 : 0][twinkle ? 1 : 0], g->pos - Vec2{0, double(lift)});
   }
