@@ -42,6 +42,11 @@ IRect bounds_of(const Image& img) { return IRect{0, 0, img.width(), img.height()
 // for sizes beyond any view, whose far edge is rounded instead. Inlined: the
 // browser build left it a call of its own for every sprite and fill.
 [[gnu::always_inline]] inline IRect round_box(double x, double y, double w, double h) {
+  // Nearly every box lies well within the limit, where one test for all four
+  // replaces four clamps (each a min and a max, with NaN checks in the browser).
+  if ((std::fabs(x) < COORD_LIMIT) & (std::fabs(y) < COORD_LIMIT) & (std::fabs(w) < COORD_LIMIT) &
+      (std::fabs(h) < COORD_LIMIT))
+    return IRect{device::px_within(x), device::px_within(y), device::px_within(w), device::px_within(h)};
   const int x0 = px(x), y0 = px(y);
   const int wi = w >= COORD_LIMIT ? px(x + w) - x0 : px(w);
   const int hi = h >= COORD_LIMIT ? px(y + h) - y0 : px(h);

@@ -32,4 +32,11 @@ constexpr double COORD_LIMIT = 1.0e7;
   return i + (f >= 0.5) - (f <= -0.5);
 }
 
+// px(v) for |v| < COORD_LIMIT, where the limit changes nothing: no clamp.
+[[gnu::always_inline]] inline int px_within(double v) {
+  const int i = static_cast<int>(v);
+  const double f = v - i;
+  return i + (f >= 0.5) - (f <= -0.5);
+}
+
 }  // namespace zint::device

@@ -79,13 +79,22 @@ TEST(DevicePx, DenseSweepMatchesTheReference) {
   // double of the halves, and the range around the limit.
   for (int k = -64 * 2048; k <= 64 * 2048; ++k) {
     const double v = k / 64.0;
-    for (const double w : {v, std::nextafter(v, -INF), std::nextafter(v, INF)})
+    for (const double w : {v, std::nextafter(v, -INF), std::nextafter(v, INF)}) {
       ASSERT_EQ(device::px(w), reference(w)) << w;
+      ASSERT_EQ(device::px_within(w), reference(w)) << w;  // no clamp needed here
+    }
+  }
+  for (const double v : {9999999.499999998, 9999999.5, std::nextafter(device::COORD_LIMIT, 0.0)}) {
+    EXPECT_EQ(device::px_within(v), reference(v)) << v;
+    EXPECT_EQ(device::px_within(-v), reference(-v)) << -v;
   }
   for (int k = -4096; k <= 4096; ++k) {
     const double v = device::COORD_LIMIT + k / 8.0;
     ASSERT_EQ(device::px(v), reference(v)) << v;
     ASSERT_EQ(device::px(-v), reference(-v)) << -v;
+    if (v < device::COORD_LIMIT) {
+      ASSERT_EQ(device::px_within(v), reference(v)) << v;
+    }
   }
   // Any bit pattern at all: every exponent, sign and payload.
   std::uint64_t s = 0x9E3779B97F4A7C15ull;
@@ -93,6 +102,9 @@ TEST(DevicePx, DenseSweepMatchesTheReference) {
     s ^= s << 13, s ^= s >> 7, s ^= s << 17;
     const double v = from_bits(s);
     ASSERT_EQ(device::px(v), reference(v)) << v;
+    if (std::fabs(v) < device::COORD_LIMIT) {
+      ASSERT_EQ(device::px_within(v), reference(v)) << v;
+    }
   }
 }
 
