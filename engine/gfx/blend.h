@@ -98,9 +98,10 @@ ZINT_BLEND_INLINE __m128i blend4(__m128i s, __m128i d, __m128i m16) {
 }  // namespace detail
 #endif
 
-// dst[i] = blend(src[i] (* m), dst[i]) for n pixels.
+// dst[i] = blend(src[i] (* m), dst[i]) for n pixels. Inlined: sprites are
+// mostly short rows, and the browser build left it a call per row.
 template <bool MOD, bool ADD>
-inline void row(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t m) {
+ZINT_BLEND_INLINE void row(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t m) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i m16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(m)), _mm_setzero_si128());
