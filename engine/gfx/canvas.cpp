@@ -469,9 +469,12 @@ ZINT_BLEND_INLINE void blit_rows(const Rows& r, std::uint32_t m) {
 
 // Untinted layers and large blits: out of line, their row loops get registers
 // of their own instead of sharing draw_texture's (measured, bench_canvas).
+// Scalars, not the Rows: the browser's optimiser inlines a function called
+// once whatever its attributes, and a struct passed by reference stays in memory.
 template <bool ADD>
-[[gnu::noinline]] void blit_rows_plain(const Rows& r) {
-  blit_rows<false, ADD>(r, 0xFFFFFFFFu);
+[[gnu::noinline]] void blit_rows_plain(std::uint32_t* dp, std::ptrdiff_t dw, const std::uint32_t* sp,
+                                       std::ptrdiff_t sw, int w, int h) {
+  blit_rows<false, ADD>(Rows{dp, sp, dw, sw, w, h}, 0xFFFFFFFFu);
 }
 
 // One texture pixel per image pixel. Pointers and sizes, not images and
@@ -481,7 +484,7 @@ void blit_sprite(std::uint32_t* dp, std::ptrdiff_t dw, const std::uint32_t* sp, 
                  std::uint32_t m, bool add, bool opaque) {
   const Rows r{dp, sp, dw, sw, w, h};
   if (opaque && !add && m == 0xFFFFFFFFu) {
-    for_rows(r, [](std::uint32_t* dp, const std::uint32_t* sp, int n) { blend::copy(dp, sp, n); });
+    for_rows(r, [](std::uint32_t* d, const std::uint32_t* s, int n) { blend::copy(d, s, n); });
     return;
   }
   if (m != 0xFFFFFFFFu) {
@@ -491,9 +494,9 @@ void blit_sprite(std::uint32_t* dp, std::ptrdiff_t dw, const std::uint32_t* sp, 
       blit_rows<true, false>(r, m);
   } else {
     if (add)
-      blit_rows_plain<true>(r);
+      blit_rows_plain<true>(dp, dw, sp, sw, w, h);
     else
-      blit_rows_plain<false>(r);
+      blit_rows_plain<false>(dp, dw, sp, sw, w, h);
   }
 }
 
