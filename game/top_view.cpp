@@ -26,16 +26,7 @@ int whole(double v) { return std::isfinite(v) ? round_px(std::clamp(v, -1e7, 1e7
 
 }  // namespace
 
-TopView::TopView(Game& g) : Node("TopView"), game(g) {
-  for (std::size_t d = 0; d < DIGITS.size(); ++d) {
-    Image img(3, 5);
-    for (int j = 0; j < 5; ++j)
-      for (int i = 0; i < 3; ++i)
-        if (DIGITS[d][static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] == '1')
-          img.set_color(i, j, Color{255, 255, 255});
-    _digits[d] = Texture(std::move(img));
-  }
-}
+TopView::TopView(Game& g) : Node("TopView"), game(g) {}
 
 int TopView::number_text(double value, char (&out)[24]) {
   double v = std::isfinite(value) ? std::round(value) : 1.0;
@@ -50,6 +41,23 @@ int TopView::number_text(double value, char (&out)[24]) {
   for (int i = 0; i < len; ++i) out[i] = rev[len - 1 - i];
   out[len] = '\0';
   return len;
+}
+
+const Texture& TopView::number_texture(const char* text, int len) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < len; ++i) value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  Number& slot = _numbers[value % NUMBER_SLOTS];
+  if (slot.value == value) return slot.tex;
+  Image img(4 * len - 1, 5);
+  for (int k = 0; k < len; ++k) {
+    const auto& rows = DIGITS[static_cast<std::size_t>(text[k] - '0')];
+    for (int j = 0; j < 5; ++j)
+      for (int i = 0; i < 3; ++i)
+        if (rows[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] == '1')
+          img.set_color(4 * k + i, j, Color{255, 255, 255});
+  }
+  slot = Number{value, Texture(std::move(img))};
+  return slot.tex;
 }
 
 void TopView::draw(Canvas& canvas) {
@@ -69,14 +77,15 @@ void TopView::draw(Canvas& canvas) {
   for (const auto& n : game.nums) {
     char text[24];
     const int len = number_text(n->value, text);
-    int x = whole(n->pos.x - cam.x - 2.0 * len);
+    const int x = whole(n->pos.x - cam.x - 2.0 * len);
     const int y = whole(n->pos.y - cam.y);
     if (y < -6 || y > canvas.height() || x > canvas.width() || x + 4 * len < 0) continue;
-    for (int i = 0; i < len; ++i, x += 4) {
-      const Texture& glyph = _digits[static_cast<std::size_t>(text[i] - '0')];
-      canvas.texture(glyph, Vec2{double(x + 1), double(y + 1)}, {.modulate = NUM_SHADOW});
-      canvas.texture(glyph, Vec2{double(x), double(y)}, {.modulate = n->color});
-    }
+    // The digits stand 4 px apart and 3 px wide, so no digit's shadow
+    // touches a neighbour's glyph: all shadows, then all glyphs, are the
+    // same pixels as each digit's shadow and glyph in turn.
+    const Texture& digits = number_texture(text, len);
+    canvas.texture(digits, Vec2{double(x + 1), double(y + 1)}, {.modulate = NUM_SHADOW});
+    canvas.texture(digits, Vec2{double(x), double(y)}, {.modulate = n->color});
   }
 
   if (st == State::PLAY && game.joy) {

@@ -3,6 +3,7 @@
 // readable in the dark. The hero's health tag, the floating numbers in 3 x 5
 // pixel digits, and the touch stick.
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/color.h"
@@ -42,9 +43,17 @@ class TopView : public Node {
   static int number_text(double value, char (&out)[24]);
 
  private:
-  // DIGITS as white pictures: a number's digits are tinted blits, not a
-  // rectangle per pixel (hundreds of numbers can float at once).
-  std::array<Texture, DIGITS.size()> _digits;
+  // A number's DIGITS side by side as one white picture (3 px each and a
+  // column between), tinted by the blit: two blits a number, not a rectangle
+  // per pixel nor two blits a digit (hundreds of numbers can float at once).
+  // Made when a value is first shown and kept in a slot by its value.
+  struct Number {
+    std::uint64_t value = 0;  // no number shows 0: an empty slot
+    Texture tex;
+  };
+  static constexpr std::size_t NUMBER_SLOTS = 256;
+  std::array<Number, NUMBER_SLOTS> _numbers;
+  const Texture& number_texture(const char* text, int len);
 };
 
 }  // namespace zint

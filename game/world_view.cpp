@@ -12,6 +12,7 @@
 #include "engine/core/trig.h"
 #include "engine/gfx/canvas.h"
 #include "engine/gfx/texture.h"
+#include "game/bosses/boss_pen.h"
 #include "game/bosses/field_bosses.h"
 #include "game/game.h"
 #include "game/pixel_art.h"
@@ -119,17 +120,37 @@ void WorldView::shadow(Vec2 at, int width) {
   const Vec2 s = screen(at);
   const int x = to_int(s.x) - width / 2, y = to_int(s.y);
   const int inset = std::max(1, round_int(width * 0.18));
-  rect(x, y, width, 1, SHADOW);
+  const boss_pen::Ink ink(SHADOW);
+  rect(x, y, width, 1, ink);
   if (width > 2 * inset) {
-    rect(x + inset, y - 1, width - 2 * inset, 1, SHADOW);
-    rect(x + inset, y + 1, width - 2 * inset, 1, SHADOW);
+    rect(x + inset, y - 1, width - 2 * inset, 1, ink);
+    rect(x + inset, y + 1, width - 2 * inset, 1, ink);
   }
 }
 
 void WorldView::rect(int x, int y, int w, int h, Color c) {
+  if (_dots) {
+    rect(x, y, w, h, boss_pen::Ink(c));
+    return;
+  }
   _c->fill_rect(
       Rect{static_cast<double>(x), static_cast<double>(y), static_cast<double>(w), static_cast<double>(h)},
       c);
+}
+
+void WorldView::rect(int x, int y, int w, int h, const boss_pen::Ink& ink) {
+  if (!_dots) {
+    rect(x, y, w, h, ink.col);
+    return;
+  }
+  for (int j = 0; j < h; ++j) _dots->span(x, y + j, w, ink);
+}
+
+void WorldView::dot(int x, int y, Color c) {
+  if (_dots)
+    _dots->put(x, y, boss_pen::Ink(c));
+  else
+    rect(x, y, 1, 1, c);
 }
 
 void WorldView::flame(int x, int y, double ph) {
@@ -168,9 +189,10 @@ void WorldView::candle_stem(int x, int y, Color light, Color mid, Color shade) {
 }
 
 void WorldView::plus(int x, int y, int arm, Color c) {
-  rect(x - arm, y, 2 * arm + 1, 1, c);
-  rect(x, y - arm, 1, arm, c);
-  rect(x, y + 1, 1, arm, c);
+  const boss_pen::Ink ink(c);
+  rect(x - arm, y, 2 * arm + 1, 1, ink);
+  rect(x, y - arm, 1, arm, ink);
+  rect(x, y + 1, 1, arm, ink);
 }
 
 // A sprite in a frame at `at` turned by `angle`, its top-left at `top_left` of that frame.
@@ -196,6 +218,13 @@ void WorldView::draw(Canvas& canvas) {
   bind(canvas);
   _stats = Stats{};
   if (!game.art) return;
+  const boss_pen::BossPen pen{*_c, _cam};
+  const boss_pen::Dots dots(pen);
+  struct Unset {
+    const boss_pen::Dots*& dots;
+    ~Unset() { dots = nullptr; }
+  } unset{_dots};
+  _dots = &dots;
   if (!game.rooms()) {
     draw_floor();
     draw_details();

@@ -19,6 +19,10 @@ namespace zint {
 class Game;
 class Texture;
 class WorldView;
+namespace boss_pen {
+class Dots;
+struct Ink;
+}  // namespace boss_pen
 
 // A depth-sorted drawing entry of the rooms stage: drawn among the actors in
 // the order of `pos`.y, by its own callback.
@@ -84,7 +88,8 @@ class WorldView : public Node {
   void sprite(const Texture& t, Vec2 centre, const TextureOptions& o = {});
   void shadow(Vec2 at, int width);
   void rect(int x, int y, int w, int h, Color c);
-  void dot(int x, int y, Color c) { rect(x, y, 1, 1, c); }
+  void rect(int x, int y, int w, int h, const boss_pen::Ink& ink);
+  void dot(int x, int y, Color c);
   void flame(int x, int y, double ph);
   void candle(int x, int y, double ph);
   void cold_candle(int x, int y);
@@ -114,6 +119,10 @@ class WorldView : public Node {
   const FoeLook& foe_look(std::string_view name);
 
   Canvas* _c = nullptr;
+  // While a frame is drawn: the pen that blends its many small fills (dots,
+  // shadows, candles, paw prints) straight into the image, the bytes the
+  // canvas's fill gives without its per-call rounding and clipping.
+  const boss_pen::Dots* _dots = nullptr;
   Vec2 _cam;
   double _vw = 0, _vh = 0;
   Stats _stats;

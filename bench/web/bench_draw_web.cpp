@@ -22,6 +22,11 @@ namespace {
 
 constexpr int WARM_UP = 20;
 constexpr double WARM_UP_MS = 3000;
+// Untimed frames at the head of each slice. The runner's native slice has just
+// had the core and its caches; natively, google benchmark reports only its
+// last batch of frames, after the shorter batches it sized it with, so its
+// frames are warm too.
+constexpr int SLICE_WARM_UP = 10;
 constexpr int BOSS_WARM_UP = 5;
 constexpr int BOSS_FRAMES = 100;
 
@@ -90,9 +95,10 @@ EM_JS(void, zint_bench_boss, (const char* name, const double* ms, int n), {
 
 EM_JS(void, zint_bench_bosses_begin, (), { globalThis.zintBenchBosses = []; });
 
-// `frames` timed heavy frames, back to back.
+// `frames` timed heavy frames, back to back, after a few untimed ones.
 extern "C" EMSCRIPTEN_KEEPALIVE void zint_bench_heavy(int frames) {
   if (!g_heavy) return;
+  for (int i = 0; i < SLICE_WARM_UP; ++i) g_heavy->draw();
   const double start = emscripten_get_now();
   const std::vector<double> ms = time_frames(frames, [] {
     const double t0 = emscripten_get_now();

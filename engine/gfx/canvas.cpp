@@ -5,14 +5,17 @@
 
 #include "engine/gfx/bitmap_font.h"
 #include "engine/gfx/blend.h"
+#include "engine/gfx/device_px.h"
 #include "engine/gfx/texture.h"
 
 namespace zint {
 
 namespace {
 
-// Far beyond any view; keeps int arithmetic on rounded coordinates safe.
-constexpr double COORD_LIMIT = 1.0e7;
+using device::COORD_LIMIT;
+using device::lim;
+using device::px;
+
 constexpr double PI = 3.14159265358979323846;
 constexpr int MAX_ARC_SEGMENTS = 512;
 constexpr int SAMPLE_CHUNK = 128;
@@ -20,19 +23,6 @@ constexpr int SAMPLE_CHUNK = 128;
 bool finite(double v) { return std::isfinite(v); }
 bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-// Converting a double beyond int range (or NaN) to int is undefined, and
-// transformed coordinates can be anything: every conversion goes through here.
-// Inlined: every fill and sprite rounds its corners through them.
-[[gnu::always_inline]] inline double lim(double v) {
-  return v != v ? 0.0 : std::clamp(v, -COORD_LIMIT, COORD_LIMIT);
-}
-// round_px within the limit, where its own range test always passes.
-[[gnu::always_inline]] inline int px(double v) {
-  const double l = lim(v);
-  const int i = static_cast<int>(l);
-  const double f = l - i;
-  return i + (f >= 0.5) - (f <= -0.5);
-}
 int floor_px(double v) { return static_cast<int>(std::floor(lim(v))); }
 int ceil_px(double v) { return static_cast<int>(std::ceil(lim(v))); }
 
@@ -52,6 +42,11 @@ IRect bounds_of(const Image& img) { return IRect{0, 0, img.width(), img.height()
 // for sizes beyond any view, whose far edge is rounded instead. Inlined: the
 // browser build left it a call of its own for every sprite and fill.
 [[gnu::always_inline]] inline IRect round_box(double x, double y, double w, double h) {
+  // Nearly every box lies well within the limit, where one test for all four
+  // replaces four clamps (each a min and a max, with NaN checks in the browser).
+  if ((std::fabs(x) < COORD_LIMIT) & (std::fabs(y) < COORD_LIMIT) & (std::fabs(w) < COORD_LIMIT) &
+      (std::fabs(h) < COORD_LIMIT))
+    return IRect{device::px_within(x), device::px_within(y), device::px_within(w), device::px_within(h)};
   const int x0 = px(x), y0 = px(y);
   const int wi = w >= COORD_LIMIT ? px(x + w) - x0 : px(w);
   const int hi = h >= COORD_LIMIT ? px(y + h) - y0 : px(h);
@@ -180,7 +175,23 @@ void Canvas::fill_span(int y, int x0, int x1, std::uint32_t p) {
     blend::solid<false>(d, x1 - x0, p);
 }
 
-void Canvas::fill_irect(IRect r, std::uint32_t p) {
+namespace {
+
+// The rows of a clipped box other than a dot. Kept out of line so that the
+// part every fill pays (the clip, a dot) stays small where it is inlined.
+[[gnu::noinline]] void blend_box(std::uint32_t* d, std::ptrdiff_t stride, int w, int h, std::uint32_t p,
+                                 bool add) {
+  if (add)
+    for (int j = 0; j < h; ++j, d += stride) blend::solid<true>(d, w, p);
+  else
+    for (int j = 0; j < h; ++j, d += stride) blend::solid<false>(d, w, p);
+}
+
+}  // namespace
+
+// Inlined into its callers (all in this file): a fill is mostly call overhead
+// in the browser, where the box would go through memory as an argument.
+[[gnu::always_inline]] inline void Canvas::fill_irect(IRect r, std::uint32_t p) {
   if (r.w <= 0 || r.h <= 0) return;
   const IRect c = _clip.intersect(bounds_of(*_img)).intersect(r);
   if (c.empty()) return;
@@ -190,15 +201,9 @@ void Canvas::fill_irect(IRect r, std::uint32_t p) {
     d = add ? blend::add_sat(p, d) : blend::over(p, d);
     return;
   }
-  std::uint32_t* d = _img->row(c.y) + c.x;
-  const std::ptrdiff_t stride = _img->width();
-  if (add)
-    for (int j = 0; j < c.h; ++j, d += stride) blend::solid<true>(d, c.w, p);
-  else
-    for (int j = 0; j < c.h; ++j, d += stride) blend::solid<false>(d, c.w, p);
+  blend_box(_img->row(c.y) + c.x, _img->width(), c.w, c.h, p, add);
 }
 
-// Even-odd scanline fill; a pixel is in when its centre is.
 void Canvas::fill_poly_device(std::span<const Vec2> pts, std::uint32_t p) {
   const std::size_t n = pts.size();
   if (n < 3) return;

@@ -66,6 +66,32 @@ TEST_F(TopViewTest, ANumberIsCentredOnItsPositionWithADropShadow) {
   EXPECT_EQ(img.color_at(28, 21), TopView::NUM_SHADOW);
 }
 
+// Numbers are kept as pictures by value; values that share a keeping place
+// (7 and 263, 256 apart) must each still show their own digits, frame after frame.
+TEST_F(TopViewTest, NumbersThatShareAKeptPictureEachShowTheirOwnDigits) {
+  Game& g = start(64, 64);
+  frame();
+  g.p.pos = {10000, 10000};
+  frame();
+  struct Case {
+    double value;
+    int x, y;          // where the number is centred, on screen
+    const char* row1;  // its second row of digits: '#' lit white
+  };
+  const Case cases[] = {{7, 12, 8, "..#"}, {263, 30, 30, "..#.#.....#"}, {519, 30, 50, "#...##..#.#"}};
+  for (const Case& c : cases) g.add_num(g.cam + Vec2{double(c.x), double(c.y)}, c.value, 1.0, Color{255, 255, 255});
+  for (int pass = 0; pass < 2; ++pass) {
+    const Image img = top();
+    for (const Case& c : cases) {
+      const int len = static_cast<int>(std::string(c.row1).size() + 1) / 4;
+      const int x0 = c.x - 2 * len;
+      for (int i = 0; c.row1[i]; ++i)
+        EXPECT_EQ(img.color_at(x0 + i, c.y + 1) == (Color{255, 255, 255}), c.row1[i] == '#')
+            << c.value << " pass " << pass << " column " << i;
+    }
+  }
+}
+
 TEST_F(TopViewTest, TheHealthTagShowsTheShareOfHealthLeft) {
   Game& g = start(64, 64);
   frame();
