@@ -675,13 +675,23 @@ ZINT_SCALAR_CORNERS void Canvas::texture(const Texture& t, Vec2 pos, const Textu
     // The corner apply() gives (1 * x + 0 * y + tx is x + tx), one coordinate
     // at a time: as a pair it went through the stack and back (a stall).
     const double cx = pos.x + _xf.tx, cy = pos.y + _xf.ty;
-    if ((cx - cx) + (cy - cy) != 0.0 || t.empty()) return;
+    // A corner within the limit (NaN is not) rounds without clamping; one
+    // outside it must at least be finite.
+    int bx, by;
+    if ((std::fabs(cx) < COORD_LIMIT) & (std::fabs(cy) < COORD_LIMIT)) {
+      bx = device::px_within(cx);
+      by = device::px_within(cy);
+    } else {
+      if ((cx - cx) + (cy - cy) != 0.0) return;
+      bx = px(cx);
+      by = px(cy);
+    }
+    if (t.empty()) return;
     const std::uint32_t m = premultiply(o.modulate);
     if (px_a(m) == 0) return;
     // The box at the rounded corner, clipped to the clip and the image, in
     // ints held in registers (as IRects the browser build sent them through
     // memory to an intersect call of their own, twice a sprite).
-    const int bx = px(cx), by = px(cy);
     const int x0 = std::max(bx, std::max(_clip.x, 0)), y0 = std::max(by, std::max(_clip.y, 0));
     const int x1 = std::min(bx + t.width(), std::min(_clip.x + _clip.w, _img->width()));
     const int y1 = std::min(by + t.height(), std::min(_clip.y + _clip.h, _img->height()));
