@@ -8,8 +8,8 @@
 #include "engine/core/banned.h"
 #include "engine/core/rect.h"
 #include "engine/gfx/canvas.h"
+#include "game/bosses/boss_pen.h"
 #include "game/game.h"
-#include "game/pixel_draw.h"
 
 namespace zint {
 
@@ -93,8 +93,10 @@ void TopView::draw(Canvas& canvas) {
     Vec2 d = game.joy->cur - s;
     const double l = d.length();
     if (l > Game::JOY_MAX) d = d * (Game::JOY_MAX / l);
-    PixelDraw::ring(canvas, s, Game::JOY_MAX, STICK.alpha(0.35));
-    PixelDraw::disc(canvas, s + d, std::max(3, whole(Game::JOY_MAX * 0.4)), STICK.alpha(0.45));
+    // The pen blends the rows straight into the image (PixelDraw's rows, its bytes).
+    const boss_pen::BossPen pen{canvas, cam};
+    pen.ring(s, Game::JOY_MAX, STICK.alpha(0.35));
+    pen.disc(s + d, std::max(3, whole(Game::JOY_MAX * 0.4)), STICK.alpha(0.45));
   }
 }
 

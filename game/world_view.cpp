@@ -60,6 +60,12 @@ int to_int(double v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, 
 int floor_int(double v) { return to_int(std::floor(v)); }
 int round_int(double v) { return std::isfinite(v) ? round_px(std::clamp(v, -1e7, 1e7)) : 0; }
 
+// How far a pickup's hop lifts it: an arc of `height` px over `time`. Most
+// pickups lie still (hop 0, a sine of 0): no sine for those.
+int hop_lift(double hop, double time, double height) {
+  return hop == 0 ? 0 : round_int(trig::sin(hop / time * PI) * height);
+}
+
 // Headings snapped to the eight directions the pixel sprites turn to.
 double snap45(double a) { return std::round(a / (PI / 4)) * (PI / 4); }
 
@@ -153,6 +159,22 @@ void WorldView::dot(int x, int y, Color c) {
     rect(x, y, 1, 1, c);
 }
 
+// PixelDraw's shapes at a whole radius; while a frame is drawn their rows
+// go through the frame's pen as spans.
+void WorldView::disc(Vec2 c, double r, Color col) {
+  if (_pen)
+    _pen->disc(c, r, col);
+  else
+    PixelDraw::disc(*_c, c, r, col);
+}
+
+void WorldView::ring(Vec2 c, double r, Color col) {
+  if (_pen)
+    _pen->ring(c, r, col);
+  else
+    PixelDraw::ring(*_c, c, r, col);
+}
+
 void WorldView::flame(int x, int y, double ph) {
   const bool on = trig::sin(game.clock * 10 + ph * 20) > 0;
   dot(x, y, FLAME_PALE);
@@ -221,11 +243,12 @@ void WorldView::draw(Canvas& canvas) {
   const boss_pen::BossPen pen{*_c, _cam};
   const boss_pen::Dots dots(pen);
   struct Unset {
-    const boss_pen::Dots*& dots;
-    ~Unset() { dots = nullptr; }
-  } unset{_dots};
+    WorldView& v;
+    ~Unset() { v._pen = nullptr, v._dots = nullptr; }
+  } unset{*this};
+  _pen = &pen;
   _dots = &dots;
-  if (!game.rooms()) {
+  if (!game.rooms() && !draw_floor_chunks()) {
     draw_floor();
     draw_details();
   }
@@ -273,35 +296,50 @@ const WorldView::Detail& WorldView::detail(int gx, int gy) {
   return d;
 }
 
-void WorldView::draw_details() {
-  const PixelArt& art = *game.art;
-  const StageLook& look = game.stage.look;
+bool WorldView::floor_cells(int& x0, int& y0, int& x1, int& y1) const {
   if (!std::isfinite(_cam.x) || !std::isfinite(_cam.y) || std::abs(_cam.x) > 1e8 || std::abs(_cam.y) > 1e8)
-    return;
-  const int x0 = floor_int(_cam.x / 16), y0 = floor_int(_cam.y / 16);
-  const int nx = to_int(_vw / 16), ny = to_int(_vh / 16);
+    return false;
+  x0 = floor_int(_cam.x / 16) - 1, y0 = floor_int(_cam.y / 16) - 1;
+  x1 = x0 + to_int(_vw / 16) + 2, y1 = y0 + to_int(_vh / 16) + 2;
+  return true;
+}
+
+// One cell's shade and its detail picture at (x, y), the top-left of its
+// inner 15 px; a puddle is left to the caller, drawn over every cell.
+void WorldView::detail_cell(Canvas& c, const Detail& d, Vec2 at) {
+  const PixelArt& art = *game.art;
+  const TextureOptions floor{.modulate = game.stage.look.floor};
+  const int ax = to_int(at.x), ay = to_int(at.y);
+  if (d.shade == 1)
+    c.fill_rect(Rect{double(ax), double(ay), 15, 15}, Color{0, 0, 0, 28});
+  else if (d.shade == 2)
+    c.fill_rect(Rect{double(ax), double(ay), 15, 15}, Color{0x8a, 0x7c, 0xa0, 14});
+  if (d.kind == DETAIL_SOIL)
+    c.texture(art.soil[d.pick], at, floor);
+  else if (d.kind == DETAIL_CRACKS)
+    c.texture(art.cracks[d.pick], at, floor);
+  else if (d.kind == DETAIL_RUBBLE)
+    c.texture(art.rubble[d.pick], at + Vec2{3, 5}, floor);
+}
+
+void WorldView::draw_details() {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (!floor_cells(x0, y0, x1, y1)) return;
   _puddles.clear();
-  const TextureOptions floor{.modulate = look.floor};
-  for (int gy = y0 - 1; gy <= y0 + ny + 1; ++gy) {
-    for (int gx = x0 - 1; gx <= x0 + nx + 1; ++gx) {
+  for (int gy = y0; gy <= y1; ++gy) {
+    for (int gx = x0; gx <= x1; ++gx) {
       const Detail& d = detail(gx, gy);
       if (d.kind == DETAIL_NONE && d.shade == 0) continue;
-      const Vec2 at = screen(Vec2{16.0 * gx + 1, 16.0 * gy + 1});
-      const int ax = to_int(at.x), ay = to_int(at.y);
-      if (d.shade == 1)
-        rect(ax, ay, 15, 15, Color{0, 0, 0, 28});
-      else if (d.shade == 2)
-        rect(ax, ay, 15, 15, Color{0x8a, 0x7c, 0xa0, 14});
-      if (d.kind == DETAIL_SOIL)
-        _c->texture(art.soil[d.pick], at, floor);
-      else if (d.kind == DETAIL_CRACKS)
-        _c->texture(art.cracks[d.pick], at, floor);
-      else if (d.kind == DETAIL_PUDDLE)
-        _puddles.push_back({gx, gy});
-      else if (d.kind == DETAIL_RUBBLE)
-        _c->texture(art.rubble[d.pick], at + Vec2{3, 5}, floor);
+      detail_cell(*_c, d, screen(Vec2{16.0 * gx + 1, 16.0 * gy + 1}));
+      if (d.kind == DETAIL_PUDDLE) _puddles.push_back({gx, gy});
     }
   }
+  draw_puddles();
+}
+
+void WorldView::draw_puddles() {
+  const PixelArt& art = *game.art;
+  const StageLook& look = game.stage.look;
   for (const Puddle& p : _puddles) {
     const Detail& d = detail(p.gx, p.gy);
     const double k = d.k;
@@ -318,6 +356,71 @@ void WorldView::draw_details() {
                       static_cast<std::uint8_t>(GLINT.b * look.puddles.b / 255)};
     rect(gx, y + to_int(h / 2) - 1, 2, 1, glint.alpha(0.6 * trig::sin(u * PI)));
   }
+}
+
+// The floor and its cells' shades and details never change where they lie,
+// so they are baked into world-aligned pictures of FLOOR_CHUNK px, made as
+// each first comes into view, and a frame is a copy of the few in view and
+// its puddles (whose glints move). The same pixels as the floor tiled over
+// the view and every cell drawn on it, so they are used only where those
+// would land on whole pixels the same way: a whole-pixel camera, a canvas
+// of the view's size drawn without a transform, an opaque floor, and
+// details that reach no further than their own cell.
+bool WorldView::draw_floor_chunks() {
+  const PixelArt& art = *game.art;
+  const Color tint = game.stage.look.floor;
+  const Transform& xf = _c->transform();
+  const bool plain = xf.is_translation() && xf.tx == 0 && xf.ty == 0 && _c->width() == _vw &&
+                     _c->height() == _vh && _cam.x == std::floor(_cam.x) && _cam.y == std::floor(_cam.y);
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (!plain || !floor_cells(x0, y0, x1, y1) || !art.floor_tile.opaque() || tint.a != 255) return false;
+  auto within_cell = [](const Texture& t, int dx, int dy) { return dx + t.width() <= 16 && dy + t.height() <= 16; };
+  for (const Texture& t : art.soil)
+    if (!within_cell(t, 1, 1)) return false;
+  for (const Texture& t : art.cracks)
+    if (!within_cell(t, 1, 1)) return false;
+  for (const Texture& t : art.rubble)
+    if (!within_cell(t, 4, 6)) return false;
+
+  const int cols = to_int(std::ceil(_vw / FLOOR_CHUNK)) + 1, rows = to_int(std::ceil(_vh / FLOOR_CHUNK)) + 1;
+  if (cols != _chunk_cols || rows != _chunk_rows) {
+    _chunks.assign(static_cast<std::size_t>(cols) * rows, FloorChunk{});
+    _chunk_cols = cols, _chunk_rows = rows;
+  }
+  const int cam_x = to_int(_cam.x), cam_y = to_int(_cam.y);
+  const int cx0 = floor_int(_cam.x / FLOOR_CHUNK), cy0 = floor_int(_cam.y / FLOOR_CHUNK);
+  for (int cy = cy0; cy * FLOOR_CHUNK < cam_y + _vh; ++cy)
+    for (int cx = cx0; cx * FLOOR_CHUNK < cam_x + _vw; ++cx)
+      _c->texture(floor_chunk(cx, cy), Vec2{double(cx * FLOOR_CHUNK - cam_x), double(cy * FLOOR_CHUNK - cam_y)});
+
+  _puddles.clear();
+  for (int gy = y0; gy <= y1; ++gy)
+    for (int gx = x0; gx <= x1; ++gx)
+      if (detail(gx, gy).kind == DETAIL_PUDDLE) _puddles.push_back({gx, gy});
+  draw_puddles();
+  return true;
+}
+
+const Texture& WorldView::floor_chunk(int cx, int cy) {
+  const Color tint = game.stage.look.floor;
+  FloorChunk& f = _chunks[static_cast<std::size_t>(wrap_int(cy, _chunk_rows)) * _chunk_cols +
+                          static_cast<std::size_t>(wrap_int(cx, _chunk_cols))];
+  if (f.known && f.cx == cx && f.cy == cy && f.tint == tint && f.tile == &game.art->floor_tile) return f.tex;
+  Image img(FLOOR_CHUNK, FLOOR_CHUNK);
+  Canvas c(img);
+  const int wx = cx * FLOOR_CHUNK, wy = cy * FLOOR_CHUNK;
+  c.tiled(game.art->floor_tile, Rect{0, 0, double(FLOOR_CHUNK), double(FLOOR_CHUNK)}, Vec2{double(wx), double(wy)},
+          {.modulate = tint});
+  // The chunk's own cells, in the order the view draws them.
+  const int n = FLOOR_CHUNK / 16;
+  for (int gy = cy * n; gy < (cy + 1) * n; ++gy)
+    for (int gx = cx * n; gx < (cx + 1) * n; ++gx) {
+      const Detail& d = detail(gx, gy);
+      if (d.kind != DETAIL_NONE || d.shade != 0) detail_cell(c, d, Vec2{16.0 * gx + 1 - wx, 16.0 * gy + 1 - wy});
+    }
+  f = FloorChunk{.cx = cx, .cy = cy, .known = true, .tint = tint, .tile = &game.art->floor_tile,
+                 .tex = Texture(std::move(img))};
+  return f.tex;
 }
 
 void WorldView::draw_arena() {
@@ -456,8 +559,7 @@ void WorldView::draw_pickups() {
       ++_stats.culled;
       continue;
     }
-    const int lift =
-        round_int(trig::sin(w->hop / 0.3 * PI) * 5) + wrap_int(floor_int(clock * 2 + w->phase), 2);
+    const int lift = hop_lift(w->hop, 0.3, 5) + wrap_int(floor_int(clock * 2 + w->phase), 2);
     shadow(w->pos + Vec2{0, 5}, 7);
     if (paw) sprite(*paw, w->pos - Vec2{0, double(lift)});
     if (wrap(clock * 1.1 + w->phase, 1.6) < 0.15) {
@@ -473,8 +575,7 @@ void WorldView::draw_pickups() {
       ++culled;
       continue;
     }
-    const int lift =
-        round_int(trig::sin(g->hop / 0.25 * PI) * 4) + wrap_int(floor_int(clock * 2 + g->phase), 2);
+    const int lift = hop_lift(g->hop, 0.25, 4) + wrap_int(floor_int(clock * 2 + g->phase), 2);
     const bool twinkle = wrap(clock * 1.3 + g->phase, 2.0) < 0.18;
     sprite(*gems[g->value >= 5 ? 1 : 0][twinkle ? 1 : 0], g->pos - Vec2{0, double(lift)});
   }
@@ -487,8 +588,8 @@ void WorldView::draw_pickups() {
     const double k = std::clamp(share(r->t, r->life), 0.0, 1.0);
     const double radius = round_int(r->max_r * std::min(1.0, 1.6 * k));
     const Vec2 c = screen(r->pos);
-    PixelDraw::disc(*_c, c, radius - 1, r->color.alpha((1 - k) * 0.12));
-    PixelDraw::ring(*_c, c, radius, r->color.alpha((1 - k) * 0.9));
+    disc(c, radius - 1, r->color.alpha((1 - k) * 0.12));
+    ring(c, radius, r->color.alpha((1 - k) * 0.9));
   }
   const Texture& toy = art.sprite("toy");
   for (const auto& t : game.toys)
@@ -654,8 +755,8 @@ void WorldView::draw_air_effects() {
       _c->polyline(side, FLAME_GOLD.alpha(0.8 * k));
     }
     _c->polyline(pts, FLAME_PALE.alpha(k));
-    PixelDraw::disc(*_c, b, 2, FLAME_PALE.alpha(0.8 * k));
-    PixelDraw::ring(*_c, b, 3, FLAME_GOLD.alpha(0.6 * k));
+    disc(b, 2, FLAME_PALE.alpha(0.8 * k));
+    ring(b, 3, FLAME_GOLD.alpha(0.6 * k));
   }
   for (const auto& e : game.enemies) {
     if (e->dead || e->freeze <= 0 || !in_view(e->pos, FOE_MARGIN)) continue;

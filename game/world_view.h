@@ -12,6 +12,7 @@
 #include "engine/core/color.h"
 #include "engine/core/vec2.h"
 #include "engine/gfx/canvas.h"
+#include "engine/gfx/texture.h"
 #include "engine/scene/node.h"
 
 namespace zint {
@@ -20,6 +21,7 @@ class Game;
 class Texture;
 class WorldView;
 namespace boss_pen {
+struct BossPen;
 class Dots;
 struct Ink;
 }  // namespace boss_pen
@@ -83,6 +85,21 @@ class WorldView : public Node {
   static constexpr int DETAIL_COLS = 64, DETAIL_ROWS = 128;  // slots by cell, a view and its margin
   const Detail& detail(int gx, int gy);
 
+  // The floor with its cells' shades and details, baked by world-aligned
+  // chunks of FLOOR_CHUNK px and kept in a slot by chunk (as many slots as
+  // chunks a view can show at once), made again when the stage's tint or
+  // floor picture changes.
+  static constexpr int FLOOR_CHUNK = 128;
+  struct FloorChunk {
+    int cx = 0, cy = 0;
+    bool known = false;
+    Color tint;
+    const Texture* tile = nullptr;
+    Texture tex;
+  };
+  std::vector<FloorChunk> _chunks;
+  int _chunk_cols = 0, _chunk_rows = 0;
+
   bool in_view(Vec2 world, double margin) const;
   Vec2 screen(Vec2 world) const;
   void sprite(const Texture& t, Vec2 centre, const TextureOptions& o = {});
@@ -90,6 +107,8 @@ class WorldView : public Node {
   void rect(int x, int y, int w, int h, Color c);
   void rect(int x, int y, int w, int h, const boss_pen::Ink& ink);
   void dot(int x, int y, Color c);
+  void disc(Vec2 centre, double r, Color c);
+  void ring(Vec2 centre, double r, Color c);
   void flame(int x, int y, double ph);
   void candle(int x, int y, double ph);
   void cold_candle(int x, int y);
@@ -99,6 +118,11 @@ class WorldView : public Node {
 
   void draw_floor();
   void draw_details();
+  bool floor_cells(int& x0, int& y0, int& x1, int& y1) const;  // the cells the view draws, or false
+  void detail_cell(Canvas& c, const Detail& d, Vec2 at);
+  void draw_puddles();  // those in _puddles
+  bool draw_floor_chunks();  // false where the chunks would not give the same pixels
+  const Texture& floor_chunk(int cx, int cy);
   void draw_arena();
   void draw_props();
   void draw_ground_effects();
@@ -122,6 +146,7 @@ class WorldView : public Node {
   // While a frame is drawn: the pen that blends its many small fills (dots,
   // shadows, candles, paw prints) straight into the image, the bytes the
   // canvas's fill gives without its per-call rounding and clipping.
+  const boss_pen::BossPen* _pen = nullptr;
   const boss_pen::Dots* _dots = nullptr;
   Vec2 _cam;
   double _vw = 0, _vh = 0;

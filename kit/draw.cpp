@@ -70,19 +70,47 @@ void star(Canvas& c, Vec2 at, int s, std::string_view kind, const StarLook& look
     }
 }
 
-void shadowed_glyph(Canvas& c, GlyphRows rows, Vec2 at, Color col) {
-  for (int j = 0; j < static_cast<int>(rows.size()); ++j)
-    for (int i = 0; i < static_cast<int>(rows[j].size()); ++i) {
-      if (rows[j][i] != '#') continue;
-      c.fill_rect({at.x + i, at.y + j + 1, 1, 1}, DARK.alpha(col.a / 255.0));
-      c.fill_rect({at.x + i, at.y + j, 1, 1}, col);
+namespace {
+
+// Each lit piece of a glyph's rows, as f(i, j, n): n pixels from column i of
+// row j. A piece is one pixel unless `join`: under a plain shift to a whole
+// column a piece's pixels round to the same columns as one fill of them all
+// (elsewhere each pixel's corner rounds on its own).
+template <class F>
+void glyph_pieces(const Canvas& c, GlyphRows rows, double x, F&& f) {
+  const Transform& xf = c.transform();
+  const double left = x + xf.tx;
+  const bool join = xf.is_translation() && std::abs(left) < 1e7 && left == std::floor(left);
+  for (int j = 0; j < static_cast<int>(rows.size()); ++j) {
+    const std::string_view row = rows[j];
+    const int w = static_cast<int>(row.size());
+    for (int i = 0; i < w;) {
+      if (row[i] != '#') {
+        ++i;
+        continue;
+      }
+      int n = 1;
+      while (join && i + n < w && row[i + n] == '#') ++n;
+      f(i, j, n);
+      i += n;
     }
+  }
+}
+
+}  // namespace
+
+// Each piece's shadow falls on the row below, which only later pieces' glyph
+// pixels cover: the same order over every pixel as shadow and glyph pixel by pixel.
+void shadowed_glyph(Canvas& c, GlyphRows rows, Vec2 at, Color col) {
+  const Color shade = DARK.alpha(col.a / 255.0);
+  glyph_pieces(c, rows, at.x, [&](int i, int j, int n) {
+    c.fill_rect({at.x + i, at.y + j + 1, 1.0 * n, 1}, shade);
+    c.fill_rect({at.x + i, at.y + j, 1.0 * n, 1}, col);
+  });
 }
 
 void glyph(Canvas& c, GlyphRows rows, Vec2 at, Color col) {
-  for (int j = 0; j < static_cast<int>(rows.size()); ++j)
-    for (int i = 0; i < static_cast<int>(rows[j].size()); ++i)
-      if (rows[j][i] == '#') c.fill_rect({at.x + i, at.y + j, 1, 1}, col);
+  glyph_pieces(c, rows, at.x, [&](int i, int j, int n) { c.fill_rect({at.x + i, at.y + j, 1.0 * n, 1}, col); });
 }
 
 void octo(Canvas& c, Rect r, int cut, Color col) {

@@ -115,6 +115,35 @@ TEST_F(WorldViewTest, ActorsAreDrawnInTheOrderOfTheirDepth) {
 
 // Every kind of record put down on one pixel, in the order the view draws
 // them: with the records from the first up to each one, that one is on top.
+// The floor and its details are kept as baked pictures for a view drawn
+// straight onto a canvas of its size; one wider canvas is drawn cell by cell.
+// Both must show the same pixels wherever the camera goes (across and on the
+// pictures' edges, far out, back again) and whatever the stage's tint.
+TEST_F(WorldViewTest, TheBakedFloorShowsThePixelsOfTheFloorDrawnCellByCell) {
+  Game& g = start(100, 150);
+  frame();
+  bare();
+  const Vec2 cams[] = {{-1, -1}, {127, 127}, {128, -128}, {-300, 517}, {5000, 12345}, {-77777, 33333}, {-1, -1}};
+  const Color tints[] = {Color{255, 255, 255}, Color{200, 170, 255}};
+  int lit_details = 0;
+  for (const Color tint : tints)
+    for (const Vec2 cam : cams) {
+      g.stage.look.floor = tint;
+      g.cam = cam;
+      const Image baked = draw_world();
+      Image wide(101, 150);
+      Canvas c(wide);
+      view().draw(c);
+      for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 100; ++x) {
+          ASSERT_EQ(baked.at(x, y), wide.at(x, y)) << "camera " << cam.x << "," << cam.y << " at " << x << "," << y;
+          lit_details += baked.at(x, y) != g.art->floor_tile.image().at(((x + int(cam.x)) % 128 + 128) % 128,
+                                                                      ((y + int(cam.y)) % 128 + 128) % 128);
+        }
+    }
+  EXPECT_GT(lit_details, 1000);  // the views show details, not just the bare tile
+}
+
 TEST_F(WorldViewTest, EachStepOfTheDrawingCoversTheStepsBeforeIt) {
   const Color WAX{0xdc, 0xca, 0xa0}, GREY{0x72, 0x6c, 0x7a}, GOLD_LIGHT{0xfd, 0xe6, 0x8a};
   const Color WAX_SHADE{0xa8, 0x92, 0x70}, LASER_CORE{0xff, 0xd6, 0xd6}, SPARK{9, 99, 199};
