@@ -98,9 +98,10 @@ ZINT_BLEND_INLINE __m128i blend4(__m128i s, __m128i d, __m128i m16) {
 }  // namespace detail
 #endif
 
-// dst[i] = blend(src[i] (* m), dst[i]) for n pixels.
+// dst[i] = blend(src[i] (* m), dst[i]) for n pixels. Inlined: sprites are
+// mostly short rows, and the browser build left it a call per row.
 template <bool MOD, bool ADD>
-inline void row(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t m) {
+ZINT_BLEND_INLINE void row(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t m) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i m16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(m)), _mm_setzero_si128());
@@ -128,7 +129,19 @@ inline void row(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32
     _mm_storeu_si128(dp, detail::blend4<MOD, ADD>(s, _mm_loadu_si128(dp), m16x2));
   }
   // The last one to three pixels (sprites are rarely a multiple of four wide):
-  // the same kernel on partial loads, never reading past the row.
+  // the same kernel on partial loads, never reading past the row. Three go
+  // as one group (lanes blend on their own), so a 3-wide row is one kernel.
+  if (i + 3 == n) {
+    const __m128i s = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i)),
+                                         _mm_cvtsi32_si128(static_cast<int>(src[i + 2])));
+    __m128i* dp = reinterpret_cast<__m128i*>(dst + i);
+    const __m128i d =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(dp), _mm_cvtsi32_si128(static_cast<int>(dst[i + 2])));
+    const __m128i r = detail::blend4<MOD, ADD>(s, d, m16x2);
+    _mm_storel_epi64(dp, r);
+    dst[i + 2] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(r, r)));
+    return;
+  }
   if (i + 2 <= n) {
     const __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
     __m128i* dp = reinterpret_cast<__m128i*>(dst + i);

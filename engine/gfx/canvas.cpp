@@ -448,48 +448,60 @@ void Canvas::polygon(std::span<const Vec2> points, Color col) {
 
 namespace {
 
-// f(dst row, src row, width) for the rows of d from (sx, sy) in src. The row
-// pointers are stepped by the widths, read once: a pixel store may alias an
-// image's int width, so row(y) would read it again after every row.
+// A sprite's rows: w pixels from each of h rows, the destination's rows dw
+// pixels apart and the source's sw.
+struct Rows {
+  std::uint32_t* dp;
+  const std::uint32_t* sp;
+  std::ptrdiff_t dw, sw;
+  int w, h;
+};
+
+// f(dst row, src row, width) for each row. The strides are read once: a
+// pixel store may alias an image's int width, so row(y) would read it again
+// after every row.
 template <typename F>
-ZINT_BLEND_INLINE void for_rows(Image& dst, IRect d, const Image& src, int sx, int sy, F&& f) {
-  std::uint32_t* dp = dst.row(d.y) + d.x;
-  const std::uint32_t* sp = src.row(sy) + sx;
-  const std::ptrdiff_t dw = dst.width(), sw = src.width();
-  for (int j = 0; j < d.h; ++j, dp += dw, sp += sw) f(dp, sp, d.w);
+ZINT_BLEND_INLINE void for_rows(const Rows& r, F&& f) {
+  std::uint32_t* dp = r.dp;
+  const std::uint32_t* sp = r.sp;
+  for (int j = 0; j < r.h; ++j, dp += r.dw, sp += r.sw) f(dp, sp, r.w);
 }
 
 template <bool MOD, bool ADD>
-void blit_rows(Image& dst, IRect d, const Image& src, int sx, int sy, std::uint32_t m) {
-  for_rows(dst, d, src, sx, sy, [m](std::uint32_t* dp, const std::uint32_t* sp, int n) {
-    blend::row<MOD, ADD>(dp, sp, n, m);
-  });
+ZINT_BLEND_INLINE void blit_rows(const Rows& r, std::uint32_t m) {
+  for_rows(r, [m](std::uint32_t* dp, const std::uint32_t* sp, int n) { blend::row<MOD, ADD>(dp, sp, n, m); });
 }
 
 // Untinted layers and large blits: out of line, their row loops get registers
 // of their own instead of sharing draw_texture's (measured, bench_canvas).
+// Scalars, not the Rows: the browser's optimiser inlines a function called
+// once whatever its attributes, and a struct passed by reference stays in memory.
 template <bool ADD>
-[[gnu::noinline]] void blit_rows_plain(Image& dst, IRect d, const Image& src, int sx, int sy) {
-  blit_rows<false, ADD>(dst, d, src, sx, sy, 0xFFFFFFFFu);
+[[gnu::noinline]] void blit_rows_plain(std::uint32_t* dp, std::ptrdiff_t dw, const std::uint32_t* sp,
+                                       std::ptrdiff_t sw, int w, int h) {
+  blit_rows<false, ADD>(Rows{dp, sp, dw, sw, w, h}, 0xFFFFFFFFu);
 }
 
-// One texture pixel per image pixel: the rows of d from (sx, sy) in src.
-void blit_sprite(Image& dst, IRect d, const Image& src, int sx, int sy, std::uint32_t m, bool add,
-                 bool opaque) {
+// One texture pixel per image pixel. Pointers and sizes, not images and
+// boxes: the browser build passes a struct through memory, and the per-call
+// work is most of a small sprite's cost there.
+void blit_sprite(std::uint32_t* dp, std::ptrdiff_t dw, const std::uint32_t* sp, std::ptrdiff_t sw, int w, int h,
+                 std::uint32_t m, bool add, bool opaque) {
+  const Rows r{dp, sp, dw, sw, w, h};
   if (opaque && !add && m == 0xFFFFFFFFu) {
-    for_rows(dst, d, src, sx, sy, [](std::uint32_t* dp, const std::uint32_t* sp, int n) { blend::copy(dp, sp, n); });
+    for_rows(r, [](std::uint32_t* d, const std::uint32_t* s, int n) { blend::copy(d, s, n); });
     return;
   }
   if (m != 0xFFFFFFFFu) {
     if (add)
-      blit_rows<true, true>(dst, d, src, sx, sy, m);
+      blit_rows<true, true>(r, m);
     else
-      blit_rows<true, false>(dst, d, src, sx, sy, m);
+      blit_rows<true, false>(r, m);
   } else {
     if (add)
-      blit_rows_plain<true>(dst, d, src, sx, sy);
+      blit_rows_plain<true>(dp, dw, sp, sw, w, h);
     else
-      blit_rows_plain<false>(dst, d, src, sx, sy);
+      blit_rows_plain<false>(dp, dw, sp, sw, w, h);
   }
 }
 
@@ -557,7 +569,8 @@ void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, 
 
     // Sprite fast path: one texture pixel per image pixel, no repeat.
     if (!wrap && !tflip && !vflip && box.w == src.w && box.h == src.h) {
-      blit_sprite(*_img, d, img, sx0 + (d.x - box.x), src.y + (d.y - box.y), m, add, t.opaque());
+      blit_sprite(_img->row(d.y) + d.x, _img->width(), img.row(src.y + (d.y - box.y)) + sx0 + (d.x - box.x),
+                  img.width(), d.w, d.h, m, add, t.opaque());
       return;
     }
 
@@ -662,14 +675,30 @@ ZINT_SCALAR_CORNERS void Canvas::texture(const Texture& t, Vec2 pos, const Textu
     // The corner apply() gives (1 * x + 0 * y + tx is x + tx), one coordinate
     // at a time: as a pair it went through the stack and back (a stall).
     const double cx = pos.x + _xf.tx, cy = pos.y + _xf.ty;
-    if ((cx - cx) + (cy - cy) != 0.0 || t.empty()) return;
+    // A corner within the limit (NaN is not) rounds without clamping; one
+    // outside it must at least be finite.
+    int bx, by;
+    if ((std::fabs(cx) < COORD_LIMIT) & (std::fabs(cy) < COORD_LIMIT)) {
+      bx = device::px_within(cx);
+      by = device::px_within(cy);
+    } else {
+      if ((cx - cx) + (cy - cy) != 0.0) return;
+      bx = px(cx);
+      by = px(cy);
+    }
+    if (t.empty()) return;
     const std::uint32_t m = premultiply(o.modulate);
     if (px_a(m) == 0) return;
-    const IRect box{px(cx), px(cy), t.width(), t.height()};
-    const IRect d = box.intersect(_clip.intersect(bounds_of(*_img)));
-    if (d.empty()) return;
+    // The box at the rounded corner, clipped to the clip and the image, in
+    // ints held in registers (as IRects the browser build sent them through
+    // memory to an intersect call of their own, twice a sprite).
+    const int x0 = std::max(bx, std::max(_clip.x, 0)), y0 = std::max(by, std::max(_clip.y, 0));
+    const int x1 = std::min(bx + t.width(), std::min(_clip.x + _clip.w, _img->width()));
+    const int y1 = std::min(by + t.height(), std::min(_clip.y + _clip.h, _img->height()));
+    if (x0 >= x1 || y0 >= y1) return;
     const Image& img = o.mirror ? t.mirrored() : t.image();
-    blit_sprite(*_img, d, img, d.x - box.x, d.y - box.y, m, _blend == BlendMode::Additive, t.opaque());
+    blit_sprite(_img->row(y0) + x0, _img->width(), img.row(y0 - by) + (x0 - bx), img.width(), x1 - x0, y1 - y0, m,
+                _blend == BlendMode::Additive, t.opaque());
     return;
   }
   draw_texture(t, IRect{0, 0, t.width(), t.height()},

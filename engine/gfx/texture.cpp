@@ -52,17 +52,15 @@ const Image& Texture::flash_white() const {
   return _d->white->image;
 }
 
-const Image& Texture::mirrored() const {
-  if (!_d->mirror) {
-    auto m = std::make_shared<Data>();
-    m->image = _d->image;
-    for (int y = 0; y < m->image.height(); ++y) {
-      std::uint32_t* r = m->image.row(y);
-      std::reverse(r, r + m->image.width());
-    }
-    m->opaque = _d->opaque;
-    _d->mirror = std::move(m);
+const Image& Texture::make_mirror() const {
+  auto m = std::make_shared<Data>();
+  m->image = _d->image;
+  for (int y = 0; y < m->image.height(); ++y) {
+    std::uint32_t* r = m->image.row(y);
+    std::reverse(r, r + m->image.width());
   }
+  m->opaque = _d->opaque;
+  _d->mirror = std::move(m);
   return _d->mirror->image;
 }
 

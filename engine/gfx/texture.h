@@ -29,8 +29,8 @@ class Texture {
 
   // Every pixel with alpha above 0 becomes opaque white; the others stay.
   const Image& flash_white() const;
-  // Flipped left to right.
-  const Image& mirrored() const;
+  // Flipped left to right. The cached case inline: every mirrored sprite asks.
+  const Image& mirrored() const { return _d->mirror ? _d->mirror->image : make_mirror(); }
   // The white silhouette as a texture of its own (shares the cached variant).
   Texture white_texture() const;
 
@@ -42,6 +42,7 @@ class Texture {
     mutable std::shared_ptr<const Data> mirror;
   };
   explicit Texture(std::shared_ptr<const Data> d) : _d(std::move(d)) {}
+  const Image& make_mirror() const;
   std::shared_ptr<const Data> _d;
 };
 

@@ -378,6 +378,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TexCase{"plain", 0, false, {}, {1, 0, 0, 0}, {}, {".RGB..", ".KW...", "......"}},
         TexCase{"rounded position", 0, false, {}, {1.5, 0.4, 0, 0}, {}, {"..RGB.", "..KW..", "......"}},
+        TexCase{"negative halves round away from zero",
+                0,
+                false,
+                {},
+                {-0.5, 0.5, 0, 0},
+                {},
+                {"......", "GB....", "W....."}},
         TexCase{"mirrored in its box", 0, true, {}, {1, 0, 0, 0}, {}, {".BGR..", "..WK..", "......"}},
         TexCase{"clipped by the image", 0, false, {}, {-1, 2, 0, 0}, {}, {"......", "......", "GB...."}},
         TexCase{"clipped and mirrored", 0, true, {}, {4, -1, 0, 0}, {}, {".....W", "......", "......"}},
