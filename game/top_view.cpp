@@ -60,8 +60,15 @@ const Texture& TopView::number_texture(const char* text, int len, Color col) {
   const bool solid = col.a == 255;
   if (!solid) col = Color{0, 0, 0, 0};  // the white picture, tinted at the blit
   const std::uint64_t key = value * 0x9E3779B1u + (std::uint64_t{col.r} << 16 | col.g << 8 | col.b);
-  Number& slot = _numbers[key % NUMBER_SLOTS];
-  if (slot.value == value && slot.col == col) return slot.tex;
+  // Two slots a key, the one used longer ago made again: two numbers on
+  // screen that share a slot do not remake each other every frame.
+  Number* pair = &_numbers[key % (NUMBER_SLOTS / 2) * 2];
+  for (Number* n = pair; n < pair + 2; ++n)
+    if (n->value == value && n->col == col) {
+      n->used = ++_number_uses;
+      return n->tex;
+    }
+  Number& slot = pair[0].used <= pair[1].used ? pair[0] : pair[1];
   Image img(4 * len, 6);
   if (solid) {
     // Shadow and glyph are both opaque: the glyph's pixel is what stays where they meet.
@@ -70,7 +77,7 @@ const Texture& TopView::number_texture(const char* text, int len, Color col) {
   } else {
     each_lit(text, len, [&](int x, int y) { img.set_color(x, y, Color{255, 255, 255}); });
   }
-  slot = Number{value, col, Texture(std::move(img))};
+  slot = Number{value, col, ++_number_uses, Texture(std::move(img))};
   return slot.tex;
 }
 

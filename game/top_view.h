@@ -47,14 +47,16 @@ class TopView : public Node {
   // between): in its colour over its shadow when it is opaque, one blit;
   // else in white, tinted by two blits, shadow and glyph. Not a rectangle per
   // pixel nor blits per digit (hundreds of numbers can float at once). Made
-  // when a value is first shown in a colour, kept in a slot by both.
+  // when a value is first shown in a colour, kept in one of two slots by both.
   struct Number {
     std::uint64_t value = 0;  // no number shows 0: an empty slot
     Color col;                // clear for the white picture that is tinted
+    std::uint64_t used = 0;   // when it was last drawn, in uses
     Texture tex;
   };
   static constexpr std::size_t NUMBER_SLOTS = 256;
   std::array<Number, NUMBER_SLOTS> _numbers;
+  std::uint64_t _number_uses = 0;
   const Texture& number_texture(const char* text, int len, Color col);
 };
 

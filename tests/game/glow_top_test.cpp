@@ -67,7 +67,8 @@ TEST_F(TopViewTest, ANumberIsCentredOnItsPositionWithADropShadow) {
 }
 
 // Numbers are kept as pictures by value; values that share a keeping place
-// (7 and 263, 256 apart) must each still show their own digits, frame after frame.
+// (7, 263 and 519, 256 apart: more than its two slots hold) must each still
+// show their own digits, frame after frame.
 TEST_F(TopViewTest, NumbersThatShareAKeptPictureEachShowTheirOwnDigits) {
   Game& g = start(64, 64);
   frame();
