@@ -43,20 +43,34 @@ int TopView::number_text(double value, char (&out)[24]) {
   return len;
 }
 
-const Texture& TopView::number_texture(const char* text, int len) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < len; ++i) value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-  Number& slot = _numbers[value % NUMBER_SLOTS];
-  if (slot.value == value) return slot.tex;
-  Image img(4 * len - 1, 5);
+// Each digit's lit pixels, as f(x, y) within the number's picture.
+template <class F>
+void each_lit(const char* text, int len, F&& f) {
   for (int k = 0; k < len; ++k) {
-    const auto& rows = DIGITS[static_cast<std::size_t>(text[k] - '0')];
+    const auto& rows = TopView::DIGITS[static_cast<std::size_t>(text[k] - '0')];
     for (int j = 0; j < 5; ++j)
       for (int i = 0; i < 3; ++i)
-        if (rows[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] == '1')
-          img.set_color(4 * k + i, j, Color{255, 255, 255});
+        if (rows[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] == '1') f(4 * k + i, j);
   }
-  slot = Number{value, Texture(std::move(img))};
+}
+
+const Texture& TopView::number_texture(const char* text, int len, Color col) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < len; ++i) value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  const bool solid = col.a == 255;
+  if (!solid) col = Color{0, 0, 0, 0};  // the white picture, tinted at the blit
+  const std::uint64_t key = value * 0x9E3779B1u + (std::uint64_t{col.r} << 16 | col.g << 8 | col.b);
+  Number& slot = _numbers[key % NUMBER_SLOTS];
+  if (slot.value == value && slot.col == col) return slot.tex;
+  Image img(4 * len, 6);
+  if (solid) {
+    // Shadow and glyph are both opaque: the glyph's pixel is what stays where they meet.
+    each_lit(text, len, [&](int x, int y) { img.set_color(x + 1, y + 1, NUM_SHADOW); });
+    each_lit(text, len, [&](int x, int y) { img.set_color(x, y, col); });
+  } else {
+    each_lit(text, len, [&](int x, int y) { img.set_color(x, y, Color{255, 255, 255}); });
+  }
+  slot = Number{value, col, Texture(std::move(img))};
   return slot.tex;
 }
 
@@ -82,10 +96,15 @@ void TopView::draw(Canvas& canvas) {
     if (y < -6 || y > canvas.height() || x > canvas.width() || x + 4 * len < 0) continue;
     // The digits stand 4 px apart and 3 px wide, so no digit's shadow
     // touches a neighbour's glyph: all shadows, then all glyphs, are the
-    // same pixels as each digit's shadow and glyph in turn.
-    const Texture& digits = number_texture(text, len);
-    canvas.texture(digits, Vec2{double(x + 1), double(y + 1)}, {.modulate = NUM_SHADOW});
-    canvas.texture(digits, Vec2{double(x), double(y)}, {.modulate = n->color});
+    // same pixels as each digit's shadow and glyph in turn. An opaque
+    // number covers whatever lies beneath, so it is one picture, its shadow in it.
+    const Texture& digits = number_texture(text, len, n->color);
+    if (n->color.a == 255) {
+      canvas.texture(digits, Vec2{double(x), double(y)});
+    } else {
+      canvas.texture(digits, Vec2{double(x + 1), double(y + 1)}, {.modulate = NUM_SHADOW});
+      canvas.texture(digits, Vec2{double(x), double(y)}, {.modulate = n->color});
+    }
   }
 
   if (st == State::PLAY && game.joy) {

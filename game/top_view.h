@@ -43,17 +43,19 @@ class TopView : public Node {
   static int number_text(double value, char (&out)[24]);
 
  private:
-  // A number's DIGITS side by side as one white picture (3 px each and a
-  // column between), tinted by the blit: two blits a number, not a rectangle
-  // per pixel nor two blits a digit (hundreds of numbers can float at once).
-  // Made when a value is first shown and kept in a slot by its value.
+  // A number's DIGITS side by side as one picture (3 px each and a column
+  // between): in its colour over its shadow when it is opaque, one blit;
+  // else in white, tinted by two blits, shadow and glyph. Not a rectangle per
+  // pixel nor blits per digit (hundreds of numbers can float at once). Made
+  // when a value is first shown in a colour, kept in a slot by both.
   struct Number {
     std::uint64_t value = 0;  // no number shows 0: an empty slot
+    Color col;                // clear for the white picture that is tinted
     Texture tex;
   };
   static constexpr std::size_t NUMBER_SLOTS = 256;
   std::array<Number, NUMBER_SLOTS> _numbers;
-  const Texture& number_texture(const char* text, int len);
+  const Texture& number_texture(const char* text, int len, Color col);
 };
 
 }  // namespace zint

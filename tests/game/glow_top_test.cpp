@@ -92,6 +92,50 @@ TEST_F(TopViewTest, NumbersThatShareAKeptPictureEachShowTheirOwnDigits) {
   }
 }
 
+// Every number shows the pixels of its digits blitted one by one in white,
+// tinted: a shadow a pixel down and right, then the glyph, over a floor of
+// many colours; opaque or not, the same value in two colours at once.
+TEST_F(TopViewTest, ANumberShowsThePixelsOfItsDigitsShadowedAndTintedOneByOne) {
+  Game& g = start(96, 96);
+  frame();
+  g.p.pos = {10000, 10000};
+  frame();
+  g.cam = {0, 0};  // the hero and its health tag far out of view
+  const Color cols[] = {{255, 255, 255}, {0, 0, 0},          {1, 2, 3},         {127, 128, 129},
+                        {254, 1, 200},   {200, 60, 60, 128}, {90, 200, 255, 1}, {255, 255, 255, 254}};
+  const int values[] = {12, 12, 305, 7, 86, 12, 4419, 305};
+  Image floor(96, 96);
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 96; ++x)
+      floor.set_color(x, y, Color{static_cast<std::uint8_t>(x * 5), static_cast<std::uint8_t>(y * 3), 90});
+  Image want = floor;
+  Canvas ref(want);
+  for (std::size_t i = 0; i < std::size(cols); ++i) {
+    const int x = 6 + 44 * static_cast<int>(i % 2), y = 6 + 22 * static_cast<int>(i / 2);
+    char text[24];
+    const int len = TopView::number_text(values[i], text);
+    g.add_num(g.cam + Vec2{x + 2.0 * len, double(y)}, values[i], 1.0, cols[i]);
+    for (int k = 0; k < len; ++k) {
+      Image digit(3, 5);
+      for (int j = 0; j < 5; ++j)
+        for (int c = 0; c < 3; ++c)
+          if (TopView::DIGITS[static_cast<std::size_t>(text[k] - '0')][static_cast<std::size_t>(j)]
+                             [static_cast<std::size_t>(c)] == '1')
+            digit.set_color(c, j, Color{255, 255, 255});
+      const Texture t(digit);
+      ref.texture(t, Vec2{x + 4.0 * k + 1, y + 1.0}, {.modulate = TopView::NUM_SHADOW});
+      ref.texture(t, Vec2{x + 4.0 * k, double(y)}, {.modulate = cols[i]});
+    }
+  }
+  for (int pass = 0; pass < 2; ++pass) {  // drawn again from the kept pictures
+    Image got = floor;
+    Canvas c(got);
+    layer<Node>("TopView").draw(c);
+    for (int y = 0; y < 96; ++y)
+      for (int x = 0; x < 96; ++x) ASSERT_EQ(got.at(x, y), want.at(x, y)) << x << "," << y << " pass " << pass;
+  }
+}
+
 TEST_F(TopViewTest, TheHealthTagShowsTheShareOfHealthLeft) {
   Game& g = start(64, 64);
   frame();
