@@ -449,12 +449,15 @@ void Canvas::polygon(std::span<const Vec2> points, Color col) {
 namespace {
 
 // A sprite's rows: w pixels from each of h rows, the destination's rows dw
-// pixels apart and the source's sw.
+// pixels apart and the source's sw; `lit` the source rows' spans, whose
+// columns count from sx columns left of sp.
 struct Rows {
   std::uint32_t* dp;
   const std::uint32_t* sp;
   std::ptrdiff_t dw, sw;
   int w, h;
+  const Texture::Span* lit;
+  int sx;
 };
 
 // f(dst row, src row, width) for each row. The strides are read once: a
@@ -467,9 +470,17 @@ ZINT_BLEND_INLINE void for_rows(const Rows& r, F&& f) {
   for (int j = 0; j < r.h; ++j, dp += r.dw, sp += r.sw) f(dp, sp, r.w);
 }
 
+// Each row blended over its span only: a sprite's clear ends and clear rows
+// (a pixel of 0 changes nothing) cost nothing.
 template <bool MOD, bool ADD>
 ZINT_BLEND_INLINE void blit_rows(const Rows& r, std::uint32_t m) {
-  for_rows(r, [m](std::uint32_t* dp, const std::uint32_t* sp, int n) { blend::row<MOD, ADD>(dp, sp, n, m); });
+  std::uint32_t* dp = r.dp;
+  const std::uint32_t* sp = r.sp;
+  const Texture::Span* l = r.lit;
+  for (int j = 0; j < r.h; ++j, dp += r.dw, sp += r.sw, ++l) {
+    const int lo = std::max(l->x0 - r.sx, 0), hi = std::min(l->x1 - r.sx, r.w);
+    if (lo < hi) blend::row<MOD, ADD>(dp + lo, sp + lo, hi - lo, m);
+  }
 }
 
 // Untinted layers and large blits: out of line, their row loops get registers
@@ -478,16 +489,17 @@ ZINT_BLEND_INLINE void blit_rows(const Rows& r, std::uint32_t m) {
 // once whatever its attributes, and a struct passed by reference stays in memory.
 template <bool ADD>
 [[gnu::noinline]] void blit_rows_plain(std::uint32_t* dp, std::ptrdiff_t dw, const std::uint32_t* sp,
-                                       std::ptrdiff_t sw, int w, int h) {
-  blit_rows<false, ADD>(Rows{dp, sp, dw, sw, w, h}, 0xFFFFFFFFu);
+                                       std::ptrdiff_t sw, int w, int h, const Texture::Span* lit, int sx) {
+  blit_rows<false, ADD>(Rows{dp, sp, dw, sw, w, h, lit, sx}, 0xFFFFFFFFu);
 }
 
-// One texture pixel per image pixel. Pointers and sizes, not images and
+// One texture pixel per image pixel; `lit` the spans of the source's first
+// drawn row, sx the source column at dp. Pointers and sizes, not images and
 // boxes: the browser build passes a struct through memory, and the per-call
 // work is most of a small sprite's cost there.
-void blit_sprite(std::uint32_t* dp, std::ptrdiff_t dw, const std::uint32_t* sp, std::ptrdiff_t sw, int w, int h,
-                 std::uint32_t m, bool add, bool opaque) {
-  const Rows r{dp, sp, dw, sw, w, h};
+void blit_sprite(std::uint32_t* dp, std::ptrdiff_t dw, const std::uint32_t* sp, std::ptrdiff_t sw, int w,
+                 int h, const Texture::Span* lit, int sx, std::uint32_t m, bool add, bool opaque) {
+  const Rows r{dp, sp, dw, sw, w, h, lit, sx};
   if (opaque && !add && m == 0xFFFFFFFFu) {
     for_rows(r, [](std::uint32_t* d, const std::uint32_t* s, int n) { blend::copy(d, s, n); });
     return;
@@ -499,9 +511,9 @@ void blit_sprite(std::uint32_t* dp, std::ptrdiff_t dw, const std::uint32_t* sp, 
       blit_rows<true, false>(r, m);
   } else {
     if (add)
-      blit_rows_plain<true>(dp, dw, sp, sw, w, h);
+      blit_rows_plain<true>(dp, dw, sp, sw, w, h, lit, sx);
     else
-      blit_rows_plain<false>(dp, dw, sp, sw, w, h);
+      blit_rows_plain<false>(dp, dw, sp, sw, w, h, lit, sx);
   }
 }
 
@@ -569,8 +581,9 @@ void Canvas::draw_texture(const Texture& t, IRect src, Rect local, bool mirror, 
 
     // Sprite fast path: one texture pixel per image pixel, no repeat.
     if (!wrap && !tflip && !vflip && box.w == src.w && box.h == src.h) {
-      blit_sprite(_img->row(d.y) + d.x, _img->width(), img.row(src.y + (d.y - box.y)) + sx0 + (d.x - box.x),
-                  img.width(), d.w, d.h, m, add, t.opaque());
+      const int sx = sx0 + (d.x - box.x), sy = src.y + (d.y - box.y);
+      blit_sprite(_img->row(d.y) + d.x, _img->width(), img.row(sy) + sx, img.width(), d.w, d.h,
+                  (mirror ? t.mirrored_spans() : t.spans()) + sy, sx, m, add, t.opaque());
       return;
     }
 
@@ -697,8 +710,9 @@ ZINT_SCALAR_CORNERS void Canvas::texture(const Texture& t, Vec2 pos, const Textu
     const int y1 = std::min(by + t.height(), std::min(_clip.y + _clip.h, _img->height()));
     if (x0 >= x1 || y0 >= y1) return;
     const Image& img = o.mirror ? t.mirrored() : t.image();
-    blit_sprite(_img->row(y0) + x0, _img->width(), img.row(y0 - by) + (x0 - bx), img.width(), x1 - x0, y1 - y0, m,
-                _blend == BlendMode::Additive, t.opaque());
+    const Texture::Span* lit = o.mirror ? t.mirrored_spans() : t.spans();
+    blit_sprite(_img->row(y0) + x0, _img->width(), img.row(y0 - by) + (x0 - bx), img.width(), x1 - x0,
+                y1 - y0, lit + (y0 - by), x0 - bx, m, _blend == BlendMode::Additive, t.opaque());
     return;
   }
   draw_texture(t, IRect{0, 0, t.width(), t.height()},

@@ -16,6 +16,18 @@ bool all_opaque(const Image& img) {
 }
 }  // namespace
 
+std::vector<Texture::Span> Texture::spans_of(const Image& img) {
+  std::vector<Span> out(static_cast<std::size_t>(img.height()));
+  for (int y = 0; y < img.height(); ++y) {
+    const std::uint32_t* r = img.row(y);
+    int x0 = 0, x1 = img.width();
+    while (x0 < x1 && r[x0] == 0) ++x0;
+    while (x1 > x0 && r[x1 - 1] == 0) --x1;
+    out[static_cast<std::size_t>(y)] = Span{x0, x1};
+  }
+  return out;
+}
+
 Texture::Texture() : _d(std::make_shared<const Data>()) {}
 
 Texture::Texture(Image image) {
@@ -28,6 +40,7 @@ Texture::Texture(Image image) {
   auto d = std::make_shared<Data>();
   d->image = std::move(image);
   d->opaque = all_opaque(d->image);
+  d->spans = spans_of(d->image);
   _d = std::move(d);
 }
 
@@ -47,6 +60,7 @@ const Image& Texture::flash_white() const {
       if (px_a(p[i]) > 0) p[i] = 0xFFFFFFFFu;
     }
     w->opaque = all_opaque(w->image);
+    w->spans = spans_of(w->image);
     _d->white = std::move(w);
   }
   return _d->white->image;
@@ -60,6 +74,7 @@ const Image& Texture::make_mirror() const {
     std::reverse(r, r + m->image.width());
   }
   m->opaque = _d->opaque;
+  m->spans = spans_of(m->image);
   _d->mirror = std::move(m);
   return _d->mirror->image;
 }

@@ -1,8 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/gfx/image.h"
 
@@ -27,6 +29,19 @@ class Texture {
   // Every pixel fully opaque (floors, walls): drawn over, it is a plain copy.
   bool opaque() const { return _d->opaque; }
 
+  // A row's columns from the first pixel that is not 0 to past the last one
+  // (x0 == x1 when the whole row is 0). A pixel of 0 changes nothing in any
+  // blend, so drawing may skip a row's ends outside its span.
+  struct Span {
+    std::int32_t x0, x1;
+  };
+  // One span a row, of image() and of mirrored().
+  const Span* spans() const { return _d->spans.data(); }
+  const Span* mirrored_spans() const {
+    mirrored();
+    return _d->mirror->spans.data();
+  }
+
   // Every pixel with alpha above 0 becomes opaque white; the others stay.
   const Image& flash_white() const;
   // Flipped left to right. The cached case inline: every mirrored sprite asks.
@@ -38,11 +53,13 @@ class Texture {
   struct Data {
     Image image;
     bool opaque = false;
+    std::vector<Span> spans;
     mutable std::shared_ptr<const Data> white;
     mutable std::shared_ptr<const Data> mirror;
   };
   explicit Texture(std::shared_ptr<const Data> d) : _d(std::move(d)) {}
   const Image& make_mirror() const;
+  static std::vector<Span> spans_of(const Image& img);
   std::shared_ptr<const Data> _d;
 };
 

@@ -429,6 +429,75 @@ TEST(TextureOpacity, OnlyEveryPixelOpaqueCounts) {
   }
 }
 
+TEST(TextureSpans, EachRowFromItsFirstToPastItsLastPixelThatIsNotZero) {
+  struct Case {
+    std::vector<std::string> rows;
+    std::vector<std::pair<int, int>> spans, mirrored;
+  };
+  for (const Case& c : {Case{{"..R.", "RG.B", "h...", "...."},
+                             {{2, 3}, {0, 4}, {0, 1}, {4, 4}},
+                             {{1, 2}, {0, 4}, {3, 4}, {4, 4}}},
+                        Case{{"K"}, {{0, 1}}, {{0, 1}}}}) {
+    const Texture t(image_from(c.rows));
+    for (const Texture& v : {t, t.white_texture()})
+      for (std::size_t y = 0; y < c.rows.size(); ++y) {
+        const std::pair<int, int> got{v.spans()[y].x0, v.spans()[y].x1},
+            mgot{v.mirrored_spans()[y].x0, v.mirrored_spans()[y].x1};
+        EXPECT_EQ(got, c.spans[y]) << ::testing::PrintToString(c.rows) << " row " << y;
+        EXPECT_EQ(mgot, c.mirrored[y]) << ::testing::PrintToString(c.rows) << " mirrored row " << y;
+      }
+  }
+}
+
+// Sprites blend only over each row's span: drawn anywhere, clipped on any
+// side, mirrored, tinted or added, each pixel must be the per-pixel blend of
+// its own source pixel, and a clear end or row must leave the image as it was.
+TEST(TextureSpans, SpriteRowsBlendAsEveryPixelWould) {
+  Image pic =
+      image_from({"..........", "..RGh.....", ".hKWRGBh..", "....h..hR.", "..........", "....BG...."});
+  pic.at(5, 2) = premultiply(Color{40, 200, 90, 77});
+  const Texture t(pic);
+  Rng rng(47);
+  Image bg(14, 8);
+  for (int y = 0; y < bg.height(); ++y)
+    for (int x = 0; x < bg.width(); ++x)
+      bg.at(x, y) = premultiply(Color{static_cast<std::uint8_t>(rng.range_int(0, 255)), 30, 160,
+                                      static_cast<std::uint8_t>(rng.range_int(0, 255))});
+  const std::uint32_t tint = premultiply(Color{200, 120, 255, 180});
+  // The whole picture, and a region of it (its own row and column offsets).
+  for (const IRect src : {IRect{0, 0, pic.width(), pic.height()}, IRect{1, 1, 8, 4}})
+    for (const bool mirror : {false, true})
+      for (const bool tinted : {false, true})
+        for (const BlendMode mode : {BlendMode::Normal, BlendMode::Additive})
+          for (int at = -9; at <= 13; at += 2)
+            for (const IRect clip : {IRect{0, 0, 14, 8}, IRect{3, 1, 5, 6}}) {
+              Image img = bg;
+              Canvas cv(img);
+              cv.push_clip(clip);
+              cv.set_blend(mode);
+              const TextureOptions o{.mirror = mirror,
+                                     .modulate = tinted ? Color{200, 120, 255, 180} : Color{}};
+              if (src.w == pic.width())
+                cv.texture(t, Vec2{static_cast<double>(at), 1}, o);
+              else
+                cv.texture_region(t, src, Vec2{static_cast<double>(at), 1}, o);
+              for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                  std::uint32_t want = bg.at(x, y);
+                  const int u = x - at, v = y - 1;
+                  if (clip.contains(x, y) && u >= 0 && u < src.w && v >= 0 && v < src.h) {
+                    std::uint32_t s = pic.at(src.x + (mirror ? src.w - 1 - u : u), src.y + v);
+                    if (tinted) s = blend::mul_px(s, tint);
+                    want = mode == BlendMode::Additive ? blend::add_sat(s, want) : blend::over(s, want);
+                  }
+                  ASSERT_EQ(img.at(x, y), want)
+                      << (mirror ? "mirrored " : "") << (tinted ? "tinted " : "")
+                      << (mode == BlendMode::Additive ? "additive" : "over") << " at " << at << ", pixel "
+                      << x << "," << y << ", clip x " << clip.x << ", source width " << src.w;
+                }
+            }
+}
+
 // Opaque textures are copied, not blended. Drawn over any background, each
 // pixel must be the one it gets on a clear image put over the background:
 // the texture's own where opaque, a blend at the one translucent pixel of
