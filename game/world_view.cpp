@@ -16,7 +16,6 @@
 #include "game/bosses/field_bosses.h"
 #include "game/game.h"
 #include "game/pixel_art.h"
-#include "game/pixel_draw.h"
 
 namespace zint {
 
@@ -134,46 +133,18 @@ void WorldView::shadow(Vec2 at, int width) {
   }
 }
 
-void WorldView::rect(int x, int y, int w, int h, Color c) {
-  if (_dots) {
-    rect(x, y, w, h, boss_pen::Ink(c));
-    return;
-  }
-  _c->fill_rect(
-      Rect{static_cast<double>(x), static_cast<double>(y), static_cast<double>(w), static_cast<double>(h)},
-      c);
-}
+void WorldView::rect(int x, int y, int w, int h, Color c) { rect(x, y, w, h, boss_pen::Ink(c)); }
 
 void WorldView::rect(int x, int y, int w, int h, const boss_pen::Ink& ink) {
-  if (!_dots) {
-    rect(x, y, w, h, ink.col);
-    return;
-  }
   for (int j = 0; j < h; ++j) _dots->span(x, y + j, w, ink);
 }
 
-void WorldView::dot(int x, int y, Color c) {
-  if (_dots)
-    _dots->put(x, y, boss_pen::Ink(c));
-  else
-    rect(x, y, 1, 1, c);
-}
+void WorldView::dot(int x, int y, Color c) { _dots->put(x, y, boss_pen::Ink(c)); }
 
-// PixelDraw's shapes at a whole radius; while a frame is drawn their rows
-// go through the frame's pen as spans.
-void WorldView::disc(Vec2 c, double r, Color col) {
-  if (_pen)
-    _pen->disc(c, r, col);
-  else
-    PixelDraw::disc(*_c, c, r, col);
-}
+// PixelDraw's shapes at a whole radius, their rows blended by the frame's pen.
+void WorldView::disc(Vec2 c, double r, Color col) { _pen->disc(c, r, col); }
 
-void WorldView::ring(Vec2 c, double r, Color col) {
-  if (_pen)
-    _pen->ring(c, r, col);
-  else
-    PixelDraw::ring(*_c, c, r, col);
-}
+void WorldView::ring(Vec2 c, double r, Color col) { _pen->ring(c, r, col); }
 
 void WorldView::flame(int x, int y, double ph) {
   const bool on = trig::sin(game.clock * 10 + ph * 20) > 0;

@@ -143,9 +143,10 @@ class WorldView : public Node {
   const FoeLook& foe_look(std::string_view name);
 
   Canvas* _c = nullptr;
-  // While a frame is drawn: the pen that blends its many small fills (dots,
-  // shadows, candles, paw prints) straight into the image, the bytes the
-  // canvas's fill gives without its per-call rounding and clipping.
+  // Set by draw() for the frame, which is where every drawing helper below
+  // runs: the pen that blends its many small fills (dots, shadows, candles,
+  // paw prints) straight into the image, the bytes the canvas's fill gives
+  // without its per-call rounding and clipping.
   const boss_pen::BossPen* _pen = nullptr;
   const boss_pen::Dots* _dots = nullptr;
   Vec2 _cam;
